@@ -1,0 +1,88 @@
+#pragma once
+// The program's run-time state: everything the main window and the
+// subsystems share lives in this one object, created once per run.
+
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "platform/Recordset.h"
+#include "platform/Shell.h"
+
+#include <QDate>
+#include <QString>
+
+#include <SQLiteCpp/Database.h>
+
+#include <array>
+#include <memory>
+
+namespace rv {
+
+// Values that depend on the sensor type, set by SetSensorType.
+struct SensorTypeProfile {
+    QString TypeFamily;
+    QString TypeModel;
+    QString LocationCaption;
+    QString NotesCaption;
+    QString LengthUnit;
+    bool CheckTemperature = false;
+    bool NodeLocationsEditable = false;
+    int NodeCount = 0;
+    int ChannelCount = 0;
+};
+
+struct AppState {
+    AppState(Prompts& p, Clock& c, Shell& s) : prompts(&p), clock(&c), shell(&s) {}
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // Platform services.
+    Prompts* prompts;
+    Clock* clock;
+    Shell* shell;
+
+    // Folders and the database.
+    QString CompanyFolder;
+    QString AppDataFolder;
+    QString DatabasePath;
+    QString ConnectionString;
+    std::unique_ptr<SQLite::Database> DBConnection;  // declared before the recordsets over it
+
+    // Recordsets that live over DBConnection.
+    Recordset ConfigurationRS;
+    Recordset PrefsRS;
+    Recordset SensorsRS;
+    Recordset ReadingsRS;
+    Recordset NetworkConfigRS;
+    Recordset GraphDataRS;
+    Recordset SlugDataRS;
+
+    // Preferences (kept as text).
+    QString MaxY, MinY, MinX, MaxX;
+
+    SensorTypeProfile profile;
+
+    // Inputs of the load calculations.
+    float Eval = 205.0F;
+    int Xarea = 0;
+    // Anchor positions A1…A5 and segment midpoints M1…M5 (index 0 unused / head).
+    std::array<float, 6> A{};
+    std::array<float, 6> M{};
+
+    Recordset::Bookmark ReadingBookmark = 0;
+    QString CurrentInstrumentID;
+
+    // Deletion choice of the deletion window.
+    bool SingleDelete = false;
+    bool BatchDelete = false;
+    bool DeleteAll = false;
+    QDate BatchStartDate;
+    QDate BatchEndDate;
+
+    // Legend titles shared by the time graphs.
+    std::array<QString, 12> NodeLabels;
+
+    bool connected() const { return DBConnection != nullptr; }
+    QString dataFile(const QString& name) const { return AppDataFolder + QLatin1Char('/') + name; }
+};
+
+} // namespace rv

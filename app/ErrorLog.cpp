@@ -1,0 +1,44 @@
+#include "app/ErrorLog.h"
+
+#include "app/AppState.h"
+#include "platform/Errors.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace rv {
+
+QString logSeparator() { return QString(89, QLatin1Char('*')); }
+
+QString logTimestamp(const QDateTime& at) {
+    const QLocale locale = QLocale::system();
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    // The long time format may name the time zone ("t"); the log keeps the clock time only.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    timeFormat.replace(zone, QStringLiteral(" "));
+    timeFormat = timeFormat.trimmed();
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(at.time(), timeFormat);
+}
+
+void WriteLog(const AppState& state, const QString& message) {
+    try {
+        QFile file(state.dataFile(kLogFileName));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            return;
+        const QString entry = QStringLiteral("\n") + logSeparator() + QStringLiteral("\n") +
+                              logTimestamp(state.clock->now()) + QStringLiteral(" - ") + message +
+                              QStringLiteral("\n");
+        file.write(entry.toUtf8());
+        file.close();
+    } catch (...) {
+        // The log is the last resort; nothing is reported about it.
+    }
+}
+
+void LogError(const AppState& state, const std::exception& e, const QString& tag) {
+    WriteLog(state, errorText(e) + tag);
+}
+
+} // namespace rv

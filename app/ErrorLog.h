@@ -1,0 +1,30 @@
+#pragma once
+// The error log "VIREVOZA_logfile.txt" in the data folder. Every error the
+// program traps is written here, never shown to the user.
+
+#include <QDateTime>
+#include <QString>
+
+#include <exception>
+
+namespace rv {
+
+struct AppState;
+
+inline const QString kLogFileName = QStringLiteral("VIREVOZA_logfile.txt");
+
+// The line of 89 asterisks that separates entries.
+QString logSeparator();
+
+// The date-and-time text that begins an entry: the regional short date and
+// long time (without a time-zone name).
+QString logTimestamp(const QDateTime& at);
+
+// Appends one entry (an empty line, the asterisks, "<date time> - <message>").
+// Never fails visibly: an entry that cannot be written is lost.
+void WriteLog(const AppState& state, const QString& message);
+
+// WriteLog of "Err #<number>: <description><tag>"; tag begins with a blank.
+void LogError(const AppState& state, const std::exception& e, const QString& tag);
+
+} // namespace rv

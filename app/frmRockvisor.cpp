@@ -1,0 +1,203 @@
+#include "app/frmRockvisor.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "help/frmSplash.h"
+#include "platform/Errors.h"
+#include "store/Module1.h"
+#include "store/Schema.h"
+#include "ui_frmRockvisor.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <filesystem>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(rockvisor); }
+
+namespace rv {
+
+frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
+    : QMainWindow(parent), s_(state), ui_(std::make_unique<Ui::frmRockvisor>()) {
+    initResources();
+    ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    ui_->cboSensors->lineEdit()->setMaxLength(10);
+    connect(ui_->imgAbout, &QToolButton::clicked, this, &frmRockvisor::showAbout);
+}
+
+frmRockvisor::~frmRockvisor() = default;
+
+bool OpenConnection(AppState& s) {
+    s.DBConnection.reset();
+    if (!QFileInfo(s.DatabasePath).isFile())
+        return false;
+    try {
+        auto db = std::make_unique<SQLite::Database>(s.DatabasePath.toStdString(), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(2000);
+        // Reading the catalogue proves the file is a database.
+        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        s.DBConnection = std::move(db);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool frmRockvisor::Form_Load(const DataFolders& folders) {
+    // 1. Only one copy of the program runs at a time.
+    instance_ = std::make_unique<SingleInstance>(folders.companyFolder);
+    if (!instance_->acquire()) {
+        otherCopyRunning_ = true;
+        s_.prompts->MsgBox(QStringLiteral("Rockvisor is already running") + vbCrLf +
+                               QStringLiteral("Cannot load program again"),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+        return false;
+    }
+    try {
+        // 2-3.
+        Firstload = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect avail = screen->availableGeometry();
+            const QSize size = this->size();
+            move(avail.x() + (avail.width() - size.width()) / 2, avail.y() + (avail.height() - size.height()) / 2);
+        }
+        ui_->SSTab1->setCurrentIndex(0);
+        ui_->lblError->setVisible(false);
+
+        // 4. The folders; nothing is created here.
+        s_.CompanyFolder = folders.companyFolder;
+        s_.AppDataFolder = folders.appDataFolder;
+        s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
+        s_.ConnectionString = s_.DatabasePath;
+
+        // 5-6. The one connection of the run.
+        if (!OpenConnection(s_)) {
+            s_.prompts->MsgBox(QStringLiteral("ERROR: could not connect to database") + vbCrLf +
+                                   QStringLiteral("Program must exit"),
+                               Buttons::OK, Icon::Critical, QStringLiteral("Database connection error"));
+            ended_ = true;
+            return false;
+        }
+
+        // 7-9.
+        s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
+        s_.ConfigurationRS.MoveFirst();
+        GetPrefs(s_);
+        s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
+
+        // 10-11. The selector lists every sensor, highest number first.
+        if (s_.SensorsRS.BOF() || s_.SensorsRS.EOF_()) {
+            s_.prompts->MsgBox(QStringLiteral("There are no sensors in the database, ") + vbCrLf +
+                                   QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
+                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+            ui_->txtSCount->setText(QStringLiteral("0"));
+        } else {
+            s_.SensorsRS.MoveFirst();
+            QStringList ids;
+            ids.reserve(s_.SensorsRS.RecordCount());
+            const int idCol = s_.SensorsRS.FieldIndex(QStringLiteral("InstrumentID"));
+            while (!s_.SensorsRS.EOF_()) {
+                ids << s_.SensorsRS.Field(idCol).toString();
+                s_.SensorsRS.MoveNext();
+            }
+            ui_->cboSensors->addItems(ids);
+            s_.SensorsRS.MoveFirst();
+            ui_->txtSCount->setText(QString::number(s_.SensorsRS.RecordCount()));
+            ui_->cboSensors->setEditText(s_.SensorsRS.Field(idCol).toString());
+        }
+
+        // 12-13.
+        s_.SingleDelete = false;
+        s_.BatchDelete = false;
+        s_.DeleteAll = false;
+        Firstload = false;
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" Form_Load"));
+        Firstload = false;
+    }
+    return true;
+}
+
+void frmRockvisor::Form_Unload() {
+    if (otherCopyRunning_ || ended_)
+        return;
+    try {
+        // What is on screen is stored by the sensor record and the readings panel.
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" Form_Unload"));
+    }
+}
+
+void frmRockvisor::Form_Terminate() {
+    if (otherCopyRunning_ || ended_ || terminated_)
+        return;
+    terminated_ = true;
+    // Every step is attempted, whatever happened before it.
+    try {
+        s_.SensorsRS.Close();
+        s_.ReadingsRS.Close();
+        s_.NetworkConfigRS.Close();
+        s_.GraphDataRS.Close();
+        s_.SlugDataRS.Close();
+        s_.PrefsRS.Close();
+        s_.ConfigurationRS.Close();
+    } catch (...) {
+    }
+    try {
+        s_.DBConnection.reset();
+    } catch (...) {
+    }
+    try {
+        if (!s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
+            CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
+    } catch (...) {
+    }
+}
+
+void frmRockvisor::closeEvent(QCloseEvent* event) {
+    Form_Unload();
+    event->accept();
+}
+
+void frmRockvisor::showAbout() {
+    frmSplash about(this);
+    about.exec();
+}
+
+bool CompactDB(AppState& s, const QString& folder, const QString& fileName) {
+    const QString source = folder + fileName;
+    const QString copy = folder + QStringLiteral("Copy_") + fileName;
+    const bool copyWasThere = QFileInfo::exists(copy);
+    try {
+        {
+            SQLite::Database db(source.toStdString(), SQLite::OPEN_READWRITE);
+            SQLite::Statement vacuum(db, "VACUUM INTO ?");
+            vacuum.bind(1, copy.toStdString());
+            vacuum.exec();
+        }
+        // One atomic replace: the file is either the old one or the compacted copy.
+        std::error_code ec;
+        std::filesystem::rename(copy.toStdString(), source.toStdString(), ec);
+        if (ec) {
+            QFile::remove(copy);
+            throw RvError(err::PermissionDenied, QString::fromStdString(ec.message()));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        // A copy left by someone else stays; a half-written copy of ours goes.
+        if (!copyWasThere)
+            QFile::remove(copy);
+        s.prompts->MsgBox(QStringLiteral("Error compacting ") + fileName, Buttons::OK);
+        LogError(s, e, QStringLiteral(" G_CompactDB"));
+        return false;
+    }
+}
+
+} // namespace rv

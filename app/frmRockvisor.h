@@ -1,0 +1,63 @@
+#pragma once
+// The main window: one tab control with the program's eight tabs. It owns
+// the controls and routes their events to the subsystems; start-up, closing
+// and ending of the run are here.
+
+#include "platform/DataFolder.h"
+#include "platform/SingleInstance.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class frmRockvisor;
+}
+
+namespace rv {
+
+struct AppState;
+
+class frmRockvisor : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit frmRockvisor(AppState& state, QWidget* parent = nullptr);
+    ~frmRockvisor() override;
+
+    // Start-up. False when the program must end at once (a second running
+    // copy, no database); the message has then been shown.
+    bool Form_Load(const DataFolders& folders);
+    // Closing: stores what is on screen.
+    void Form_Unload();
+    // Ending: closes the database and compacts its file.
+    void Form_Terminate();
+
+    Ui::frmRockvisor* ui() const { return ui_.get(); }
+    AppState& state() const { return s_; }
+    bool Firstload = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void showAbout();
+
+    AppState& s_;
+    std::unique_ptr<Ui::frmRockvisor> ui_;
+    std::unique_ptr<SingleInstance> instance_;
+    bool otherCopyRunning_ = false;
+    bool ended_ = false;  // start-up ended the program: nothing to store or compact
+    bool terminated_ = false;
+};
+
+// Compacts folder + fileName through a copy "Copy_" + fileName that then
+// replaces the file in one step; folder ends with a separator. On failure the
+// file is left as it was, the user is told and the error is logged.
+bool CompactDB(AppState& s, const QString& folder, const QString& fileName);
+
+// Opens the database connection of the run; false when it cannot be opened
+// (a missing file is never created).
+bool OpenConnection(AppState& s);
+
+} // namespace rv

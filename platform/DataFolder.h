@@ -1,0 +1,27 @@
+#pragma once
+// Where the program keeps its database and files: the machine's shared
+// documents folder followed by Quellstone/Rockvisor, unless the command line
+// names another folder with --data-folder DIR.
+
+#include <QString>
+#include <QStringList>
+
+namespace rv {
+
+// The machine's shared documents folder (Windows: the common documents
+// folder, macOS: /Users/Shared, Linux: /var/lib).
+QString sharedDocumentsFolder();
+
+struct DataFolders {
+    QString companyFolder;  // .../Quellstone
+    QString appDataFolder;  // .../Quellstone/Rockvisor
+};
+
+// The default folders, or the folder named by "--data-folder DIR" /
+// "--data-folder=DIR" among args (args[0] is the program).
+DataFolders resolveDataFolders(const QStringList& args);
+
+// The value of --data-folder in args, or empty.
+QString dataFolderOption(const QStringList& args);
+
+} // namespace rv

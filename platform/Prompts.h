@@ -1,0 +1,94 @@
+#pragma once
+// Every message, question, input box and file choice the program shows goes
+// through one Prompts object: the real one shows Qt dialogs, the scripted one
+// (tests) records what was asked and answers from a script.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace rv {
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { OK, OKCancel, YesNo, YesNoCancel };
+enum class Answer { OK, Cancel, Yes, No };
+
+// Line break inside a message: carriage return and line feed.
+inline const QString vbCrLf = QStringLiteral("\r\n");
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    // A message box. An empty title shows the application's title.
+    virtual Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+                          const QString& title = {}) = 0;
+    // The input box: the typed text, or nothing when cancelled.
+    virtual std::optional<QString> InputBox(const QString& prompt, const QString& title = {},
+                                            const QString& defaultText = {}) = 0;
+    // The open-file dialog: the chosen path, or nothing when cancelled.
+    virtual std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
+                                                const QString& filter) = 0;
+};
+
+// The title shown when a message box is given none.
+QString applicationTitle();
+
+class QtPrompts final : public Prompts {
+public:
+    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
+                                        const QString& filter) override;
+};
+
+// Test double: records every prompt and answers from a queue. When the
+// queue is empty a message box gets its cautious answer (OK, No or Cancel),
+// an input box and a file dialog are cancelled.
+class ScriptedPrompts final : public Prompts {
+public:
+    enum class Kind { Message, Input, OpenFile };
+    struct Call {
+        Kind kind = Kind::Message;
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::OK;
+    };
+
+    void answer(Answer a) { answers_.push_back(a); }
+    // A typed text; cancelInput() scripts a cancelled input box.
+    void input(const QString& text) { inputs_.push_back({true, text}); }
+    void cancelInput() { inputs_.push_back({false, {}}); }
+    void file(const QString& path) { files_.push_back({true, path}); }
+    void cancelFile() { files_.push_back({false, {}}); }
+
+    const std::vector<Call>& calls() const { return calls_; }
+    QStringList texts() const;
+    int count(const QString& text) const;
+    void clear() { calls_.clear(); }
+
+    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
+                                        const QString& filter) override;
+
+private:
+    std::vector<Call> calls_;
+    std::deque<Answer> answers_;
+    struct Scripted {
+        bool given = false;
+        QString text;
+    };
+    static std::optional<QString> next(std::deque<Scripted>& queue);
+    std::deque<Scripted> inputs_;
+    std::deque<Scripted> files_;
+};
+
+} // namespace rv

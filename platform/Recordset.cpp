@@ -1,0 +1,694 @@
+#include "platform/Recordset.h"
+
+#include "platform/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rv {
+
+namespace {
+
+const QString kRowidAlias = QStringLiteral("__rv_rowid");
+
+QString quoteName(const QString& name) {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+// The single table a SELECT reads from, or empty when it reads from more than one.
+QString singleTableOf(const QString& sql) {
+    static const QRegularExpression from(
+        QStringLiteral(R"rx(\bFROM\s+(?:`([^`]+)`|"([^"]+)"|\[([^\]]+)\]|([A-Za-z_][A-Za-z0-9_]*)))rx"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = from.match(sql);
+    if (!m.hasMatch())
+        return {};
+    const QString rest = sql.mid(m.capturedEnd()).trimmed();
+    static const QRegularExpression joins(QStringLiteral(R"(^,|\bJOIN\b)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (joins.match(rest).hasMatch())
+        return {};
+    for (int g = 1; g <= 4; ++g)
+        if (!m.captured(g).isEmpty())
+            return m.captured(g);
+    return {};
+}
+
+std::optional<QDate> dateOfText(const QString& text) {
+    const QString t = text.trimmed().left(10);
+    for (const auto* fmt : {"yyyy/MM/dd", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(fmt));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+bool isNumeric(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        st.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        st.bind(index, value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        st.bind(index, static_cast<std::int64_t>(value.toLongLong()));
+        break;
+    case QMetaType::ULongLong:
+        st.bind(index, static_cast<std::int64_t>(value.toULongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        st.bind(index, value.toDouble());
+        break;
+    case QMetaType::QDateTime:
+        st.bind(index, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+        break;
+    case QMetaType::QDate:
+        st.bind(index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        break;
+    default:
+        st.bind(index, value.toString().toStdString());
+        break;
+    }
+}
+
+QVariant columnValue(SQLite::Statement& st, int col) {
+    const SQLite::Column c = st.getColumn(col);
+    switch (c.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(c.getInt64()));
+    case SQLITE_FLOAT:
+        return QVariant(c.getDouble());
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        return QVariant(QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes()));
+    default:
+        return QVariant();
+    }
+}
+
+Recordset::Recordset() = default;
+Recordset::~Recordset() = default;
+
+void Recordset::requireOpen() const {
+    if (!db_)
+        throw RvError(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void Recordset::Open(SQLite::Database& db, const QString& sql, const QVariantList& params) {
+    Close();
+    db_ = &db;
+    sql_ = sql;
+    params_ = params;
+    table_ = singleTableOf(sql);
+    try {
+        load();
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void Recordset::Close() {
+    statements_.clear();
+    db_ = nullptr;
+    columns_.clear();
+    columnIndex_.clear();
+    cells_.clear();
+    cells_.shrink_to_fit();
+    rowids_.clear();
+    deleted_.clear();
+    pool_.clear();
+    pool_.shrink_to_fit();
+    rowOfRowid_.clear();
+    view_.clear();
+    posOfRow_.clear();
+    pending_.clear();
+    adding_ = false;
+    onDeleted_ = false;
+    pos_ = -1;
+}
+
+void Recordset::load() {
+    QString text = sql_;
+    hasRowid_ = false;
+    static const QRegularExpression selectHead(QStringLiteral(R"(^\s*SELECT\s+(?!DISTINCT\b))"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    if (!table_.isEmpty()) {
+        const auto m = selectHead.match(text);
+        if (m.hasMatch()) {
+            text = QStringLiteral("SELECT _rowid_ AS ") + kRowidAlias + QStringLiteral(", ") +
+                   text.mid(m.capturedEnd());
+            hasRowid_ = true;
+        }
+    }
+    std::unique_ptr<SQLite::Statement> st;
+    try {
+        st = std::make_unique<SQLite::Statement>(*db_, text.toStdString());
+    } catch (const SQLite::Exception&) {
+        if (!hasRowid_)
+            throw;
+        // Views and tables without a rowid: read-only rows.
+        hasRowid_ = false;
+        st = std::make_unique<SQLite::Statement>(*db_, sql_.toStdString());
+    }
+    for (int i = 0; i < params_.size(); ++i)
+        bindValue(*st, i + 1, params_.at(i));
+
+    const int first = hasRowid_ ? 1 : 0;
+    columns_.clear();
+    columnIndex_.clear();
+    for (int i = first; i < st->getColumnCount(); ++i) {
+        const QString name = QString::fromUtf8(st->getColumnName(i));
+        columnIndex_.insert(name.toLower(), static_cast<int>(columns_.size()));
+        columns_.append(name);
+    }
+    cells_.clear();
+    rowids_.clear();
+    deleted_.clear();
+    pool_.clear();
+    rowOfRowid_.clear();
+    pending_.clear();
+    adding_ = false;
+    onDeleted_ = false;
+    while (st->executeStep()) {
+        readRow(*st, first);
+        rowids_.push_back(hasRowid_ ? st->getColumn(0).getInt64() : static_cast<std::int64_t>(rowids_.size() + 1));
+        deleted_.push_back(false);
+    }
+    rowOfRowid_.reserve(static_cast<int>(rowids_.size()));
+    for (int r = 0; r < static_cast<int>(rowids_.size()); ++r)
+        rowOfRowid_.insert(rowids_[r], r);
+    rebuildView();
+    pos_ = view_.empty() ? -1 : 0;
+}
+
+void Recordset::readRow(SQLite::Statement& st, int firstCol) {
+    const int n = FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const SQLite::Column c = st.getColumn(i + firstCol);
+        Cell cell;
+        switch (c.getType()) {
+        case SQLITE_INTEGER:
+            cell.type = 1;
+            cell.i = c.getInt64();
+            break;
+        case SQLITE_FLOAT:
+            cell.type = 2;
+            cell.d = c.getDouble();
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            cell.type = 3;
+            const int bytes = c.getBytes();
+            cell.off = pool_.size();
+            cell.len = static_cast<std::uint32_t>(bytes);
+            pool_.append(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(bytes));
+            break;
+        }
+        default:
+            break;
+        }
+        cells_.push_back(cell);
+    }
+}
+
+void Recordset::rebuildView() {
+    const int rows = static_cast<int>(rowids_.size());
+    view_.clear();
+    view_.reserve(static_cast<std::size_t>(rows));
+    std::vector<std::pair<int, int>> clauseCols;
+    for (const auto& c : filter_)
+        clauseCols.emplace_back(0, columnOrThrow(c.column));
+    for (int r = 0; r < rows; ++r) {
+        if (deleted_[r])
+            continue;
+        bool keep = true;
+        if (filtered_) {
+            for (std::size_t k = 0; k < filter_.size() && keep; ++k)
+                keep = matches(r, filter_[k], clauseCols[k].second);
+        }
+        if (keep)
+            view_.push_back(r);
+    }
+    posOfRow_.assign(static_cast<std::size_t>(rows), -1);
+    for (int p = 0; p < static_cast<int>(view_.size()); ++p)
+        posOfRow_[view_[p]] = p;
+}
+
+bool Recordset::BOF() const {
+    if (!db_)
+        return true;
+    if (onDeleted_)
+        return false;
+    return view_.empty() || pos_ < 0;
+}
+
+bool Recordset::EOF_() const {
+    if (!db_)
+        return true;
+    if (onDeleted_)
+        return false;
+    return view_.empty() || pos_ >= static_cast<int>(view_.size());
+}
+
+void Recordset::flushBeforeMove() {
+    if (EditPending())
+        Update();
+}
+
+void Recordset::MoveFirst() {
+    requireOpen();
+    flushBeforeMove();
+    onDeleted_ = false;
+    pos_ = view_.empty() ? -1 : 0;
+}
+
+void Recordset::MoveLast() {
+    requireOpen();
+    flushBeforeMove();
+    onDeleted_ = false;
+    pos_ = view_.empty() ? -1 : static_cast<int>(view_.size()) - 1;
+}
+
+void Recordset::MoveNext() {
+    requireOpen();
+    if (onDeleted_) {
+        onDeleted_ = false;  // pos_ already names the row after the deleted one
+        return;
+    }
+    if (EOF_())
+        throw RvError(err::NoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                     "Requested operation requires a current record."));
+    flushBeforeMove();
+    ++pos_;
+}
+
+void Recordset::MovePrevious() {
+    requireOpen();
+    if (onDeleted_) {
+        onDeleted_ = false;
+        --pos_;
+        return;
+    }
+    if (BOF())
+        throw RvError(err::NoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                     "Requested operation requires a current record."));
+    flushBeforeMove();
+    --pos_;
+}
+
+int Recordset::RecordCount() const { return db_ ? static_cast<int>(view_.size()) : -1; }
+
+int Recordset::AbsolutePosition() const {
+    if (!db_ || onDeleted_)
+        return PosUnknown;
+    if (BOF())
+        return PosBOF;
+    if (EOF_())
+        return PosEOF;
+    return pos_ + 1;
+}
+
+void Recordset::SetAbsolutePosition(int position) {
+    requireOpen();
+    if (position < 1 || position > static_cast<int>(view_.size()))
+        throw RvError(err::NoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                     "Requested operation requires a current record."));
+    flushBeforeMove();
+    onDeleted_ = false;
+    pos_ = position - 1;
+}
+
+int Recordset::requireCurrentRow() const {
+    requireOpen();
+    if (onDeleted_ || BOF() || EOF_())
+        throw RvError(err::NoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                     "Requested operation requires a current record."));
+    return view_[static_cast<std::size_t>(pos_)];
+}
+
+Recordset::Bookmark Recordset::GetBookmark() const { return rowids_[static_cast<std::size_t>(requireCurrentRow())]; }
+
+bool Recordset::HasBookmark(Bookmark bookmark) const {
+    const auto it = rowOfRowid_.constFind(bookmark);
+    return it != rowOfRowid_.cend() && posOfRow_[static_cast<std::size_t>(it.value())] >= 0;
+}
+
+void Recordset::SetBookmark(Bookmark bookmark) {
+    requireOpen();
+    if (!HasBookmark(bookmark))
+        throw RvError(err::InvalidBookmark, QStringLiteral("The bookmark is invalid."));
+    flushBeforeMove();
+    onDeleted_ = false;
+    pos_ = posOfRow_[static_cast<std::size_t>(rowOfRowid_.value(bookmark))];
+}
+
+int Recordset::FieldIndex(const QString& name) const { return columnIndex_.value(name.toLower(), -1); }
+
+QString Recordset::FieldName(int index) const { return columns_.value(index); }
+
+int Recordset::columnOrThrow(const QString& name) const {
+    const int col = FieldIndex(name);
+    if (col < 0)
+        throw RvError(err::ItemNotFound,
+                      QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                     "name or ordinal."));
+    return col;
+}
+
+QVariant Recordset::cellValue(const Cell& c) const {
+    switch (c.type) {
+    case 1:
+        return QVariant(static_cast<qlonglong>(c.i));
+    case 2:
+        return QVariant(c.d);
+    case 3:
+        return QVariant(QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)));
+    default:
+        return QVariant();
+    }
+}
+
+QVariant Recordset::Field(const QString& name) const { return Field(columnOrThrow(name)); }
+
+QVariant Recordset::Field(int index) const {
+    if (index < 0 || index >= FieldCount())
+        throw RvError(err::ItemNotFound,
+                      QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                     "name or ordinal."));
+    const auto p = pending_.find(index);
+    if (p != pending_.end())
+        return p->second;
+    if (adding_)
+        return QVariant();
+    const int row = requireCurrentRow();
+    return cellValue(cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(index)]);
+}
+
+bool Recordset::IsNull(int index) const { return Field(index).isNull(); }
+
+void Recordset::SetField(const QString& name, const QVariant& value) { SetField(columnOrThrow(name), value); }
+
+void Recordset::SetField(int index, const QVariant& value) {
+    if (index < 0 || index >= FieldCount())
+        throw RvError(err::ItemNotFound,
+                      QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                     "name or ordinal."));
+    if (!adding_)
+        requireCurrentRow();
+    if (!hasRowid_ || table_.isEmpty())
+        throw RvError(err::PermissionDenied, QStringLiteral("The recordset is read-only."));
+    pending_[index] = value;
+}
+
+SQLite::Statement& Recordset::cached(const QString& sql) {
+    auto it = statements_.find(sql);
+    if (it == statements_.end())
+        it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(*db_, sql.toStdString())).first;
+    it->second->reset();
+    it->second->clearBindings();
+    return *it->second;
+}
+
+Recordset::Cell Recordset::makeCell(const QVariant& v) {
+    Cell cell;
+    if (!v.isValid() || v.isNull())
+        return cell;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        cell.type = 1;
+        cell.i = v.toBool() ? 1 : 0;
+        return cell;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        cell.type = 1;
+        cell.i = v.toLongLong();
+        return cell;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        cell.type = 2;
+        cell.d = v.toDouble();
+        return cell;
+    default: {
+        QString text;
+        if (v.typeId() == QMetaType::QDateTime)
+            text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        else if (v.typeId() == QMetaType::QDate)
+            text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        else
+            text = v.toString();
+        const QByteArray utf8 = text.toUtf8();
+        cell.type = 3;
+        cell.off = pool_.size();
+        cell.len = static_cast<std::uint32_t>(utf8.size());
+        pool_.append(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        return cell;
+    }
+    }
+}
+
+void Recordset::AddNew() {
+    requireOpen();
+    if (!hasRowid_ || table_.isEmpty())
+        throw RvError(err::PermissionDenied, QStringLiteral("The recordset is read-only."));
+    flushBeforeMove();
+    adding_ = true;
+    pending_.clear();
+}
+
+void Recordset::CancelUpdate() {
+    adding_ = false;
+    pending_.clear();
+}
+
+void Recordset::Update() {
+    requireOpen();
+    if (!EditPending())
+        return;
+    const QString table = quoteName(table_);
+    if (adding_) {
+        QString sql;
+        if (pending_.empty()) {
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES");
+        } else {
+            QStringList names, marks;
+            for (const auto& [col, value] : pending_) {
+                names << quoteName(columns_[col]);
+                marks << QStringLiteral("?");
+            }
+            sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+        }
+        auto& ins = cached(sql);
+        int k = 1;
+        for (const auto& [col, value] : pending_)
+            bindValue(ins, k++, value);
+        ins.exec();
+        const std::int64_t rowid = db_->getLastInsertRowid();
+
+        // Read the stored row back so that column defaults are seen.
+        QStringList names;
+        for (const auto& c : columns_)
+            names << quoteName(c);
+        auto& sel = cached(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                           table + QStringLiteral(" WHERE _rowid_ = ?"));
+        sel.bind(1, static_cast<std::int64_t>(rowid));
+        if (!sel.executeStep())
+            throw RvError(err::NoCurrentRecord, QStringLiteral("The new row cannot be read back."));
+        readRow(sel, 0);
+        const int row = static_cast<int>(rowids_.size());
+        rowids_.push_back(rowid);
+        deleted_.push_back(false);
+        rowOfRowid_.insert(rowid, row);
+        view_.push_back(row);
+        posOfRow_.push_back(static_cast<int>(view_.size()) - 1);
+        pos_ = static_cast<int>(view_.size()) - 1;
+        onDeleted_ = false;
+        adding_ = false;
+        pending_.clear();
+        return;
+    }
+
+    const int row = requireCurrentRow();
+    QStringList sets;
+    for (const auto& [col, value] : pending_)
+        sets << quoteName(columns_[col]) + QStringLiteral(" = ?");
+    auto& upd = cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE _rowid_ = ?"));
+    int k = 1;
+    for (const auto& [col, value] : pending_)
+        bindValue(upd, k++, value);
+    upd.bind(k, static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]));
+    const int changed = upd.exec();
+    if (changed != 1)
+        throw RvError(err::NoCurrentRecord,
+                      QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                     "since it was last read."));
+    for (const auto& [col, value] : pending_)
+        cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)] = makeCell(value);
+    pending_.clear();
+}
+
+void Recordset::Delete() {
+    if (adding_) {
+        CancelUpdate();
+        return;
+    }
+    const int row = requireCurrentRow();
+    pending_.clear();
+    if (!hasRowid_ || table_.isEmpty())
+        throw RvError(err::PermissionDenied, QStringLiteral("The recordset is read-only."));
+    auto& del = cached(QStringLiteral("DELETE FROM ") + quoteName(table_) + QStringLiteral(" WHERE _rowid_ = ?"));
+    del.bind(1, static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]));
+    del.exec();
+    deleted_[static_cast<std::size_t>(row)] = true;
+    view_.erase(view_.begin() + pos_);
+    posOfRow_[static_cast<std::size_t>(row)] = -1;
+    for (int p = pos_; p < static_cast<int>(view_.size()); ++p)
+        posOfRow_[static_cast<std::size_t>(view_[p])] = p;
+    onDeleted_ = true;
+}
+
+void Recordset::Requery() {
+    requireOpen();
+    flushBeforeMove();
+    statements_.clear();
+    load();
+}
+
+bool Recordset::matches(int row, const FilterClause& clause, int col) const {
+    const Cell& c = cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)];
+    if (c.type == 0 || !clause.value.isValid() || clause.value.isNull())
+        return false;
+    std::optional<int> cmp;
+    const QVariant& v = clause.value;
+    if (v.typeId() == QMetaType::QDate) {
+        if (c.type != 3)
+            return false;
+        const auto d = dateOfText(QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)));
+        if (!d)
+            return false;
+        cmp = threeWay(*d, v.toDate());
+    } else if (isNumeric(v)) {
+        double cellNum = 0;
+        bool ok = true;
+        if (c.type == 1)
+            cellNum = static_cast<double>(c.i);
+        else if (c.type == 2)
+            cellNum = c.d;
+        else
+            cellNum = QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)).trimmed().toDouble(&ok);
+        if (!ok)
+            return false;
+        cmp = threeWay(cellNum, v.toDouble());
+    } else {
+        const QString text = cellValue(c).toString();
+        cmp = QString::compare(text, v.toString(), Qt::CaseInsensitive);
+        cmp = *cmp < 0 ? -1 : (*cmp > 0 ? 1 : 0);
+    }
+    switch (clause.op) {
+    case FilterOp::Equal:
+        return *cmp == 0;
+    case FilterOp::NotEqual:
+        return *cmp != 0;
+    case FilterOp::Less:
+        return *cmp < 0;
+    case FilterOp::LessOrEqual:
+        return *cmp <= 0;
+    case FilterOp::Greater:
+        return *cmp > 0;
+    case FilterOp::GreaterOrEqual:
+        return *cmp >= 0;
+    }
+    return false;
+}
+
+bool Recordset::Find(const QString& column, const QVariant& value) {
+    requireOpen();
+    const int col = columnOrThrow(column);
+    flushBeforeMove();
+    int start = pos_;
+    if (onDeleted_) {
+        onDeleted_ = false;
+    }
+    if (start < 0)
+        start = 0;
+    const FilterClause clause{column, FilterOp::Equal, value};
+    for (int p = start; p < static_cast<int>(view_.size()); ++p) {
+        if (matches(view_[static_cast<std::size_t>(p)], clause, col)) {
+            pos_ = p;
+            return true;
+        }
+    }
+    pos_ = static_cast<int>(view_.size());
+    return false;
+}
+
+void Recordset::SetFilter(std::vector<FilterClause> clauses) {
+    requireOpen();
+    flushBeforeMove();
+    for (const auto& c : clauses)
+        columnOrThrow(c.column);
+    filter_ = std::move(clauses);
+    filtered_ = true;
+    rebuildView();
+    onDeleted_ = false;
+    pos_ = view_.empty() ? -1 : 0;
+}
+
+void Recordset::ClearFilter() {
+    requireOpen();
+    flushBeforeMove();
+    filter_.clear();
+    filtered_ = false;
+    rebuildView();
+    onDeleted_ = false;
+    pos_ = view_.empty() ? -1 : 0;
+}
+
+} // namespace rv

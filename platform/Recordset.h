@@ -1,0 +1,163 @@
+#pragma once
+// A client-side cursor over one query of the database: every row of the
+// result is loaded in order, and the cursor moves over them in O(1).
+//
+// Rows are kept compactly (16 bytes a cell, text in one pool) so that a
+// sensor with 100,000 readings stays small in memory. Writes go through to
+// the database by row identity (SQLite's rowid); the bookmark of a row is
+// that rowid, so a bookmark stays valid across moves, filters, requeries
+// and even a fresh recordset over the same table.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace rv {
+
+// Binds a QVariant to a prepared statement parameter (1-based): null → NULL,
+// bool → 0/1, integers, doubles, date-times as "yyyy-MM-dd HH:mm:ss", the rest as text.
+void bindValue(SQLite::Statement& st, int index, const QVariant& value);
+
+// Reads column `col` of the current row of a statement as a QVariant.
+QVariant columnValue(SQLite::Statement& st, int col);
+
+enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+
+// One condition of a filter. Text compares without regard to case; when the
+// value is a QDate, the field's text is read as a date ("yyyy/MM/dd" or
+// "yyyy-MM-dd") and a field that is not a date never matches.
+struct FilterClause {
+    QString column;
+    FilterOp op = FilterOp::Equal;
+    QVariant value;
+};
+
+class Recordset {
+public:
+    using Bookmark = std::int64_t;
+    static constexpr int PosBOF = -2;
+    static constexpr int PosEOF = -3;
+    static constexpr int PosUnknown = -1;
+
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    // Runs `sql` (a SELECT over one table) with bound `params` and loads its rows.
+    // Positioned on the first row, or at BOF and EOF when there is none.
+    void Open(SQLite::Database& db, const QString& sql, const QVariantList& params = {});
+    void Close();
+    bool IsOpen() const { return db_ != nullptr; }
+    const QString& Source() const { return sql_; }
+    const QString& TableName() const { return table_; }
+
+    bool BOF() const;
+    bool EOF_() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    int RecordCount() const;
+    int AbsolutePosition() const;  // 1-based, or PosBOF / PosEOF
+    void SetAbsolutePosition(int position);
+    Bookmark GetBookmark() const;
+    void SetBookmark(Bookmark bookmark);
+    bool HasBookmark(Bookmark bookmark) const;
+
+    // Searches from the current row forward for the first row whose column
+    // equals value; leaves the cursor there, or at EOF when none does.
+    bool Find(const QString& column, const QVariant& value);
+
+    // Restricts the rows seen to those matching every clause; positioned on the first.
+    void SetFilter(std::vector<FilterClause> clauses);
+    void ClearFilter();
+    bool Filtered() const { return filtered_; }
+
+    int FieldCount() const { return static_cast<int>(columns_.size()); }
+    QString FieldName(int index) const;
+    int FieldIndex(const QString& name) const;  // -1 when there is no such field
+    QVariant Field(const QString& name) const;
+    QVariant Field(int index) const;
+    bool IsNull(int index) const;
+    // Sets a field of the current (or new) row; stored by Update().
+    void SetField(const QString& name, const QVariant& value);
+    void SetField(int index, const QVariant& value);
+
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    bool EditPending() const { return adding_ || !pending_.empty(); }
+    // Deletes the current row. The cursor stays on the deleted row until the next move.
+    void Delete();
+    // Runs the query again (the filter is kept); positioned on the first row.
+    void Requery();
+
+private:
+    struct Cell {
+        std::uint32_t len = 0;
+        std::uint8_t type = 0;  // 0 null, 1 integer, 2 real, 3 text
+        union {
+            std::int64_t i;
+            double d;
+            std::uint64_t off;
+        };
+        Cell() : i(0) {}
+    };
+
+    void load();
+    void rebuildView();
+    void requireOpen() const;
+    int requireCurrentRow() const;  // index into rows, or throws
+    int columnOrThrow(const QString& name) const;
+    QVariant cellValue(const Cell& c) const;
+    Cell makeCell(const QVariant& v);
+    bool matches(int row, const FilterClause& clause, int col) const;
+    void flushBeforeMove();
+    SQLite::Statement& cached(const QString& sql);
+    void readRow(SQLite::Statement& st, int firstCol);
+
+    SQLite::Database* db_ = nullptr;
+    QString sql_;
+    QVariantList params_;
+    QString table_;
+    bool hasRowid_ = false;
+
+    QStringList columns_;
+    QHash<QString, int> columnIndex_;  // lower-case name → index
+    std::vector<Cell> cells_;          // rows × columns
+    std::vector<std::int64_t> rowids_;
+    std::vector<bool> deleted_;
+    std::string pool_;
+    QHash<std::int64_t, int> rowOfRowid_;
+
+    std::vector<int> view_;      // visible rows, in order
+    std::vector<int> posOfRow_;  // row → index in view_, or -1
+    std::vector<FilterClause> filter_;
+    bool filtered_ = false;
+
+    int pos_ = -1;  // index into view_; -1 = BOF, view_.size() = EOF
+    bool onDeleted_ = false;
+    int deletedRow_ = -1;
+
+    bool adding_ = false;
+    std::map<int, QVariant> pending_;  // column → new value
+
+    std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
+};
+
+} // namespace rv

@@ -1,0 +1,30 @@
+#pragma once
+// Opening a file or an address with the user's default application.
+
+#include <QString>
+#include <QStringList>
+
+namespace rv {
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // A local path or a web address. The result is not examined by the program.
+    virtual bool open(const QString& pathOrUrl) = 0;
+};
+
+class DesktopShell final : public Shell {
+public:
+    bool open(const QString& pathOrUrl) override;
+};
+
+class RecordingShell final : public Shell {
+public:
+    bool open(const QString& pathOrUrl) override {
+        opened << pathOrUrl;
+        return true;
+    }
+    QStringList opened;
+};
+
+} // namespace rv

@@ -1,0 +1,48 @@
+#pragma once
+// Producing the database file the program expects to find: the fixed tables,
+// the type-61 configuration, the display preferences and the empty template,
+// and on request a few demonstration sensors with months of readings.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace rv {
+
+struct DeliveryResult {
+    bool ok = false;
+    QString message;  // what was done, or why nothing was
+};
+
+// Writes <folder>/RockvisorVIREVOZA.mdb; refuses when the file already exists.
+DeliveryResult deliverDatabase(const QString& folder, bool demo);
+
+// The Configuration row for type "61" and the Prefs row.
+void addDeliveredRows(SQLite::Database& db);
+
+// Demonstration sensors, each with its reading table and readings.
+void addDemoSensors(SQLite::Database& db);
+
+// One demonstration reading row, as the program itself would store it.
+struct DemoReading {
+    QDateTime at;
+    double temperature = 0;
+    double channels[5] = {};
+    bool plotTemporal = true;
+    bool plotSpatial = false;
+};
+
+// Inserts readings into the reading table of `id` (one transaction is the caller's).
+void insertReadings(SQLite::Database& db, const QString& id, const std::vector<DemoReading>& rows);
+
+// Inserts one sensor row with typical installation data (tests and benchmarks).
+void insertSensor(SQLite::Database& db, const QString& id, const QString& level, const QString& location,
+                  const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed = false);
+
+} // namespace rv

@@ -1,0 +1,128 @@
+#include "store/Module1.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "store/Schema.h"
+
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace rv {
+
+void OpenSensorData(AppState& s) {
+    try {
+        if (s.SensorsRS.BOF() || s.SensorsRS.EOF_()) {
+            s.prompts->MsgBox(QStringLiteral("Please add a sensor by clicking the 'Add New' button on the first tab") +
+                                  vbCrLf +
+                                  QStringLiteral("You will also need to enter the length and anchor location data "
+                                                 "in order to add readings"),
+                              Buttons::OK);
+            return;
+        }
+        const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+        if (TableExists(s, s.DatabasePath, id)) {
+            s.ReadingsRS.Open(*s.DBConnection,
+                              QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"));
+            if (!s.ReadingsRS.BOF() && !s.ReadingsRS.EOF_())
+                s.ReadingsRS.MoveFirst();
+        } else {
+            s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
+                                  vbCrLf + QStringLiteral("A new table will be created"),
+                              Buttons::OK);
+            AddDataTable(s);
+        }
+    } catch (const std::exception& e) {
+        LogError(s, e, QStringLiteral(" Module1_OpenSensorData"));
+    }
+}
+
+bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName) {
+    try {
+        // A second, separate connection, as the question is about the file.
+        SQLite::Database other(databaseFile.toStdString(), SQLite::OPEN_READONLY);
+        for (const QString& name : userTables(other)) {
+            if (name.startsWith(QStringLiteral("MSys")) || name.startsWith(QStringLiteral("sqlite_")))
+                continue;
+            if (name == tableName)
+                return true;
+        }
+        return false;
+    } catch (const std::exception& e) {
+        LogError(s, e, QStringLiteral(" Module1_TableExists"));
+        return false;
+    }
+}
+
+void AddDataTable(AppState& s) {
+    try {
+        const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentId")).toString();
+        if (TableExists(s, s.DatabasePath, id)) {
+            s.prompts->MsgBox(QStringLiteral("Table ") + id + QStringLiteral(" Already Exists"), Buttons::OK);
+            const Answer a = s.prompts->MsgBox(QStringLiteral("Table ") + id + QStringLiteral(" already exists") +
+                                                   vbCrLf + QStringLiteral("Do you want to overwrite this table?"),
+                                               Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's ROCKVISOR"));
+            if (a == Answer::No)
+                return;
+            // A recordset still open on the old table would point at rows that are gone.
+            if (s.ReadingsRS.IsOpen() && s.ReadingsRS.TableName() == id)
+                s.ReadingsRS.Close();
+            SQLite::Transaction tx(*s.DBConnection);
+            dropReadingTable(*s.DBConnection, id);
+            createReadingTable(*s.DBConnection, id);
+            tx.commit();
+        } else {
+            createReadingTable(*s.DBConnection, id);
+        }
+    } catch (const std::exception& e) {
+        LogError(s, e, QStringLiteral(" Module1_AddDataTable"));
+    }
+}
+
+void GetPrefs(AppState& s) {
+    try {
+        s.PrefsRS.Open(*s.DBConnection, QStringLiteral("SELECT Prefs.* FROM Prefs;"));
+        s.PrefsRS.MoveFirst();
+        const QString maxY = s.PrefsRS.Field(QStringLiteral("MaxY")).toString();
+        const QString minY = s.PrefsRS.Field(QStringLiteral("MinY")).toString();
+        const QString minX = s.PrefsRS.Field(QStringLiteral("MinX")).toString();
+        const QString maxX = s.PrefsRS.Field(QStringLiteral("MaxX")).toString();
+        s.MaxY = maxY;
+        s.MinY = minY;
+        s.MinX = minX;
+        s.MaxX = maxX;
+    } catch (const std::exception& e) {
+        LogError(s, e, QStringLiteral(" Module1_GetPrefs"));
+    }
+}
+
+bool FileExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+bool FolderExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.isDir();
+}
+
+void SetSensorType(AppState& s, const QString& sensorType) {
+    SensorTypeProfile& p = s.profile;
+    p.TypeModel = QStringLiteral("EX");
+    p.CheckTemperature = true;
+    p.NodeLocationsEditable = true;
+    p.LocationCaption = QStringLiteral("Node / Anchor Location:");
+    p.NotesCaption = QStringLiteral("Notes:");
+    p.LengthUnit = QStringLiteral("m");
+    if (sensorType == QStringLiteral("61")) {
+        p.TypeFamily = QStringLiteral("r5SPLIT");
+        p.ChannelCount = 5;
+        p.NodeCount = 5;
+    } else {
+        s.prompts->MsgBox(QStringLiteral("unknown sensor type!"), Buttons::OK);
+    }
+}
+
+} // namespace rv

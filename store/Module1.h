@@ -1,0 +1,32 @@
+#pragma once
+// The shared database helpers: the current sensor's reading table, table
+// tests, the preferences, file tests and the sensor-type profile.
+
+#include <QString>
+
+namespace rv {
+
+struct AppState;
+
+// Opens ReadingsRS on the current sensor's reading table, creating the table
+// (with a message) when it is missing.
+void OpenSensorData(AppState& s);
+
+// Whether databaseFile holds a table named exactly tableName; the engine's
+// own tables ("MSys…", "sqlite_…") never count.
+bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName);
+
+// Creates the reading table of the current sensor of SensorsRS from the
+// template, asking before an existing table is replaced.
+void AddDataTable(AppState& s);
+
+// Opens PrefsRS and loads MaxY, MinY, MinX and MaxX as text.
+void GetPrefs(AppState& s);
+
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+
+// Fills the sensor-type profile for a two-digit type ("61").
+void SetSensorType(AppState& s, const QString& sensorType);
+
+} // namespace rv

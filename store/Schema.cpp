@@ -1,0 +1,120 @@
+#include "store/Schema.h"
+
+#include "platform/Errors.h"
+
+#include <QRegularExpression>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace rv {
+
+namespace {
+
+QString nodeColumns() {
+    QStringList cols;
+    for (int i = 1; i <= 8; ++i)
+        cols << QStringLiteral("NodeLocation%1 TEXT").arg(i);
+    return cols.join(QStringLiteral(",\n  "));
+}
+
+QString numbered(const QString& stem, int from, int to, const QString& type) {
+    QStringList cols;
+    for (int i = from; i <= to; ++i)
+        cols << stem + QString::number(i) + QLatin1Char(' ') + type;
+    return cols.join(QStringLiteral(",\n  "));
+}
+
+} // namespace
+
+QStringList fixedTableNames() {
+    return {QStringLiteral("Configuration"), QStringLiteral("Sensors"), QStringLiteral("NetworkConfig"),
+            QStringLiteral("Prefs"), kTemplateTable};
+}
+
+void createSchema(SQLite::Database& db) {
+    const QString sensors = QStringLiteral(
+                                "CREATE TABLE Sensors (\n"
+                                "  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
+                                "  DateID TEXT,\n  TypeID TEXT,\n  SensorNo TEXT,\n  SensorType TEXT,\n"
+                                "  Family TEXT,\n  Model TEXT,\n  Eval REAL,\n  Xarea TEXT,\n"
+                                "  LengthofCable TEXT,\n  Recess REAL,\n  HeadLocation INTEGER,\n  ") +
+                            nodeColumns() +
+                            QStringLiteral(",\n  Level TEXT,\n  Location TEXT,\n  Borehole TEXT,\n"
+                                           "  InstallDate TEXT,\n  InstallBy TEXT,\n  Purpose TEXT,\n"
+                                           "  Notes TEXT,\n  Destroyed TEXT,\n  DestructionDate TEXT\n)");
+    // The first eleven columns keep their order: the datasheet addresses them by position.
+    const QString readings =
+        QStringLiteral("CREATE TABLE sensordata (\n"
+                       "  DateTimeKey TEXT NOT NULL PRIMARY KEY,\n"
+                       "  ReadingDate TEXT,\n  ReadingTime TEXT,\n  ChannelT TEXT,\n  ") +
+        numbered(QStringLiteral("Channel"), 1, 5, QStringLiteral("TEXT")) +
+        QStringLiteral(",\n  Plottemporal INTEGER,\n  PlotSpatial INTEGER,\n  FullDate TEXT,\n  ") +
+        numbered(QStringLiteral("Channel"), 6, 10, QStringLiteral("TEXT")) + QStringLiteral(",\n  ") +
+        numbered(QStringLiteral("zero"), 1, 10, QStringLiteral("REAL")) + QStringLiteral(",\n  NumTemp REAL,\n  ") +
+        numbered(QStringLiteral("Stretch"), 1, 5, QStringLiteral("REAL")) + QStringLiteral(",\n  ") +
+        numbered(QStringLiteral("Load"), 1, 5, QStringLiteral("REAL")) + QStringLiteral(",\n  ") +
+        numbered(QStringLiteral("Disp"), 1, 5, QStringLiteral("REAL")) +
+        QStringLiteral(",\n  Reference REAL,\n  IsDirty INTEGER\n)");
+
+    const QStringList statements = {
+        QStringLiteral("CREATE TABLE Configuration (\n  SensorType TEXT NOT NULL PRIMARY KEY,\n"
+                       "  Family TEXT,\n  Description TEXT,\n  ChannelCount INTEGER,\n  NodeCount INTEGER\n)"),
+        sensors,
+        QStringLiteral("CREATE TABLE NetworkConfig (\n  SensorID TEXT NOT NULL PRIMARY KEY,\n"
+                       "  LoggerName TEXT,\n  LoggerChannel INTEGER,\n  Interval TEXT\n)"),
+        QStringLiteral("CREATE TABLE Prefs (\n  PrefID INTEGER PRIMARY KEY,\n  MaxY TEXT,\n  MinY TEXT,\n"
+                       "  MinX TEXT,\n  MaxX TEXT\n)"),
+        readings,
+    };
+    for (const auto& sql : statements)
+        db.exec(sql.toStdString());
+}
+
+bool isSensorNumber(const QString& text) {
+    if (text.size() != 9)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString quotedTable(const QString& id) {
+    if (!isSensorNumber(id))
+        throw RvError(err::TypeMismatch, QStringLiteral("Invalid sensor number '%1'").arg(id));
+    return QLatin1Char('`') + id + QLatin1Char('`');
+}
+
+void createReadingTable(SQLite::Database& db, const QString& id) {
+    const QString table = quotedTable(id);
+    SQLite::Statement def(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    def.bind(1, kTemplateTable.toStdString());
+    if (!def.executeStep())
+        throw RvError(err::ItemNotFound, QStringLiteral("The template table sensordata is missing"));
+    QString sql = QString::fromStdString(def.getColumn(0).getString());
+    static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:`sensordata`|"sensordata"|\[sensordata\]|sensordata)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(sql);
+    if (!m.hasMatch())
+        throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
+    sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
+    db.exec(sql.toStdString());
+    db.exec((QStringLiteral("CREATE INDEX `ix") + id + QStringLiteral("_FullDate` ON ") + table +
+             QStringLiteral(" (FullDate)"))
+                .toStdString());
+}
+
+void dropReadingTable(SQLite::Database& db, const QString& id) {
+    db.exec((QStringLiteral("DROP TABLE ") + quotedTable(id)).toStdString());
+}
+
+QStringList userTables(SQLite::Database& db) {
+    QStringList names;
+    SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
+    while (st.executeStep())
+        names << QString::fromStdString(st.getColumn(0).getString());
+    return names;
+}
+
+} // namespace rv

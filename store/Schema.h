@@ -1,0 +1,39 @@
+#pragma once
+// The tables of the database file and the names the program gives them.
+
+#include <QString>
+#include <QStringList>
+
+namespace SQLite {
+class Database;
+}
+
+namespace rv {
+
+inline const QString kDatabaseFileName = QStringLiteral("RockvisorVIREVOZA.mdb");
+inline const QString kTemplateTable = QStringLiteral("sensordata");
+
+// The fixed tables, in the order they are created.
+QStringList fixedTableNames();
+
+// Creates the fixed tables and the empty reading-table template.
+void createSchema(SQLite::Database& db);
+
+// A sensor number: exactly nine characters "0"–"9". Only such numbers are
+// ever written into SQL as a table name.
+bool isSensorNumber(const QString& text);
+
+// `id` quoted for SQL; id must be a sensor number (throws otherwise).
+QString quotedTable(const QString& id);
+
+// Creates the reading table of sensor `id` from the template's own definition
+// (same columns, types and constraints) with an index on FullDate.
+void createReadingTable(SQLite::Database& db, const QString& id);
+
+// Drops the reading table of sensor `id` (and its index).
+void dropReadingTable(SQLite::Database& db, const QString& id);
+
+// The user tables of a database file (what the engine lists), in file order.
+QStringList userTables(SQLite::Database& db);
+
+} // namespace rv

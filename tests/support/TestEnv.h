@@ -1,0 +1,39 @@
+#pragma once
+// A test's world: a temporary data folder holding a delivered database, the
+// program's state over it, scripted prompts, a fixed clock and a recording shell.
+
+#include "app/AppState.h"
+#include "platform/DataFolder.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace rv::test {
+
+class TestEnv {
+public:
+    // withDatabase: deliver an empty database (fixed tables, configuration,
+    // preferences, template) into the data folder.
+    explicit TestEnv(bool withDatabase = true);
+    ~TestEnv();
+
+    QString dataFolder() const { return folders.appDataFolder; }
+    QString databasePath() const;
+    // Opens the state's connection and fills the folder fields, as start-up would.
+    void connect();
+    // A separate connection on the database file, for arranging and checking.
+    std::unique_ptr<SQLite::Database> open() const;
+    // Adds a sensor row and its reading table.
+    void addSensor(const QString& id, bool withTable = true) const;
+    QString readLog() const;
+
+    QTemporaryDir dir;
+    DataFolders folders;
+    ScriptedPrompts prompts;
+    FixedClock clock{QDateTime(QDate(2015, 6, 30), QTime(14, 2, 11))};
+    RecordingShell shell;
+    std::unique_ptr<AppState> state;
+};
+
+} // namespace rv::test

@@ -1,0 +1,209 @@
+// The application shell: the error log, start-up, ending and compaction, and
+// the About window.
+
+#include "app/ErrorLog.h"
+#include "app/frmRockvisor.h"
+#include "help/frmSplash.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+#include "ui_frmRockvisor.h"
+#include "ui_frmSplash.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
+
+#include <SQLiteCpp/Database.h>
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+using rv::test::TestEnv;
+
+namespace {
+
+const QString kNoSensors = QStringLiteral("There are no sensors in the database, \r\nclick the ADD NEW button to "
+                                          "begin using Rockvisor");
+
+TEST(ErrorLog, EachEntryIsAnEmptyLineTheAsterisksAndTheStampedMessage) {
+    TestEnv env(false);
+    const QString path = env.dataFolder() + QStringLiteral("/VIREVOZA_logfile.txt");
+    ASSERT_FALSE(QFileInfo::exists(path));
+    WriteLog(*env.state, QStringLiteral("Err #13: Type mismatch G_SetZeros"));
+    env.clock.advance(5);
+    WriteLog(*env.state, QStringLiteral("second"));
+
+    const QStringList lines = env.readLog().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 7);  // two entries of three lines, then the end of the last line
+    const QString stars(89, QLatin1Char('*'));
+    EXPECT_EQ(lines[0], QString());
+    EXPECT_EQ(lines[1], stars);
+    EXPECT_EQ(lines[2], logTimestamp(QDateTime(QDate(2015, 6, 30), QTime(14, 2, 11))) +
+                            QStringLiteral(" - Err #13: Type mismatch G_SetZeros"));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("14:02:11")));
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_EQ(lines[4], stars);
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("14:02:16 - second")));
+    EXPECT_EQ(lines[6], QString());
+}
+
+TEST(ErrorLog, AnUnwritableLogIsSilentlyLost) {
+    TestEnv env(false);
+    env.state->AppDataFolder = env.dataFolder() + QStringLiteral("/no/such/folder");
+    WriteLog(*env.state, QStringLiteral("lost"));  // must neither throw nor show anything
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+struct Started {
+    explicit Started(TestEnv& env) : window(*env.state) { loaded = window.Form_Load(env.folders); }
+    ~Started() { window.Form_Terminate(); }
+    frmRockvisor window;
+    bool loaded = false;
+};
+
+TEST(Startup, TheWindowHasItsCaptionAndEightTabs) {
+    TestEnv env;
+    env.addSensor(QStringLiteral("150361001"));
+    Started run(env);
+    ASSERT_TRUE(run.loaded);
+    EXPECT_EQ(run.window.windowTitle(), QStringLiteral("Rockvisor VIREVOZA - (sensor type 61) ver 1.1"));
+    const QStringList captions = {QStringLiteral("1. Identification"), QStringLiteral("2. Installation"),
+                                  QStringLiteral("3. Readings"),       QStringLiteral("4. Disp v Time"),
+                                  QStringLiteral("5. Disp v Length"),  QStringLiteral("6. Load v Time"),
+                                  QStringLiteral("7. Load v Length"),  QStringLiteral("8. Utilities")};
+    auto* tabs = run.window.ui()->SSTab1;
+    ASSERT_EQ(tabs->count(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(tabs->tabText(i), captions[i]);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_FALSE(run.window.ui()->lblError->isVisibleTo(&run.window));
+    EXPECT_FALSE(run.window.Firstload);
+}
+
+TEST(Startup, WithNoSensorsTheMessageAppearsOnceAndTheCountIsZero) {
+    TestEnv env;
+    Started run(env);
+    ASSERT_TRUE(run.loaded);
+    EXPECT_EQ(env.prompts.count(kNoSensors), 1);
+    EXPECT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Exclamation);
+    EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Quellstone's Rockvisor"));
+    EXPECT_EQ(run.window.ui()->txtSCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(run.window.ui()->cboSensors->count(), 0);
+}
+
+TEST(Startup, TheHighestSensorNumberIsListedFirstAndShown) {
+    TestEnv env;
+    env.addSensor(QStringLiteral("150361001"));
+    env.addSensor(QStringLiteral("160361002"));
+    Started run(env);
+    ASSERT_TRUE(run.loaded);
+    EXPECT_TRUE(env.prompts.calls().empty());
+    auto* cbo = run.window.ui()->cboSensors;
+    ASSERT_EQ(cbo->count(), 2);
+    EXPECT_EQ(cbo->itemText(0), QStringLiteral("160361002"));
+    EXPECT_EQ(cbo->itemText(1), QStringLiteral("150361001"));
+    EXPECT_EQ(cbo->currentText(), QStringLiteral("160361002"));
+    EXPECT_EQ(run.window.ui()->txtSCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(env.state->SensorsRS.Field(QStringLiteral("InstrumentID")).toString(), QStringLiteral("160361002"));
+    EXPECT_EQ(env.state->MaxY, QStringLiteral("25"));
+    EXPECT_TRUE(env.state->ConfigurationRS.IsOpen());
+}
+
+TEST(Startup, AMissingOrBrokenDatabaseCannotBeConnectedAndIsNeverCreated) {
+    for (const bool broken : {false, true}) {
+        TestEnv env(false);
+        if (broken) {
+            QFile f(env.databasePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("this is not a database file, just text");
+        }
+        {
+            Started run(env);
+            EXPECT_FALSE(run.loaded);
+            ASSERT_EQ(env.prompts.calls().size(), 1U);
+            EXPECT_EQ(env.prompts.calls()[0].text,
+                      QStringLiteral("ERROR: could not connect to database\r\nProgram must exit"));
+            EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Database connection error"));
+            EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Critical);
+        }
+        EXPECT_EQ(QFileInfo::exists(env.databasePath()), broken);
+        EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
+    }
+}
+
+TEST(Startup, ASecondRunningCopyIsRefused) {
+    TestEnv env;
+    Started first(env);
+    ASSERT_TRUE(first.loaded);
+    env.prompts.clear();
+
+    AppState other(env.prompts, env.clock, env.shell);
+    frmRockvisor second(other);
+    EXPECT_FALSE(second.Form_Load(env.folders));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text, QStringLiteral("Rockvisor is already running\r\nCannot load program again"));
+    EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Quellstone's Rockvisor"));
+    EXPECT_FALSE(other.connected());
+    // Ending the refused copy neither closes nor compacts the running one's database.
+    second.Form_Terminate();
+    EXPECT_TRUE(env.state->connected());
+}
+
+TEST(Ending, TheDatabaseIsCompactedIntoTheSameFile) {
+    TestEnv env;
+    env.addSensor(QStringLiteral("150361001"));
+    {
+        auto db = env.open();
+        db->exec("CREATE TABLE ballast (x TEXT)");
+        db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO ballast SELECT hex(randomblob(200)) FROM n");
+        db->exec("DROP TABLE ballast");
+    }
+    const qint64 before = QFileInfo(env.databasePath()).size();
+    {
+        Started run(env);
+        ASSERT_TRUE(run.loaded);
+        run.window.Form_Terminate();
+        EXPECT_FALSE(env.state->connected());
+    }
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_LT(QFileInfo(env.databasePath()).size(), before);
+    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
+    auto db = env.open();
+    EXPECT_EQ(db->execAndGet("SELECT InstrumentID FROM Sensors").getString(), "150361001");
+}
+
+TEST(Ending, ALeftoverCopyMakesCompactionFailAndTheDatabaseStaysUsable) {
+    TestEnv env;
+    env.addSensor(QStringLiteral("150361001"));
+    const QString leftover = env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb");
+    {
+        QFile f(leftover);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left from an interrupted run");
+    }
+    {
+        Started run(env);
+        ASSERT_TRUE(run.loaded);
+        run.window.Form_Terminate();
+    }
+    ASSERT_EQ(env.prompts.texts(), QStringList{QStringLiteral("Error compacting RockvisorVIREVOZA.mdb")});
+    EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::OK);
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_CompactDB")));
+
+    // The next run starts normally on the same data.
+    env.prompts.clear();
+    Started again(env);
+    ASSERT_TRUE(again.loaded);
+    EXPECT_EQ(again.window.ui()->cboSensors->itemText(0), QStringLiteral("150361001"));
+}
+
+TEST(About, TheAboutWindowShowsTheVersion) {
+    frmSplash about;
+    EXPECT_EQ(about.ui()->lblVersion->text(), QStringLiteral("Version 1.5.0"));
+    EXPECT_EQ(about.ui()->lblProductName->text(), QStringLiteral("Rockvisor ZUVE"));
+    EXPECT_EQ(about.ui()->Command1->text(), QStringLiteral("OK"));
+}
+
+} // namespace

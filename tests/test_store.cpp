@@ -1,0 +1,264 @@
+// The data store: schema, reading tables, preferences, the sensor-type
+// profile and the delivery of the database file.
+
+#include "store/Delivery.h"
+#include "store/Module1.h"
+#include "store/Schema.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+using rv::test::TestEnv;
+
+namespace {
+
+QString firstColumn(SQLite::Database& db, const QString& sql) {
+    return QString::fromStdString(db.execAndGet(sql.toStdString()).getString());
+}
+
+int count(SQLite::Database& db, const QString& sql) { return db.execAndGet(sql.toStdString()).getInt(); }
+
+TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
+    TestEnv env;
+    auto db = env.open();
+    createReadingTable(*db, QStringLiteral("150361001"));
+
+    QStringList columns;
+    SQLite::Statement info(*db, "PRAGMA table_info(`150361001`)");
+    while (info.executeStep())
+        columns << QString::fromStdString(info.getColumn(1).getString());
+    const QStringList firstEleven = {
+        QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
+        QStringLiteral("ChannelT"),    QStringLiteral("Channel1"),    QStringLiteral("Channel2"),
+        QStringLiteral("Channel3"),    QStringLiteral("Channel4"),    QStringLiteral("Channel5"),
+        QStringLiteral("Plottemporal"), QStringLiteral("PlotSpatial")};
+    EXPECT_EQ(columns.mid(0, 11), firstEleven);
+    for (const auto* name : {"FullDate", "Channel10", "zero10", "NumTemp", "Stretch5", "Load5", "Disp5",
+                             "Reference", "IsDirty"})
+        EXPECT_TRUE(columns.contains(QLatin1String(name))) << name;
+    EXPECT_EQ(columns.size(), count(*db, QStringLiteral("SELECT count(*) FROM pragma_table_info('sensordata')")));
+
+    // The key refuses a duplicate reading; the date index serves the ordered queries.
+    db->exec("INSERT INTO `150361001` (DateTimeKey, FullDate) VALUES ('150361001 2015/06/30 08:00:00', "
+             "'2015-06-30 08:00:00')");
+    EXPECT_THROW(db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('150361001 2015/06/30 08:00:00')"),
+                 SQLite::Exception);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                        "tbl_name = '150361001' AND sql LIKE '%FullDate%'")),
+              1);
+    // Channel columns keep the text they are given, including an empty one.
+    db->exec("UPDATE `150361001` SET Channel1 = '12.50', Channel2 = ''");
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT Channel1 FROM `150361001`")), QStringLiteral("12.50"));
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT typeof(Channel2) FROM `150361001`")), QStringLiteral("text"));
+}
+
+TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {
+    for (const auto* good : {"150361001", "000000000"})
+        EXPECT_TRUE(isSensorNumber(QLatin1String(good))) << good;
+    for (const auto* bad : {"15036100", "1503610012", "15036100x", "15036100 ", "150361001`", "１50361001", ""})
+        EXPECT_FALSE(isSensorNumber(QString::fromUtf8(bad))) << bad;
+    EXPECT_THROW(quotedTable(QStringLiteral("1` ; DROP TABLE Sensors; --")), std::exception);
+}
+
+TEST(TableExists, MatchesExactlyAndIgnoresTheEngineTables) {
+    TestEnv env;
+    {
+        auto db = env.open();
+        db->exec("CREATE TABLE MSysSomething (x)");
+        db->exec("CREATE TABLE `150361001X` (x)");
+        db->exec("CREATE TABLE `150361001 ` (x)");
+    }
+    auto& s = *env.state;
+    EXPECT_FALSE(TableExists(s, env.databasePath(), QStringLiteral("MSysSomething")));
+    EXPECT_FALSE(TableExists(s, env.databasePath(), QStringLiteral("150361001")));
+    EXPECT_TRUE(TableExists(s, env.databasePath(), QStringLiteral("150361001X")));
+    EXPECT_FALSE(TableExists(s, env.databasePath(), QStringLiteral("150361001x")));
+    EXPECT_TRUE(TableExists(s, env.databasePath(), QStringLiteral("Sensors")));
+
+    // A file that is not there is logged and counts as no table.
+    EXPECT_FALSE(TableExists(s, env.dataFolder() + QStringLiteral("/missing.mdb"), QStringLiteral("Sensors")));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" Module1_TableExists")));
+}
+
+class SensorTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env.addSensor(id);
+        env.connect();
+        s.SensorsRS.Open(*s.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
+        s.DBConnection->exec("INSERT INTO `150361001` (DateTimeKey, FullDate) VALUES "
+                             "('150361001 2015/06/30 08:00:00', '2015-06-30 08:00:00')");
+    }
+    int readings() { return count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM `150361001`")); }
+
+    const QString id = QStringLiteral("150361001");
+    TestEnv env;
+    AppState& s = *env.state;
+};
+
+TEST_F(SensorTables, AddDataTableOnAnExistingTableAsksTwiceAndEmptiesItOnYes) {
+    env.prompts.answer(Answer::OK);
+    env.prompts.answer(Answer::Yes);
+    AddDataTable(s);
+    ASSERT_EQ(env.prompts.calls().size(), 2U);
+    EXPECT_EQ(env.prompts.calls()[0].text, QStringLiteral("Table 150361001 Already Exists"));
+    EXPECT_EQ(env.prompts.calls()[1].text,
+              QStringLiteral("Table 150361001 already exists\r\nDo you want to overwrite this table?"));
+    EXPECT_EQ(env.prompts.calls()[1].buttons, Buttons::YesNo);
+    EXPECT_EQ(env.prompts.calls()[1].title, QStringLiteral("Quellstone's ROCKVISOR"));
+    EXPECT_EQ(readings(), 0);
+    EXPECT_TRUE(TableExists(s, env.databasePath(), id));
+    EXPECT_EQ(count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info('150361001')")),
+              count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info('sensordata')")));
+}
+
+TEST_F(SensorTables, AddDataTableKeepsTheReadingsOnNo) {
+    env.prompts.answer(Answer::OK);
+    env.prompts.answer(Answer::No);
+    AddDataTable(s);
+    EXPECT_EQ(env.prompts.calls().size(), 2U);
+    EXPECT_EQ(readings(), 1);
+}
+
+TEST_F(SensorTables, OpenSensorDataCreatesAMissingTableThenOpensIt) {
+    OpenSensorData(s);
+    EXPECT_EQ(s.ReadingsRS.RecordCount(), 1);
+    EXPECT_TRUE(env.prompts.calls().empty());
+
+    s.ReadingsRS.Close();
+    s.DBConnection->exec("DROP TABLE `150361001`");
+    OpenSensorData(s);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("The data table for Sensor 150361001 could not be found\r\nA new table will be created"));
+    EXPECT_TRUE(TableExists(s, env.databasePath(), id));
+
+    OpenSensorData(s);
+    EXPECT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(s.ReadingsRS.IsOpen());
+    EXPECT_EQ(s.ReadingsRS.RecordCount(), 0);
+}
+
+TEST_F(SensorTables, OpenSensorDataWithoutASensorAsksForOne) {
+    s.SensorsRS.MoveLast();
+    s.SensorsRS.MoveNext();
+    OpenSensorData(s);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("Please add a sensor by clicking the 'Add New' button on the first tab\r\n")));
+}
+
+TEST(Prefs, GetPrefsLoadsTheFourTextsAndKeepsThemOnFailure) {
+    TestEnv env;
+    env.connect();
+    auto& s = *env.state;
+    GetPrefs(s);
+    EXPECT_EQ(s.MaxY, QStringLiteral("25"));
+    EXPECT_EQ(s.MinY, QStringLiteral("-5"));
+    EXPECT_EQ(s.MinX, QStringLiteral("0"));
+    EXPECT_EQ(s.MaxX, QStringLiteral("10"));
+
+    s.DBConnection->exec("ALTER TABLE Prefs DROP COLUMN MaxX");
+    s.MaxY = QStringLiteral("kept");
+    GetPrefs(s);
+    EXPECT_EQ(s.MaxY, QStringLiteral("kept"));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(": Item cannot be found in the collection corresponding to "
+                                                      "the requested name or ordinal. Module1_GetPrefs")));
+}
+
+TEST(SensorType, Type61FillsTheProfileAndAnUnknownTypeKeepsTheCounts) {
+    TestEnv env;
+    auto& s = *env.state;
+    SetSensorType(s, QStringLiteral("61"));
+    EXPECT_EQ(s.profile.TypeFamily, QStringLiteral("r5SPLIT"));
+    EXPECT_EQ(s.profile.TypeModel, QStringLiteral("EX"));
+    EXPECT_EQ(s.profile.LocationCaption, QStringLiteral("Node / Anchor Location:"));
+    EXPECT_TRUE(s.profile.CheckTemperature);
+    EXPECT_EQ(s.profile.ChannelCount, 5);
+    EXPECT_EQ(s.profile.NodeCount, 5);
+    EXPECT_TRUE(env.prompts.calls().empty());
+
+    s.profile.ChannelCount = 3;
+    s.profile.NodeCount = 4;
+    SetSensorType(s, QStringLiteral("51"));
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("unknown sensor type!")});
+    EXPECT_EQ(s.profile.ChannelCount, 3);
+    EXPECT_EQ(s.profile.NodeCount, 4);
+}
+
+TEST(FileTests, FilesAndFoldersAreToldApart) {
+    TestEnv env;
+    EXPECT_TRUE(FileExists(env.databasePath()));
+    EXPECT_FALSE(FileExists(env.dataFolder()));
+    EXPECT_FALSE(FileExists(env.dataFolder() + QStringLiteral("/datafile.txt")));
+    EXPECT_TRUE(FolderExists(env.dataFolder()));
+    EXPECT_FALSE(FolderExists(env.databasePath()));
+}
+
+TEST(Delivery, RefusesToOverwriteAndDeliversTheFixedRows) {
+    TestEnv env(false);
+    const auto first = deliverDatabase(env.dataFolder(), false);
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    {
+        auto db = env.open();
+        db->exec("INSERT INTO Sensors (InstrumentID) VALUES ('150361001')");
+    }
+    const auto second = deliverDatabase(env.dataFolder(), true);
+    EXPECT_FALSE(second.ok);
+    EXPECT_TRUE(second.message.contains(QStringLiteral("already exists")));
+
+    auto db = env.open();
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM Sensors")), 1);  // untouched
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT SensorType FROM Configuration")), QStringLiteral("61"));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM Prefs")), 1);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM sensordata")), 0);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM NetworkConfig")), 0);
+    EXPECT_FALSE(QFileInfo::exists(env.databasePath() + QStringLiteral(".partial")));
+}
+
+TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions) {
+    TestEnv env(false);
+    ASSERT_TRUE(deliverDatabase(env.dataFolder(), true).ok);
+    auto db = env.open();
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM Sensors WHERE SensorType = '61'")), 4);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(DISTINCT HeadLocation) FROM Sensors")), 2);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(DISTINCT Xarea) FROM Sensors")), 2);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM Sensors WHERE Destroyed = 'No'")), 3);
+
+    SQLite::Statement ids(*db, "SELECT InstrumentID FROM Sensors");
+    while (ids.executeStep()) {
+        const QString id = QString::fromStdString(ids.getColumn(0).getString());
+        const QString t = quotedTable(id);
+        EXPECT_GT(count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE Plottemporal = True")),
+                  60)
+            << id.toStdString();
+        EXPECT_GE(count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE PlotSpatial = True")),
+                  2);
+        // The shallowest anchor has moved further than the deepest by the last reading.
+        const double first1 = db->execAndGet((QStringLiteral("SELECT Channel1 - Channel5 FROM ") + t +
+                                              QStringLiteral(" ORDER BY FullDate LIMIT 1"))
+                                                 .toStdString())
+                                  .getDouble();
+        const double last1 = db->execAndGet((QStringLiteral("SELECT Channel1 - Channel5 FROM ") + t +
+                                             QStringLiteral(" ORDER BY FullDate DESC LIMIT 1"))
+                                                .toStdString())
+                                 .getDouble();
+        EXPECT_GT(last1 - first1, 2.0) << id.toStdString();
+        // Keys follow the program's own form.
+        const QString key = firstColumn(*db, QStringLiteral("SELECT DateTimeKey FROM ") + t + QStringLiteral(" LIMIT 1"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + id + QStringLiteral(" \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
+                        .match(key)
+                        .hasMatch())
+            << key.toStdString();
+    }
+}
+
+} // namespace
