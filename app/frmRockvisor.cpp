@@ -29,6 +29,10 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     ui_->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     ui_->cboSensors->lineEdit()->setMaxLength(10);
+    // Status captions appear only when there is something to say.
+    ui_->lblFilter->setVisible(false);
+    ui_->lblW15->setVisible(false);
+    ui_->lblW15LVL->setVisible(false);
     connect(ui_->imgAbout, &QToolButton::clicked, this, &frmRockvisor::showAbout);
 }
 
