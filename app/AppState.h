@@ -68,6 +68,9 @@ struct AppState {
     std::array<float, 6> A{};
     std::array<float, 6> M{};
 
+    // True from the start of loading the main window until loading ends.
+    bool Firstload = false;
+
     Recordset::Bookmark ReadingBookmark = 0;
     QString CurrentInstrumentID;
 

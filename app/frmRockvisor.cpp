@@ -3,6 +3,10 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "help/frmSplash.h"
+#include "sensors/AddSensor.h"
+#include "sensors/SensorFilter.h"
+#include "sensors/SensorNavigation.h"
+#include "sensors/SensorRecord.h"
 #include "platform/Errors.h"
 #include "store/Module1.h"
 #include "store/Schema.h"
@@ -12,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
+#include <QSignalBlocker>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -34,6 +39,16 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     ui_->lblW15->setVisible(false);
     ui_->lblW15LVL->setVisible(false);
     connect(ui_->imgAbout, &QToolButton::clicked, this, &frmRockvisor::showAbout);
+
+    record_ = new SensorRecord(s_, *ui_, this);
+    navigation_ = new SensorNavigation(s_, *ui_, *record_, this);
+    adder_ = new AddSensor(s_, *ui_, *record_, this);
+    filter_ = new SensorFilter(s_, *ui_, *record_, this);
+    connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
+        const int previous = currentTab_;
+        currentTab_ = now;
+        SSTab1_Click(previous);
+    });
 }
 
 frmRockvisor::~frmRockvisor() = default;
@@ -66,13 +81,17 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
     }
     try {
         // 2-3.
-        Firstload = true;
+        s_.Firstload = true;
         if (const QScreen* screen = this->screen()) {
             const QRect avail = screen->availableGeometry();
             const QSize size = this->size();
             move(avail.x() + (avail.width() - size.width()) / 2, avail.y() + (avail.height() - size.height()) / 2);
         }
-        ui_->SSTab1->setCurrentIndex(0);
+        {
+            const QSignalBlocker quiet(ui_->SSTab1);  // selecting the first tab is not a tab change
+            ui_->SSTab1->setCurrentIndex(0);
+            currentTab_ = 0;
+        }
         ui_->lblError->setVisible(false);
 
         // 4. The folders; nothing is created here.
@@ -104,27 +123,21 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
             ui_->txtSCount->setText(QStringLiteral("0"));
         } else {
             s_.SensorsRS.MoveFirst();
-            QStringList ids;
-            ids.reserve(s_.SensorsRS.RecordCount());
-            const int idCol = s_.SensorsRS.FieldIndex(QStringLiteral("InstrumentID"));
-            while (!s_.SensorsRS.EOF_()) {
-                ids << s_.SensorsRS.Field(idCol).toString();
-                s_.SensorsRS.MoveNext();
-            }
-            ui_->cboSensors->addItems(ids);
+            fillSensorList(s_, *ui_);
             s_.SensorsRS.MoveFirst();
             ui_->txtSCount->setText(QString::number(s_.SensorsRS.RecordCount()));
-            ui_->cboSensors->setEditText(s_.SensorsRS.Field(idCol).toString());
+            record_->fillfields();
+            ui_->cboSensors->setEditText(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
         }
 
         // 12-13.
         s_.SingleDelete = false;
         s_.BatchDelete = false;
         s_.DeleteAll = false;
-        Firstload = false;
+        s_.Firstload = false;
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" Form_Load"));
-        Firstload = false;
+        s_.Firstload = false;
     }
     return true;
 }
@@ -133,7 +146,7 @@ void frmRockvisor::Form_Unload() {
     if (otherCopyRunning_ || ended_)
         return;
     try {
-        // What is on screen is stored by the sensor record and the readings panel.
+        record_->savefields();
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" Form_Unload"));
     }
@@ -162,6 +175,26 @@ void frmRockvisor::Form_Terminate() {
         if (!s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
             CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     } catch (...) {
+    }
+}
+
+void frmRockvisor::SSTab1_Click(int previousTab) {
+    // Every step is attempted, whatever happened before it.
+    if (previousTab == 0 || previousTab == 1) {
+        attempt([&] { record_->savefields(); });
+        attempt([&] { record_->fillfields(); });
+    }
+    switch (ui_->SSTab1->currentIndex()) {
+    case 0:
+        attempt([&] { ui_->cboSensors->setFocus(); });
+        s_.ReadingBookmark = 0;
+        break;
+    case 1:
+        attempt([&] { record_->showHeadOption(); });
+        attempt([&] { ui_->txtLevel->setFocus(); });
+        break;
+    default:
+        break;
     }
 }
 

@@ -17,6 +17,10 @@ class frmRockvisor;
 namespace rv {
 
 struct AppState;
+class AddSensor;
+class SensorFilter;
+class SensorNavigation;
+class SensorRecord;
 
 class frmRockvisor : public QMainWindow {
     Q_OBJECT
@@ -35,7 +39,14 @@ public:
 
     Ui::frmRockvisor* ui() const { return ui_.get(); }
     AppState& state() const { return s_; }
-    bool Firstload = false;
+    SensorRecord& record() const { return *record_; }
+    SensorNavigation& navigation() const { return *navigation_; }
+    AddSensor& adder() const { return *adder_; }
+    SensorFilter& filter() const { return *filter_; }
+
+    // The tab-change sequence: what leaving previousTab stores and what
+    // entering the selected tab loads.
+    void SSTab1_Click(int previousTab);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,6 +56,12 @@ private:
 
     AppState& s_;
     std::unique_ptr<Ui::frmRockvisor> ui_;
+    // Subsystems (children of the window).
+    SensorRecord* record_ = nullptr;
+    SensorNavigation* navigation_ = nullptr;
+    AddSensor* adder_ = nullptr;
+    SensorFilter* filter_ = nullptr;
+    int currentTab_ = 0;
     std::unique_ptr<SingleInstance> instance_;
     bool otherCopyRunning_ = false;
     bool ended_ = false;  // start-up ended the program: nothing to store or compact

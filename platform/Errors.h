@@ -30,6 +30,15 @@ private:
     int number_;
 };
 
+// Runs one step of a procedure whose steps are each attempted on their own:
+// a failing step is skipped silently and the next one runs.
+template <typename Step> void attempt(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 // The error number of any exception: the program's own, SQLite's, or 0.
 int errorNumber(const std::exception& e);
 

@@ -77,7 +77,7 @@ TEST(Startup, TheWindowHasItsCaptionAndEightTabs) {
         EXPECT_EQ(tabs->tabText(i), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_FALSE(run.window.ui()->lblError->isVisibleTo(&run.window));
-    EXPECT_FALSE(run.window.Firstload);
+    EXPECT_FALSE(env.state->Firstload);
 }
 
 TEST(Startup, WithNoSensorsTheMessageAppearsOnceAndTheCountIsZero) {

@@ -1,0 +1,44 @@
+#include "platform/KeyFilter.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace rv {
+
+int keyAscii(int key, const QString& text) {
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Delete:
+        return 127;
+    default:
+        break;
+    }
+    if (text.isEmpty() || text.at(0).unicode() < 32)
+        return -1;
+    return text.at(0).unicode();
+}
+
+KeyPressFilter::KeyPressFilter(QWidget* target, Handler handler) : QObject(target), handler_(std::move(handler)) {
+    target->installEventFilter(this);
+}
+
+bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;  // shortcuts (copy, paste, undo) are not typing
+    const int code = keyAscii(key->key(), key->text());
+    if (code < 0)
+        return false;
+    return handler_(code) == 0;
+}
+
+} // namespace rv

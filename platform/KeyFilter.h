@@ -1,0 +1,31 @@
+#pragma once
+// Keystroke filters that run before a key reaches its control: the handler
+// sees the key's character code (8 Backspace, 9 Tab, 13 Enter, 127 Delete,
+// otherwise the typed character) and returns it to let the key through, or 0
+// to discard it. Keys without a character (arrows, Home…) are not filtered.
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace rv {
+
+// The character code of a key event, or -1 when the key has no character.
+int keyAscii(int key, const QString& text);
+
+class KeyPressFilter : public QObject {
+public:
+    using Handler = std::function<int(int keyAscii)>;
+    // Installs itself on target (and is owned by it).
+    KeyPressFilter(QWidget* target, Handler handler);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Handler handler_;
+};
+
+} // namespace rv

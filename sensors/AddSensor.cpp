@@ -1,0 +1,99 @@
+#include "sensors/AddSensor.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "sensors/SensorRecord.h"
+#include "sensors/SensorRules.h"
+#include "store/Module1.h"
+#include "ui_frmRockvisor.h"
+
+namespace rv {
+
+AddSensor::AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), record_(record) {
+    connect(ui_.imgAddSensor, &QToolButton::clicked, this, &AddSensor::imgAddSensor_Click);
+}
+
+void AddSensor::imgAddSensor_Click() {
+    TypedSensorNumber.clear();
+    TypedSensorNumber = s_.prompts->InputBox(QStringLiteral("Enter new Sensor No:"), QStringLiteral("Add New Sensor"))
+                            .value_or(QString());
+    if (TypedSensorNumber.isEmpty()) {
+        s_.prompts->MsgBox(QStringLiteral("No sensor entered"), Buttons::OK);
+        return;
+    }
+    AddTypedSensor();
+}
+
+void AddSensor::AddTypedSensor() {
+    const QString number = TypedSensorNumber;
+    const QString invalid = QStringLiteral("Invalid Sensor Number");
+    try {
+        ui_.cboSensors->setEditText(number);
+        record_.savefields();
+        switch (checkSensorNumber(number)) {
+        case SensorNumberCheck::NotNumeric:
+            s_.prompts->MsgBox(QStringLiteral("Sensor # must be a numeric value"), Buttons::OK, Icon::None, invalid);
+            return;
+        case SensorNumberCheck::NotNineDigits:
+            s_.prompts->MsgBox(QStringLiteral("Sensor # must be 9 digits"), Buttons::OK, Icon::None, invalid);
+            return;
+        case SensorNumberCheck::SequenceOutOfRange:
+            s_.prompts->MsgBox(QStringLiteral("Last 3 digits must be between 001 and 999"), Buttons::OK, Icon::None,
+                               invalid);
+            return;
+        case SensorNumberCheck::Ok:
+            break;
+        }
+        const QString dateCode = number.left(4);
+        const QString type = number.mid(4, 2);
+        const QString sequence = number.mid(6, 3);
+        SetSensorType(s_, type);
+
+        Recordset& rs = s_.SensorsRS;
+        if (TableExists(s_, s_.DatabasePath, number)) {
+            if (rs.Find(QStringLiteral("InstrumentID"), number))
+                s_.prompts->MsgBox(QStringLiteral("Sensor ") + number + QStringLiteral(" already exists") + vbCrLf +
+                                       QStringLiteral("Type a new sensor number in the 'Add or Select Sensor' combo box") +
+                                       vbCrLf + QStringLiteral("Then click 'Add New' or hit the Enter key"),
+                                   Buttons::OK, Icon::Information, QStringLiteral("Quellstone's Rockvisor"));
+            return;
+        }
+        if (s_.prompts->MsgBox(QStringLiteral("Do you want to add new Sensor ") + number +
+                                   QStringLiteral(" to the database?"),
+                               Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's Rockvisor")) == Answer::No)
+            return;
+
+        rs.AddNew();
+        rs.SetField(QStringLiteral("InstrumentID"), number);
+        rs.SetField(QStringLiteral("Family"), s_.profile.TypeFamily);
+        rs.SetField(QStringLiteral("Model"), s_.profile.TypeModel);
+        rs.SetField(QStringLiteral("SensorType"), type);
+        rs.SetField(QStringLiteral("DateID"), dateCode);
+        rs.SetField(QStringLiteral("TypeID"), type);
+        rs.SetField(QStringLiteral("SensorNo"), sequence);
+        rs.SetField(QStringLiteral("InstallDate"), s_.clock->today().toString(QStringLiteral("yyyy/MM/dd")));
+        rs.SetField(QStringLiteral("Destroyed"), QStringLiteral("No"));
+        rs.SetField(QStringLiteral("HeadLocation"), true);
+        rs.SetField(QStringLiteral("LengthofCable"), 0);
+        rs.SetField(QStringLiteral("Recess"), 0);
+        rs.Update();
+
+        record_.fillfields();
+        AddDataTable(s_);
+        const QString added = rs.Field(QStringLiteral("InstrumentID")).toString();
+        ui_.cboSensors->addItem(added);
+        ui_.cboSensors->setEditText(added);
+        ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+
+        rs.Requery();
+        rs.MoveFirst();
+        rs.Find(QStringLiteral("InstrumentID"), number);
+        record_.fillfields();
+        record_.savefields();
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" G_AddTypedSensor"));
+    }
+}
+
+} // namespace rv

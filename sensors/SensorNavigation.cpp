@@ -1,0 +1,179 @@
+#include "sensors/SensorNavigation.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "platform/Errors.h"
+#include "sensors/SensorRecord.h"
+#include "sensors/SensorRules.h"
+#include "store/Schema.h"
+#include "ui_frmRockvisor.h"
+
+#include <QKeyEvent>
+
+namespace rv {
+
+namespace {
+
+// Sees the keys of the sensor list's text box as they go down.
+class KeyDownFilter : public QObject {
+public:
+    KeyDownFilter(QObject* target, std::function<void(int)> handler) : QObject(target), handler_(std::move(handler)) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            handler_(static_cast<QKeyEvent*>(event)->key());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> handler_;
+};
+
+} // namespace
+
+void fillSensorList(AppState& s, Ui::frmRockvisor& ui) {
+    ui.cboSensors->clear();
+    Recordset& rs = s.SensorsRS;
+    if (rs.RecordCount() <= 0 || rs.EOF_())
+        return;
+    QStringList ids;
+    ids.reserve(rs.RecordCount());
+    const int col = rs.FieldIndex(QStringLiteral("InstrumentID"));
+    for (; !rs.EOF_(); rs.MoveNext())
+        ids << rs.Field(col).toString();
+    ui.cboSensors->addItems(ids);
+}
+
+SensorNavigation::SensorNavigation(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), record_(record) {
+    ui_.cboSensors->setCompleter(nullptr);  // completion follows the program's own rule below
+    connect(ui_.cboSensors, &QComboBox::activated, this, &SensorNavigation::cboSensors_Click);
+    new KeyDownFilter(ui_.cboSensors->lineEdit(), [this](int key) { cboSensors_KeyDown(key); });
+    connect(ui_.cboSensors->lineEdit(), &QLineEdit::textEdited, this, &SensorNavigation::complete);
+    connect(ui_.imgNext, &QToolButton::clicked, this, &SensorNavigation::imgNext_Click);
+    connect(ui_.imgPrevious, &QToolButton::clicked, this, &SensorNavigation::imgPrevious_Click);
+    connect(ui_.imgDelete, &QToolButton::clicked, this, &SensorNavigation::imgDelete_Click);
+}
+
+void SensorNavigation::cboSensors_Click() {
+    if (s_.Firstload)
+        return;
+    try {
+        record_.savefields();
+        Recordset& rs = s_.SensorsRS;
+        const QString chosen = ui_.cboSensors->currentText();
+        rs.MoveFirst();
+        if (!rs.Find(QStringLiteral("InstrumentID"), chosen))
+            s_.prompts->MsgBox(QStringLiteral("Error: Could not find data on the chosen sensor"), Buttons::OK);
+        record_.fillfields();
+        ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" cboSensors_Click"));
+    }
+}
+
+void SensorNavigation::cboSensors_KeyDown(int keyCode) {
+    if (keyCode == Qt::Key_Delete || keyCode == Qt::Key_Backspace)
+        SuppressAutoComplete = true;
+    else if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
+        SuppressAutoComplete = false;
+}
+
+void SensorNavigation::complete(const QString& typed) {
+    if (SuppressAutoComplete)
+        return;
+    QStringList items;
+    for (int i = 0; i < ui_.cboSensors->count(); ++i)
+        items << ui_.cboSensors->itemText(i);
+    const int index = completionIndex(items, typed);
+    if (index < 0)
+        return;
+    // The completed part is selected, so that the next key replaces it.
+    QLineEdit* edit = ui_.cboSensors->lineEdit();
+    edit->setText(items[index]);
+    edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(items[index].size() - typed.size()));
+}
+
+void SensorNavigation::imgNext_Click() {
+    try {
+        Recordset& rs = s_.SensorsRS;
+        if (rs.AbsolutePosition() == rs.RecordCount()) {
+            s_.prompts->MsgBox(QStringLiteral("End of sensors"), Buttons::OK);
+            return;
+        }
+        record_.savefields();
+        rs.MoveNext();
+        record_.fillfields();
+        ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" imgNext_Click"));
+    }
+}
+
+void SensorNavigation::imgPrevious_Click() {
+    try {
+        Recordset& rs = s_.SensorsRS;
+        if (rs.AbsolutePosition() == 1) {
+            s_.prompts->MsgBox(QStringLiteral("Start of Sensors"), Buttons::OK);
+            return;
+        }
+        record_.savefields();
+        rs.MovePrevious();
+        record_.fillfields();
+        ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" imgPrevious_Click"));
+    }
+}
+
+void SensorNavigation::imgDelete_Click() {
+    // Every step is attempted; the last failure, if any, is what the log line reports.
+    int number = 0;
+    QString description;
+    auto step = [&](auto&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            number = errorNumber(e);
+            description = QString::fromUtf8(e.what());
+        }
+    };
+    Recordset& rs = s_.SensorsRS;
+    QString id;
+    step([&] { id = rs.Field(QStringLiteral("InstrumentID")).toString(); });
+    const Answer answer = s_.prompts->MsgBox(QStringLiteral("Permanently delete Sensor ") + id +
+                                                 QStringLiteral(" from database?"),
+                                             Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's ROCKVISOR"));
+    if (answer == Answer::No)
+        return;
+    step([&] {
+        if (s_.ReadingsRS.IsOpen() && s_.ReadingsRS.TableName() == id)
+            s_.ReadingsRS.Close();
+        dropReadingTable(*s_.DBConnection, id);
+    });
+    step([&] {
+        s_.NetworkConfigRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM NetworkConfig ORDER BY SensorID;"));
+        if (s_.NetworkConfigRS.Find(QStringLiteral("SensorID"), id)) {
+            s_.NetworkConfigRS.Delete();
+            s_.NetworkConfigRS.Close();
+        }
+    });
+    step([&] { rs.Delete(); });
+    step([&] { ui_.cboSensors->clear(); });
+    step([&] {
+        if (rs.RecordCount() > 0) {
+            rs.MoveFirst();
+            fillSensorList(s_, ui_);
+            rs.MoveFirst();
+            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+        }
+    });
+    step([&] { record_.fillfields(); });
+    WriteLog(s_, QStringLiteral("Err #") + QString::number(number) + QStringLiteral(": ") + description +
+                     QStringLiteral(" imgDelete_Click"));
+}
+
+} // namespace rv

@@ -1,0 +1,325 @@
+#include "sensors/SensorRecord.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "calc/CalcReltoRoof.h"
+#include "platform/Errors.h"
+#include "platform/KeyFilter.h"
+#include "store/Module1.h"
+#include "store/NumberFormat.h"
+#include "ui_frmRockvisor.h"
+
+#include <QDate>
+
+#include <array>
+
+namespace rv {
+
+namespace {
+
+const QColor kDisabledGrey(224, 224, 224);
+
+QString fieldText(const Recordset& rs, const QString& name) {
+    const QVariant v = rs.Field(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString dateText(const QString& stored) {
+    for (const auto* fmt : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(stored.trimmed().left(10), QLatin1String(fmt));
+        if (d.isValid())
+            return d.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    return stored;
+}
+
+void setBase(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+std::array<QLineEdit*, 5> nodeBoxes(Ui::frmRockvisor& ui) {
+    return {ui.txtNode_1, ui.txtNode_2, ui.txtNode_3, ui.txtNode_4, ui.txtNode_5};
+}
+
+} // namespace
+
+SensorRecord::SensorRecord(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+    connect(ui_.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
+    connect(ui_.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
+    new KeyPressFilter(ui_.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
+    for (QLineEdit* box : nodeBoxes(ui_))
+        new KeyPressFilter(box, [this](int k) { return txtNode_KeyPress(k); });
+    new KeyPressFilter(ui_.txtRecess, [this](int k) { return txtRecess_KeyPress(k); });
+}
+
+void SensorRecord::clearFields() {
+    for (QLineEdit* box : {ui_.txtSensor, ui_.txtDateID, ui_.txtTypeID, ui_.txtSensorNo, ui_.txtFamily,
+                           ui_.txtLengthofCable, ui_.txtSensor2, ui_.txtLevel, ui_.txtLocation, ui_.txtBorehole,
+                           ui_.txtInstallDate, ui_.txtInstallBy, ui_.txtPurpose, ui_.txtRecess, ui_.txtE})
+        box->clear();
+    ui_.txtNotes->clear();
+    ui_.cboXarea->setCurrentIndex(-1);
+    for (QLineEdit* box : nodeBoxes(ui_))
+        box->clear();
+    ui_.txtSCount->setText(QStringLiteral("0"));
+    ui_.txtSnav->setText(QStringLiteral("No records"));
+}
+
+void SensorRecord::showHeart(bool dead) {
+    ui_.imgheart->setPixmap(QIcon(dead ? QStringLiteral(":/icons/dead.svg") : QStringLiteral(":/icons/alive.svg"))
+                                .pixmap(ui_.imgheart->size()));
+}
+
+void SensorRecord::fillfields() {
+    Recordset& rs = s_.SensorsRS;
+    if (rs.RecordCount() <= 0) {
+        clearFields();
+        return;
+    }
+    if (rs.BOF() || rs.EOF_()) {
+        s_.prompts->MsgBox(QStringLiteral("Either you are at the first record or the last record."), Buttons::OK,
+                           Icon::Exclamation, QStringLiteral("Cannot Fill Fields"));
+        return;
+    }
+    attempt([&] { ui_.txtSensor->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] { ui_.txtDateID->setText(fieldText(rs, QStringLiteral("DateID"))); });
+    attempt([&] { ui_.txtTypeID->setText(fieldText(rs, QStringLiteral("TypeID"))); });
+    attempt([&] { ui_.txtSensorNo->setText(fieldText(rs, QStringLiteral("SensorNo"))); });
+    attempt([&] { ui_.txtFamily->setText(fieldText(rs, QStringLiteral("Family"))); });
+    attempt([&] { ui_.txtE->setText(fieldText(rs, QStringLiteral("Eval"))); });
+    attempt([&] {
+        const QString size = fieldText(rs, QStringLiteral("Xarea"));
+        const int index = ui_.cboXarea->findText(size);
+        if (index >= 0) {
+            ui_.cboXarea->setCurrentIndex(index);
+        } else {
+            ui_.cboXarea->setCurrentIndex(-1);
+            ui_.cboXarea->setCurrentText(size);
+        }
+    });
+    attempt([&] { ui_.txtSCount->setText(QString::number(rs.RecordCount())); });
+    attempt([&] { ui_.txtLengthofCable->setText(fieldText(rs, QStringLiteral("LengthofCable"))); });
+    attempt([&] {
+        ui_.txtSnav->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") +
+                             QString::number(rs.RecordCount()));
+    });
+    attempt([&] { ui_.txtSensor2->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] { ui_.txtLevel->setText(fieldText(rs, QStringLiteral("Level"))); });
+    attempt([&] { ui_.txtLocation->setText(fieldText(rs, QStringLiteral("Location"))); });
+    attempt([&] { ui_.txtBorehole->setText(fieldText(rs, QStringLiteral("Borehole"))); });
+    attempt([&] { ui_.txtInstallDate->setText(dateText(fieldText(rs, QStringLiteral("InstallDate")))); });
+    attempt([&] { ui_.txtInstallBy->setText(fieldText(rs, QStringLiteral("InstallBy"))); });
+    attempt([&] { ui_.txtPurpose->setText(fieldText(rs, QStringLiteral("Purpose"))); });
+    attempt([&] { ui_.txtNotes->setPlainText(fieldText(rs, QStringLiteral("Notes"))); });
+    attempt([&] { ui_.txtRecess->setText(fieldText(rs, QStringLiteral("Recess"))); });
+    attempt([&] {
+        const QVariant head = rs.Field(QStringLiteral("HeadLocation"));
+        const bool collar = !head.isNull() && head.toLongLong() != 0;
+        ui_.Option1->setChecked(collar);
+        ui_.Option2->setChecked(!collar);
+    });
+    const auto nodes = nodeBoxes(ui_);
+    for (int i = 0; i < 5; ++i)
+        attempt([&] { nodes[static_cast<std::size_t>(i)]->setText(fieldText(rs, QStringLiteral("NodeLocation%1").arg(i + 1))); });
+
+    attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
+    attempt([&] { CalcReltoRoof(s_, ui_); });
+
+    attempt([&] { ui_.txtSensor3->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] {
+        const QString destroyed = fieldText(rs, QStringLiteral("Destroyed"));
+        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(destroyed));
+        const bool dead = destroyed == QStringLiteral("Yes");
+        showHeart(dead);
+        ui_.txtDestructionDate->setText(dead ? fieldText(rs, QStringLiteral("DestructionDate")) : QString());
+    });
+
+    attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
+    attempt([&] { ConfigureForm(); });
+    attempt([&] {
+        for (const int tab : {0, 1, 3, 4, 5})
+            ui_.SSTab1->setTabEnabled(tab, true);
+    });
+}
+
+void SensorRecord::savefields() {
+    Recordset& rs = s_.SensorsRS;
+    if (rs.RecordCount() <= 0)
+        return;
+    bool recessRefused = false;
+    try {
+        if (rs.BOF() || rs.EOF_())
+            s_.prompts->MsgBox(QStringLiteral("Either you are at the first record or the last record."), Buttons::OK,
+                               Icon::Exclamation, QStringLiteral("Cannot Save Fields"));
+        // Without a current row the first write fails into the trap below.
+        rs.SetField(QStringLiteral("DateID"), ui_.txtDateID->text().trimmed());
+        rs.SetField(QStringLiteral("TypeID"), ui_.txtTypeID->text().trimmed());
+        rs.SetField(QStringLiteral("SensorNo"), ui_.txtSensorNo->text().trimmed());
+        rs.SetField(QStringLiteral("Family"), ui_.txtFamily->text().trimmed());
+        rs.SetField(QStringLiteral("LengthofCable"), formatPicture(ui_.txtLengthofCable->text(), Picture::TwoDecimals));
+        rs.SetField(QStringLiteral("Eval"), leadingNumber(ui_.txtE->text()));
+        rs.SetField(QStringLiteral("Xarea"), ui_.cboXarea->currentText());
+        rs.SetField(QStringLiteral("Level"), ui_.txtLevel->text().trimmed());
+        rs.SetField(QStringLiteral("Location"), ui_.txtLocation->text().trimmed());
+        rs.SetField(QStringLiteral("Borehole"), ui_.txtBorehole->text().trimmed());
+        rs.SetField(QStringLiteral("InstallDate"), ui_.txtInstallDate->text().trimmed());
+        rs.SetField(QStringLiteral("InstallBy"), ui_.txtInstallBy->text().trimmed());
+        rs.SetField(QStringLiteral("Purpose"), ui_.txtPurpose->text().trimmed());
+        rs.SetField(QStringLiteral("Notes"), ui_.txtNotes->toPlainText().trimmed());
+        // A recess that is not a number is not stored; the rest of the record is.
+        if (const auto recess = parseNumber(ui_.txtRecess->text()))
+            rs.SetField(QStringLiteral("Recess"), *recess);
+        else
+            recessRefused = true;
+        rs.SetField(QStringLiteral("HeadLocation"), ui_.Option1->isChecked());
+        const auto nodes = nodeBoxes(ui_);
+        for (int i = 0; i < 5; ++i)
+            rs.SetField(QStringLiteral("NodeLocation%1").arg(i + 1),
+                        formatPicture(nodes[static_cast<std::size_t>(i)]->text(), Picture::OneOrTwoDecimals));
+        CalcReltoRoof(s_, ui_);
+        rs.SetField(QStringLiteral("Destroyed"), ui_.cboDestroyed->currentText());
+        if (!ui_.txtDestructionDate->text().isEmpty())
+            rs.SetField(QStringLiteral("DestructionDate"), ui_.txtDestructionDate->text());
+        rs.Update();
+    } catch (const std::exception& e) {
+        attempt([&] { rs.CancelUpdate(); });
+        LogError(s_, e, QStringLiteral(" G_savefields"));
+        return;
+    }
+    if (recessRefused) {
+        WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
+        s_.prompts->MsgBox(QStringLiteral("The head recess \"") + ui_.txtRecess->text() +
+                               QStringLiteral("\" is not a number and was not saved.") + vbCrLf +
+                               QStringLiteral("The other sensor details were saved."),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+    }
+}
+
+void SensorRecord::ConfigureForm() {
+    try {
+        ui_.lblError->setVisible(false);
+        const auto nodes = nodeBoxes(ui_);
+        const std::array<QLineEdit*, 5> channels = {ui_.txtChannel_1, ui_.txtChannel_2, ui_.txtChannel_3,
+                                                    ui_.txtChannel_4, ui_.txtChannel_5};
+        const std::array<QLabel*, 5> mm = {ui_.lblmm_1, ui_.lblmm_2, ui_.lblmm_3, ui_.lblmm_4, ui_.lblmm_5};
+        const std::array<QLabel*, 5> locations = {ui_.lbln_1, ui_.lbln_2, ui_.lbln_3, ui_.lbln_4, ui_.lbln_5};
+        const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
+                                                   ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
+        for (std::size_t i = 0; i < 5; ++i) {
+            nodes[i]->setEnabled(false);
+            setBase(nodes[i], kDisabledGrey);
+            channels[i]->setEnabled(false);
+            setBase(channels[i], kDisabledGrey);
+            mm[i]->setEnabled(false);
+            mm[i]->setText(QStringLiteral("mm"));
+            locations[i]->setEnabled(false);
+            locations[i]->clear();
+        }
+        ui_.lblLocation->setText(s_.profile.LocationCaption);
+        ui_.lblNotes->setText(s_.profile.NotesCaption);
+        if (s_.profile.NodeLocationsEditable) {
+            for (int j = 0; j < std::min(s_.profile.NodeCount, 5); ++j) {
+                nodes[static_cast<std::size_t>(j)]->setEnabled(true);
+                setBase(nodes[static_cast<std::size_t>(j)], Qt::white);
+            }
+        }
+        for (int i = 0; i < std::min(s_.profile.ChannelCount, 5); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            locations[k]->setText(anchors[k]->text() + QStringLiteral(" m"));
+            locations[k]->setEnabled(true);
+            mm[k]->setEnabled(true);
+            channels[k]->setEnabled(true);
+            setBase(channels[k], Qt::white);
+        }
+        ui_.txtChannelT->setEnabled(true);
+        setBase(ui_.txtChannelT, Qt::white);
+        ui_.lblTemp->setEnabled(true);
+        ui_.Label47->setEnabled(true);
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" Module1_ConfigureForm"));
+    }
+}
+
+void SensorRecord::cmdSave_Click() { savefields(); }
+
+void SensorRecord::cboDestroyed_Click() {
+    const QString text = ui_.cboDestroyed->currentText();
+    if (text == QStringLiteral("Yes")) {
+        ui_.txtDestructionDate->setText(s_.clock->today().toString(QStringLiteral("yyyy/MM/dd")));
+        showHeart(true);
+    } else if (text == QStringLiteral("No")) {
+        ui_.txtDestructionDate->clear();
+        showHeart(false);
+    }
+    savefields();
+}
+
+int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
+    const QChar c(keyAscii);
+    if (c == QLatin1Char('Y') || c == QLatin1Char('y')) {
+        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("Yes")));
+        cboDestroyed_Click();
+    } else if (c == QLatin1Char('N') || c == QLatin1Char('n')) {
+        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("No")));
+        cboDestroyed_Click();
+    }
+    savefields();
+    return 0;
+}
+
+int SensorRecord::txtNode_KeyPress(int keyAscii) {
+    switch (keyAscii) {
+    case 8:
+    case 9:
+    case 13:
+    case 44:
+    case 45:
+    case 46:
+    case 127:
+        return keyAscii;
+    default:
+        return keyAscii >= '0' && keyAscii <= '9' ? keyAscii : 0;
+    }
+}
+
+int SensorRecord::txtRecess_KeyPress(int keyAscii) {
+    const bool digit = keyAscii >= '0' && keyAscii <= '9';
+    if (keyAscii == 9 || keyAscii == 13 || keyAscii == 45 || keyAscii == 46 || digit) {
+        savefields();  // stores the text as it was before this key
+        return keyAscii;
+    }
+    if (keyAscii == 8 || keyAscii == 44 || keyAscii == 217)
+        return keyAscii;
+    return 0;
+}
+
+void SensorRecord::showHeadOption() {
+    const bool collar = ui_.Option1->isChecked();
+    ui_.lbloption->setText(collar ? QStringLiteral("Option 1 and 2 - Head at Borehole Collar")
+                                  : QStringLiteral("Option 3 - Head at Toe"));
+    ui_.imgHead->setPixmap(QIcon(collar ? QStringLiteral(":/icons/collar.svg") : QStringLiteral(":/icons/toe.svg"))
+                               .pixmap(ui_.imgHead->size()));
+    // The boxes line up with the picture: with the head at the collar the head
+    // is at the bottom and anchor 5 at the top; with the head at the toe the
+    // head is at the top and anchor 1 just below it.
+    const std::array<std::pair<QLabel*, QLineEdit*>, 5> anchors = {
+        std::pair{ui_.lblRelAnchor_1, ui_.txtRelSGanchor_1}, std::pair{ui_.lblRelAnchor_2, ui_.txtRelSGanchor_2},
+        std::pair{ui_.lblRelAnchor_3, ui_.txtRelSGanchor_3}, std::pair{ui_.lblRelAnchor_4, ui_.txtRelSGanchor_4},
+        std::pair{ui_.lblRelAnchor_5, ui_.txtRelSGanchor_5}};
+    QGridLayout* grid = ui_.gridHeadLoc;
+    auto place = [grid](QWidget* label, QWidget* box, int row) {
+        grid->removeWidget(label);
+        grid->removeWidget(box);
+        grid->addWidget(label, row, 1);
+        grid->addWidget(box, row, 2);
+    };
+    place(ui_.lblHeadLoc, ui_.txtHead, collar ? 5 : 0);
+    for (int i = 0; i < 5; ++i)
+        place(anchors[static_cast<std::size_t>(i)].first, anchors[static_cast<std::size_t>(i)].second,
+              collar ? 4 - i : i + 1);
+}
+
+} // namespace rv
