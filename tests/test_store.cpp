@@ -3,10 +3,12 @@
 
 #include "store/Delivery.h"
 #include "store/Module1.h"
+#include "store/NumberFormat.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -25,6 +27,45 @@ QString firstColumn(SQLite::Database& db, const QString& sql) {
 }
 
 int count(SQLite::Database& db, const QString& sql) { return db.execAndGet(sql.toStdString()).getInt(); }
+
+TEST(NumberFormat, PicturesRoundAndPassTextsThatAreNotNumbers) {
+    struct Case {
+        const char* typed;
+        Picture picture;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"12.5", Picture::TwoDecimals, "12.50"},     {"3", Picture::TwoDecimals, "3.00"},
+        {"12.346", Picture::TwoDecimals, "12.35"},   {"0.5", Picture::TwoDecimals, "0.50"},
+        {"2.345", Picture::TwoDecimals, "2.35"},     {"-0.004", Picture::TwoDecimals, "0.00"},
+        {"2", Picture::OneOrTwoDecimals, "2.0"},     {"2.25", Picture::OneOrTwoDecimals, "2.25"},
+        {".5", Picture::OneOrTwoDecimals, "0.5"},    {"2.255", Picture::OneOrTwoDecimals, "2.26"},
+        {"21.47", Picture::OneDecimal, "21.5"},      {"0.000123456", Picture::FiveDecimals, "0.00012"},
+        {"", Picture::TwoDecimals, ""},              {"abc", Picture::OneOrTwoDecimals, "abc"},
+        {" 7 ", Picture::TwoDecimals, "7.00"},       {"1.2.3", Picture::TwoDecimals, "1.2.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatPicture(QString::fromLatin1(c.typed), c.picture), QString::fromLatin1(c.stored)) << c.typed;
+
+    // A comma is the decimal point only where the regional settings say so.
+    const bool commaLocale = QLocale::system().decimalPoint() == QStringLiteral(",");
+    EXPECT_EQ(formatPicture(QStringLiteral("12,5"), Picture::TwoDecimals),
+              commaLocale ? QStringLiteral("12.50") : QStringLiteral("12,5"));
+    // Stored text always reads back as the same number, whatever the locale.
+    EXPECT_EQ(parseNumber(QStringLiteral("12.50")), 12.5);
+    EXPECT_EQ(parseNumber(QStringLiteral("1.250")), 1.25);
+}
+
+TEST(NumberFormat, LeadingNumbersUseThePointWhateverTheLocale) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"205x", 205}, {"abc", 0},   {"", 0},        {"  1.5e2z", 150},
+                          {"-3.25", -3.25}, {"2,5", 2}, {".5", 0.5},   {"+7", 7}, {"1e", 1}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
 
 TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     TestEnv env;

@@ -1,0 +1,36 @@
+#pragma once
+// A main window started on a test's world, ended with the test.
+
+#include "app/frmRockvisor.h"
+#include "support/TestEnv.h"
+#include "ui_frmRockvisor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace rv::test {
+
+class WindowTest : public ::testing::Test {
+protected:
+    // Starts the window on the database as the test has arranged it.
+    void start() {
+        window = std::make_unique<frmRockvisor>(*env.state);
+        ASSERT_TRUE(window->Form_Load(env.folders));
+        ui = window->ui();
+        env.prompts.clear();
+    }
+    void TearDown() override {
+        if (window)
+            window->Form_Terminate();
+    }
+    // A value of the stored row of a sensor.
+    QVariant stored(const QString& id, const QString& column) const;
+    int count(const QString& sql) const;
+
+    TestEnv env;
+    std::unique_ptr<frmRockvisor> window;
+    Ui::frmRockvisor* ui = nullptr;
+};
+
+} // namespace rv::test

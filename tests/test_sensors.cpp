@@ -1,0 +1,474 @@
+// Sensor management through the main window: the sensor record, selection,
+// navigation, deletion, adding and the filter.
+
+#include "app/ErrorLog.h"
+#include "sensors/AddSensor.h"
+#include "sensors/SensorFilter.h"
+#include "sensors/SensorNavigation.h"
+#include "sensors/SensorRecord.h"
+#include "sensors/SensorRules.h"
+#include "store/Module1.h"
+#include "support/WindowTest.h"
+
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+
+using namespace rv;
+using rv::test::WindowTest;
+
+namespace {
+
+// ---- Plain rules ---------------------------------------------------------------
+
+TEST(SensorRules, SensorNumbers) {
+    struct Case {
+        const char* typed;
+        SensorNumberCheck result;
+    };
+    const Case cases[] = {
+        {"150361001", SensorNumberCheck::Ok},          {"12345678", SensorNumberCheck::NotNineDigits},
+        {"1234567890", SensorNumberCheck::NotNineDigits}, {"1503A1001", SensorNumberCheck::NotNumeric},
+        {"+15036100", SensorNumberCheck::NotNumeric},   {"1503610.1", SensorNumberCheck::NotNumeric},
+        {"150361000", SensorNumberCheck::SequenceOutOfRange}, {"150361999", SensorNumberCheck::Ok},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(checkSensorNumber(QString::fromLatin1(c.typed)), c.result) << c.typed;
+}
+
+TEST(SensorRules, CompletionPrefersTheFirstMatchAfterTheTop) {
+    const QStringList items = {QStringLiteral("150361009"), QStringLiteral("160361002"), QStringLiteral("150361003"),
+                               QStringLiteral("150361001")};
+    EXPECT_EQ(completionIndex(items, QStringLiteral("1503")), 2);
+    EXPECT_EQ(completionIndex(items, QStringLiteral("150361009")), 0);  // only the top matches
+    EXPECT_EQ(completionIndex(items, QStringLiteral("16")), 1);
+    EXPECT_EQ(completionIndex(items, QStringLiteral("17")), -1);
+    EXPECT_EQ(completionIndex(items, QString()), -1);
+}
+
+TEST(SensorRules, FilterTypes) {
+    EXPECT_EQ(filterTypeCode(QStringLiteral(" 61: r5SPLIT ")), QStringLiteral("61"));
+    EXPECT_EQ(filterTypeCode(QStringLiteral("21: r1 ZUVE or VANTO")), QStringLiteral("21"));
+    EXPECT_EQ(filterTypeCode(QStringLiteral("81")), QStringLiteral("81"));
+    EXPECT_EQ(filterTypeCode(QStringLiteral("91")), QStringLiteral("91"));
+    EXPECT_EQ(filterTypeCode(QString()), QString());
+    EXPECT_FALSE(filterTypeCode(QStringLiteral("62")).has_value());
+    EXPECT_FALSE(filterTypeCode(QStringLiteral("61: r5")).has_value());
+}
+
+TEST(SensorRules, FilterClauseOrder) {
+    struct Case {
+        FilterCriteria c;
+        const char* expression;
+    };
+    const Case cases[] = {
+        {{true, {}, {}, {}, {}, {}}, "Destroyed = 'No'"},
+        {{true, QStringLiteral("61"), QStringLiteral("2400"), {}, {}, {}},
+         "Destroyed = 'No' AND SensorType ='61' AND Level ='2400'"},
+        {{false, {}, QStringLiteral("2400"), QStringLiteral("North"), {}, {}}, "Location ='North' AND Level ='2400'"},
+        {{true, {}, QStringLiteral("2400"), QStringLiteral("North"), {}, {}},
+         "Destroyed = 'No' AND Level ='2400' AND Location ='North'"},
+        {{false, QStringLiteral("61"), QStringLiteral("2400"), QStringLiteral("North"), {}, {}},
+         "SensorType ='61' AND Level ='2400' AND Location ='North'"},
+        {{false, {}, {}, {}, QStringLiteral("2013/01/01"), QStringLiteral("2013/12/31")},
+         "InstallDate >= 2013/01/01 AND InstallDate <= 2013/12/31"},
+        {{false, {}, {}, {}, {}, {}}, ""},
+    };
+    for (const auto& c : cases) {
+        const FilterPlan plan = filterPlan(c.c);
+        EXPECT_EQ(plan.expression, QString::fromLatin1(c.expression));
+        EXPECT_EQ(plan.clauses.empty(), QString::fromLatin1(c.expression).isEmpty());
+    }
+}
+
+// ---- Through the window ----------------------------------------------------------
+
+class Sensors : public WindowTest {
+protected:
+    // A sensor row with the fields the tests look at.
+    void add(const QString& id, const QString& level = QStringLiteral("2400"),
+             const QString& location = QStringLiteral("North"), const QString& installed = QStringLiteral("2015/05/01"),
+             const QString& destroyed = QStringLiteral("No"), bool table = true) {
+        auto db = env.open();
+        SQLite::Statement ins(*db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
+                                   "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
+                                   "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
+                                   "InstallDate, Destroyed) VALUES (?, ?, '61', ?, '61', 'r5SPLIT', 'EX', 205, "
+                                   "'SS39', '2.40', 0.3, 1, '0.5', '1.0', '1.5', '2.0', '2.4', ?, ?, ?, ?)");
+        ins.bind(1, id.toStdString());
+        ins.bind(2, id.left(4).toStdString());
+        ins.bind(3, id.right(3).toStdString());
+        ins.bind(4, level.toStdString());
+        ins.bind(5, location.toStdString());
+        ins.bind(6, installed.toStdString());
+        ins.bind(7, destroyed.toStdString());
+        ins.exec();
+        if (table)
+            db->exec(QStringLiteral("CREATE TABLE `%1` AS SELECT * FROM sensordata WHERE 0").arg(id).toStdString());
+    }
+    QString current() const { return env.state->SensorsRS.Field(QStringLiteral("InstrumentID")).toString(); }
+    QStringList listed() const {
+        QStringList ids;
+        for (int i = 0; i < ui->cboSensors->count(); ++i)
+            ids << ui->cboSensors->itemText(i);
+        return ids;
+    }
+};
+
+TEST_F(Sensors, TheRecordIsShownAndStoredInItsFormats) {
+    add(QStringLiteral("150361001"));
+    add(QStringLiteral("150361002"));
+    start();
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361002"));
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("1 of 2"));
+    EXPECT_EQ(ui->txtHead->text(), QStringLiteral("0.30"));
+    EXPECT_EQ(ui->txtRelSGanchor_3->text(), QStringLiteral("1.80"));
+    EXPECT_EQ(ui->lbln_3->text(), QStringLiteral("1.80 m"));
+    EXPECT_TRUE(ui->txtChannel_5->isEnabled());
+    EXPECT_TRUE(ui->txtNode_1->isEnabled());
+
+    ui->txtLengthofCable->setText(QStringLiteral("12.5"));
+    ui->txtNode_2->setText(QStringLiteral("2"));
+    ui->txtNode_3->setText(QString());
+    ui->txtE->setText(QStringLiteral("205x"));
+    ui->txtLevel->setText(QStringLiteral("  Level 2400  "));
+    ui->txtNotes->setPlainText(QStringLiteral("Plate re-seated."));
+    ui->cboXarea->setCurrentText(QStringLiteral("SS47"));
+    ui->Option2->setChecked(true);
+    window->navigation().imgNext_Click();  // saves before moving
+
+    const QString id = QStringLiteral("150361002");
+    EXPECT_EQ(stored(id, QStringLiteral("LengthofCable")).toString(), QStringLiteral("12.50"));
+    EXPECT_EQ(stored(id, QStringLiteral("NodeLocation2")).toString(), QStringLiteral("2.0"));
+    EXPECT_EQ(stored(id, QStringLiteral("NodeLocation3")).toString(), QString());
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 205.0);
+    EXPECT_EQ(stored(id, QStringLiteral("Level")).toString(), QStringLiteral("Level 2400"));
+    EXPECT_EQ(stored(id, QStringLiteral("Notes")).toString(), QStringLiteral("Plate re-seated."));
+    EXPECT_EQ(stored(id, QStringLiteral("Xarea")).toString(), QStringLiteral("SS47"));
+    EXPECT_EQ(stored(id, QStringLiteral("HeadLocation")).toInt(), 0);
+
+    window->navigation().imgPrevious_Click();
+    EXPECT_EQ(ui->txtLengthofCable->text(), QStringLiteral("12.50"));
+    EXPECT_TRUE(ui->Option2->isChecked());
+    EXPECT_EQ(ui->txtHead->text(), QStringLiteral("12.80"));  // toe: length + recess
+    ui->txtE->setText(QStringLiteral("abc"));
+    window->record().cmdSave_Click();
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 0.0);
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(Sensors, TheDestroyedBoxKeepsAnEarlierDateAndNoEmptiesIt) {
+    add(QStringLiteral("150361001"), QStringLiteral("2400"), QStringLiteral("North"), QStringLiteral("2015/05/01"),
+        QStringLiteral("Yes"));
+    {
+        auto db = env.open();
+        db->exec("UPDATE Sensors SET DestructionDate = '2015/06/01', HeadLocation = NULL");
+    }
+    start();
+    const QString id = QStringLiteral("150361001");
+    EXPECT_EQ(ui->cboDestroyed->currentText(), QStringLiteral("Yes"));
+    EXPECT_EQ(ui->txtDestructionDate->text(), QStringLiteral("2015/06/01"));
+    EXPECT_TRUE(ui->Option2->isChecked());  // a null head location is the toe option
+
+    ui->txtDestructionDate->clear();
+    window->record().savefields();
+    EXPECT_EQ(stored(id, QStringLiteral("DestructionDate")).toString(), QStringLiteral("2015/06/01"));
+
+    // Typing "n" chooses "No", empties the date box and stores "No".
+    QTest::keyClick(ui->cboDestroyed, Qt::Key_N);
+    EXPECT_EQ(ui->cboDestroyed->currentText(), QStringLiteral("No"));
+    EXPECT_TRUE(ui->txtDestructionDate->text().isEmpty());
+    EXPECT_EQ(stored(id, QStringLiteral("Destroyed")).toString(), QStringLiteral("No"));
+
+    QTest::keyClick(ui->cboDestroyed, Qt::Key_Y);
+    EXPECT_EQ(ui->txtDestructionDate->text(), QStringLiteral("2015/06/30"));  // today by the test clock
+    EXPECT_EQ(stored(id, QStringLiteral("Destroyed")).toString(), QStringLiteral("Yes"));
+    EXPECT_EQ(stored(id, QStringLiteral("DestructionDate")).toString(), QStringLiteral("2015/06/30"));
+}
+
+TEST_F(Sensors, KeyFiltersOfTheNodeAndRecessBoxes) {
+    add(QStringLiteral("150361001"));
+    start();
+    ui->txtNode_1->clear();
+    QTest::keyClicks(ui->txtNode_1, QStringLiteral("1a.5-,x"));
+    EXPECT_EQ(ui->txtNode_1->text(), QStringLiteral("1.5-,"));
+
+    // Each accepted recess key stores the box as it was before that key.
+    ui->txtRecess->setText(QStringLiteral("0.4"));
+    QTest::keyClicks(ui->txtRecess, QStringLiteral("5q"));
+    EXPECT_EQ(ui->txtRecess->text(), QStringLiteral("0.45"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("150361001"), QStringLiteral("Recess")).toDouble(), 0.4);
+}
+
+TEST_F(Sensors, ARecessThatIsNotANumberIsRefusedButTheRestIsSaved) {
+    add(QStringLiteral("150361001"));
+    start();
+    ui->txtLevel->setText(QStringLiteral("Level 2520"));
+    ui->txtRecess->setText(QStringLiteral("-"));
+    window->record().savefields();
+    const QString id = QStringLiteral("150361001");
+    EXPECT_EQ(stored(id, QStringLiteral("Level")).toString(), QStringLiteral("Level 2520"));
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Recess")).toDouble(), 0.3);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The head recess \"-\" is not a number")));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #13: Type mismatch G_savefields")));
+}
+
+TEST_F(Sensors, ThreeSensorsSteppedThroughWithBothEndMessages) {
+    add(QStringLiteral("150361001"));
+    add(QStringLiteral("150361002"));
+    add(QStringLiteral("150361003"));
+    start();
+    auto& nav = window->navigation();
+    nav.imgPrevious_Click();
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("Start of Sensors")});
+    nav.imgNext_Click();
+    nav.imgNext_Click();
+    EXPECT_EQ(current(), QStringLiteral("150361001"));
+    EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("3 of 3"));
+    nav.imgNext_Click();
+    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("Start of Sensors"), QStringLiteral("End of sensors")}));
+    EXPECT_EQ(current(), QStringLiteral("150361001"));
+}
+
+TEST_F(Sensors, ChoosingASensorSavesTheEditsOfThePreviousOne) {
+    add(QStringLiteral("150361001"));
+    add(QStringLiteral("150361002"));
+    start();
+    ui->txtBorehole->setText(QStringLiteral("BH-9"));
+    ui->cboSensors->setCurrentIndex(1);
+    window->navigation().cboSensors_Click();
+    EXPECT_EQ(current(), QStringLiteral("150361001"));
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
+    EXPECT_EQ(stored(QStringLiteral("150361002"), QStringLiteral("Borehole")).toString(), QStringLiteral("BH-9"));
+
+    ui->cboSensors->setEditText(QStringLiteral("999999999"));
+    window->navigation().cboSensors_Click();
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("Error: Could not find data on the chosen sensor"),
+                           QStringLiteral("Either you are at the first record or the last record.")}));
+}
+
+TEST_F(Sensors, TypingInTheSelectorCompletesUntilBackspace) {
+    add(QStringLiteral("160361002"));
+    add(QStringLiteral("150361003"));
+    add(QStringLiteral("150361001"));
+    start();
+    QLineEdit* edit = ui->cboSensors->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("15"));
+    EXPECT_EQ(edit->text(), QStringLiteral("150361003"));  // first after the top (160361002)
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("0361003"));
+    QTest::keyClicks(edit, QStringLiteral("0361001"));
+    EXPECT_EQ(edit->text(), QStringLiteral("150361001"));
+
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("15036100"));  // no completion after Backspace
+    QTest::keyClick(edit, Qt::Key_3);
+    EXPECT_EQ(edit->text(), QStringLiteral("150361003"));
+}
+
+TEST_F(Sensors, DeletingTheOnlySensorLeavesNothingBehind) {
+    add(QStringLiteral("150361001"));
+    {
+        auto db = env.open();
+        db->exec("INSERT INTO NetworkConfig (SensorID) VALUES ('150361001'), ('150361009')");
+    }
+    start();
+    env.prompts.answer(Answer::Yes);
+    window->navigation().imgDelete_Click();
+    EXPECT_EQ(env.prompts.calls()[0].text, QStringLiteral("Permanently delete Sensor 150361001 from database?"));
+    EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Quellstone's ROCKVISOR"));
+    EXPECT_EQ(ui->cboSensors->count(), 0);
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("No records"));
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '150361001'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM NetworkConfig")), 1);
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" - Err #0:  imgDelete_Click")));
+}
+
+TEST_F(Sensors, DeletingASensorWithoutItsTableStillRemovesItAndAnswerNoKeepsIt) {
+    add(QStringLiteral("150361001"));
+    add(QStringLiteral("150361002"), QStringLiteral("2400"), QStringLiteral("North"), QStringLiteral("2015/05/01"),
+        QStringLiteral("No"), false);
+    start();
+    window->navigation().imgDelete_Click();  // unscripted: answered No
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 2);
+
+    env.prompts.answer(Answer::Yes);
+    window->navigation().imgDelete_Click();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 1);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("150361001")});
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("no such table: 150361002 imgDelete_Click")));
+}
+
+TEST_F(Sensors, AddingRefusesMalformedNumbers) {
+    add(QStringLiteral("150361004"));
+    start();
+    auto& adder = window->adder();
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {{"12345678", "Sensor # must be 9 digits"},
+                          {"1503A1001", "Sensor # must be a numeric value"},
+                          {"150361000", "Last 3 digits must be between 001 and 999"}};
+    for (const auto& c : cases) {
+        env.prompts.clear();
+        adder.TypedSensorNumber = QString::fromLatin1(c.typed);
+        adder.AddTypedSensor();
+        ASSERT_EQ(env.prompts.calls().size(), 1U) << c.typed;
+        EXPECT_EQ(env.prompts.calls()[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Invalid Sensor Number"));
+    }
+    env.prompts.clear();
+    env.prompts.cancelInput();
+    adder.imgAddSensor_Click();
+    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("Enter new Sensor No:"), QStringLiteral("No sensor entered")}));
+
+    // An unknown type is told but still offered; an existing number is refused.
+    env.prompts.clear();
+    adder.TypedSensorNumber = QStringLiteral("150351001");
+    adder.AddTypedSensor();
+    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("unknown sensor type!"),
+                                                QStringLiteral("Do you want to add new Sensor 150351001 to the database?")}));
+    env.prompts.clear();
+    adder.TypedSensorNumber = QStringLiteral("150361004");
+    adder.AddTypedSensor();
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("Sensor 150361004 already exists\r\n")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 1);
+}
+
+TEST_F(Sensors, AddingANewSensorMakesItCurrentWithItsDefaults) {
+    add(QStringLiteral("150361004"));
+    start();
+    env.prompts.input(QStringLiteral("150361005"));
+    env.prompts.answer(Answer::Yes);
+    window->adder().imgAddSensor_Click();
+
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("150361004"), QStringLiteral("150361005")}));
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(current(), QStringLiteral("150361005"));
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361005"));
+    EXPECT_EQ(ui->cboDestroyed->currentText(), QStringLiteral("No"));
+    EXPECT_EQ(ui->txtInstallDate->text(), QStringLiteral("2015/06/30"));
+    EXPECT_TRUE(ui->Option1->isChecked());
+    const QString id = QStringLiteral("150361005");
+    EXPECT_EQ(stored(id, QStringLiteral("LengthofCable")).toString(), QStringLiteral("0.00"));
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Recess")).toDouble(), 0.0);
+    EXPECT_EQ(stored(id, QStringLiteral("Family")).toString(), QStringLiteral("r5SPLIT"));
+    EXPECT_EQ(stored(id, QStringLiteral("Model")).toString(), QStringLiteral("EX"));
+    EXPECT_EQ(stored(id, QStringLiteral("SensorNo")).toString(), QStringLiteral("005"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361005`")), 0);
+    EXPECT_TRUE(TableExists(*env.state, env.databasePath(), id));
+}
+
+class Filter : public Sensors {
+protected:
+    void SetUp() override {
+        add(QStringLiteral("150361001"), QStringLiteral("2400"), QStringLiteral("North"), QStringLiteral("2013/01/01"));
+        add(QStringLiteral("150361002"), QStringLiteral("2400"), QStringLiteral("South"), QStringLiteral("2013/06/15"),
+            QStringLiteral("Yes"));
+        add(QStringLiteral("150361003"), QStringLiteral("O'Brien Drift"), QStringLiteral("North"),
+            QStringLiteral("2013/12/31"));
+        add(QStringLiteral("150361004"), QStringLiteral("2520"), QStringLiteral("Ramp"), QStringLiteral("2014/01/01"));
+        start();
+    }
+    void apply() { window->filter().imgFilter_Click(); }
+};
+
+TEST_F(Filter, ALevelWithAnApostropheNarrowsTheListCountAndShownSensor) {
+    ui->txtFilterLevel->setText(QStringLiteral(" O'Brien Drift "));
+    apply();
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("150361003")});
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361003"));
+    EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Remove Filter"));
+    EXPECT_FALSE(ui->lblFilter->isHidden());
+    window->navigation().imgNext_Click();
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("End of sensors")});
+}
+
+TEST_F(Filter, DatesCompareAsDatesBothEndsIncluded) {
+    ui->txtStartDate->setText(QStringLiteral("2013/01/01"));
+    ui->txtEndDate->setText(QStringLiteral("2013/12/31"));
+    ui->chkDontShowDestroyed->setChecked(true);
+    apply();
+    EXPECT_EQ(window->filter().expression(),
+              QStringLiteral("Destroyed = 'No' AND InstallDate >= 2013/01/01 AND InstallDate <= 2013/12/31"));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("150361003"), QStringLiteral("150361001")}));
+
+    // Removing empties every criterion and shows every sensor again.
+    apply();
+    EXPECT_EQ(listed().size(), 4);
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("4"));
+    EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Apply Filter"));
+    EXPECT_TRUE(ui->lblFilter->isHidden());
+    EXPECT_FALSE(ui->chkDontShowDestroyed->isChecked());
+    for (QLineEdit* box : {ui->txtFilterLevel, ui->txtFilterLocation, ui->txtStartDate, ui->txtEndDate})
+        EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_TRUE(ui->txtFilterType->currentText().isEmpty());
+}
+
+TEST_F(Filter, AStartDateAloneRunsToTodayAndAnEndDateAloneFrom1999) {
+    ui->txtStartDate->setText(QStringLiteral("2013/06/15"));
+    apply();
+    EXPECT_EQ(window->filter().expression(), QStringLiteral("InstallDate >= 2013/06/15 AND InstallDate <= 2015/06/30"));
+    EXPECT_EQ(listed().size(), 3);
+    apply();
+    ui->txtEndDate->setText(QStringLiteral("2013/06/15"));
+    apply();
+    EXPECT_EQ(window->filter().expression(), QStringLiteral("InstallDate >= 1999/01/01 AND InstallDate <= 2013/06/15"));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("150361002"), QStringLiteral("150361001")}));
+}
+
+TEST_F(Filter, RefusalsChangeNothing) {
+    struct Case {
+        std::function<void(Ui::frmRockvisor*)> arrange;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {[](Ui::frmRockvisor*) {}, QStringLiteral("You must enter criteria to filter sensors on")},
+        {[](Ui::frmRockvisor* u) { u->txtFilterType->setEditText(QStringLiteral("62")); },
+         QStringLiteral("Sensor Type is not recognized\r\n\r\nPlease choose a sensor from the list, or enter the 2 "
+                        "digit sensor #")},
+        {[](Ui::frmRockvisor* u) { u->txtStartDate->setText(QStringLiteral("2013/13/01")); },
+         QStringLiteral("Start date is not a valid date\r\nPlease enter a date in the format yyyy/mm/dd")},
+        {[](Ui::frmRockvisor* u) { u->txtEndDate->setText(QStringLiteral("yesterday")); },
+         QStringLiteral("End date is not a valid date\r\nPlease enter a date in the format yyyy/mm/dd")},
+        {[](Ui::frmRockvisor* u) { u->txtFilterLocation->setText(QStringLiteral("Nowhere")); },
+         QStringLiteral("There are no sensors that meet the criteria")},
+    };
+    for (const auto& c : cases) {
+        ui->txtFilterType->setEditText(QString());
+        ui->txtFilterLocation->clear();
+        ui->txtStartDate->clear();
+        ui->txtEndDate->clear();
+        env.prompts.clear();
+        c.arrange(ui);
+        apply();
+        EXPECT_EQ(env.prompts.texts(), QStringList{c.message});
+        EXPECT_FALSE(env.state->SensorsRS.Filtered());
+        EXPECT_EQ(listed().size(), 4);
+        EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Apply Filter"));
+    }
+    // The criteria of a filter that matched nothing stay in their boxes.
+    EXPECT_EQ(ui->txtFilterLocation->text(), QStringLiteral("Nowhere"));
+}
+
+TEST_F(Filter, TypeAndLevelTogether) {
+    ui->txtFilterType->setCurrentIndex(0);  // "61: r5SPLIT"
+    ui->txtFilterLevel->setText(QStringLiteral("2400"));
+    apply();
+    EXPECT_EQ(window->filter().expression(), QStringLiteral("SensorType ='61' AND Level ='2400'"));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("150361002"), QStringLiteral("150361001")}));
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("2"));
+}
+
+} // namespace
