@@ -72,6 +72,8 @@ struct AppState {
     bool Firstload = false;
 
     Recordset::Bookmark ReadingBookmark = 0;
+    // Position of the reading being re-keyed, so that it is not its own duplicate.
+    int SavedReadingPosition = 0;
     QString CurrentInstrumentID;
 
     // Deletion choice of the deletion window.

@@ -3,6 +3,9 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "help/frmSplash.h"
+#include "maintenance/Backups.h"
+#include "readings/ReadingDeletion.h"
+#include "readings/ReadingsPanel.h"
 #include "sensors/AddSensor.h"
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
@@ -15,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -44,6 +48,8 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     navigation_ = new SensorNavigation(s_, *ui_, *record_, this);
     adder_ = new AddSensor(s_, *ui_, *record_, this);
     filter_ = new SensorFilter(s_, *ui_, *record_, this);
+    readings_ = new ReadingsPanel(s_, *ui_, this);
+    deletion_ = new ReadingDeletion(s_, *ui_, *readings_, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
         currentTab_ = now;
@@ -142,14 +148,17 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
     return true;
 }
 
-void frmRockvisor::Form_Unload() {
+bool frmRockvisor::Form_Unload() {
     if (otherCopyRunning_ || ended_)
-        return;
+        return true;
     try {
         record_->savefields();
+        if (ui_->SSTab1->currentIndex() == 2)
+            return readings_->SaveReadings();
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" Form_Unload"));
     }
+    return true;
 }
 
 void frmRockvisor::Form_Terminate() {
@@ -178,11 +187,31 @@ void frmRockvisor::Form_Terminate() {
     }
 }
 
+void frmRockvisor::selectTabQuietly(int index) {
+    const QSignalBlocker quiet(ui_->SSTab1);
+    ui_->SSTab1->setCurrentIndex(index);
+    currentTab_ = index;
+}
+
 void frmRockvisor::SSTab1_Click(int previousTab) {
     // Every step is attempted, whatever happened before it.
     if (previousTab == 0 || previousTab == 1) {
         attempt([&] { record_->savefields(); });
         attempt([&] { record_->fillfields(); });
+    }
+    if (previousTab == 2) {
+        attempt([&] {
+            Recordset& rs = s_.ReadingsRS;
+            if (rs.IsOpen() && !rs.BOF() && !rs.EOF_())
+                s_.ReadingBookmark = rs.GetBookmark();
+        });
+        bool stored = true;
+        attempt([&] { stored = readings_->SaveReadings(); });
+        if (!stored) {
+            // A value that cannot be stored keeps the user on the reading.
+            selectTabQuietly(2);
+            return;
+        }
     }
     switch (ui_->SSTab1->currentIndex()) {
     case 0:
@@ -193,14 +222,71 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         attempt([&] { record_->showHeadOption(); });
         attempt([&] { ui_->txtLevel->setFocus(); });
         break;
+    case 2: {
+        Recordset& rs = s_.ReadingsRS;
+        attempt([&] { OpenSensorData(s_); });
+        if (rs.IsOpen() && rs.RecordCount() > 0) {
+            attempt([&] {
+                if (s_.ReadingBookmark != 0)
+                    rs.SetBookmark(s_.ReadingBookmark);
+                else
+                    rs.MoveLast();
+            });
+            attempt([&] { readings_->fillreadings(); });
+            attempt([&] { readings_->showCounter(); });
+        } else {
+            ui_->txtRcount->setText(QStringLiteral("0 of 0"));
+            attempt([&] { readings_->fillreadings(); });
+            s_.ReadingBookmark = 0;
+        }
+        attempt([&] {
+            const QString leftover = s_.dataFile(QStringLiteral("datafile.txt"));
+            if (FileExists(leftover))
+                QFile::remove(leftover);
+        });
+        break;
+    }
+    case 7:
+        attempt([&] { ListBackups(s_, ui_->lstFiles); });
+        break;
     default:
         break;
     }
 }
 
+void frmRockvisor::Form_Resize() {
+    if (isMinimized())
+        return;
+    QLayout* outer = centralWidget() ? centralWidget()->layout() : nullptr;
+    if (!outer)
+        return;
+    if (isMaximized()) {
+        // On a large screen the tabs keep a comfortable size, centred.
+        const QSize area = centralWidget()->size();
+        const int w = std::max(0, (area.width() - 1600) / 2);
+        const int h = std::max(0, (area.height() - 1000) / 2);
+        outer->setContentsMargins(std::max(8, w), std::max(8, h), std::max(8, w), std::max(8, h));
+    } else {
+        outer->setContentsMargins(8, 8, 8, 8);
+    }
+}
+
+void frmRockvisor::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmRockvisor::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
 void frmRockvisor::closeEvent(QCloseEvent* event) {
-    Form_Unload();
-    event->accept();
+    if (Form_Unload())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmRockvisor::showAbout() {

@@ -18,6 +18,8 @@ namespace rv {
 
 struct AppState;
 class AddSensor;
+class ReadingDeletion;
+class ReadingsPanel;
 class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
@@ -32,8 +34,9 @@ public:
     // Start-up. False when the program must end at once (a second running
     // copy, no database); the message has then been shown.
     bool Form_Load(const DataFolders& folders);
-    // Closing: stores what is on screen.
-    void Form_Unload();
+    // Closing: stores what is on screen. False when what is on screen cannot
+    // be stored (the user has been told, and the window stays open).
+    bool Form_Unload();
     // Ending: closes the database and compacts its file.
     void Form_Terminate();
 
@@ -43,16 +46,23 @@ public:
     SensorNavigation& navigation() const { return *navigation_; }
     AddSensor& adder() const { return *adder_; }
     SensorFilter& filter() const { return *filter_; }
+    ReadingsPanel& readings() const { return *readings_; }
+    ReadingDeletion& deletion() const { return *deletion_; }
 
     // The tab-change sequence: what leaving previousTab stores and what
     // entering the selected tab loads.
     void SSTab1_Click(int previousTab);
+    // Keeps the tab control placed in the window at every size.
+    void Form_Resize();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showAbout();
+    void selectTabQuietly(int index);
 
     AppState& s_;
     std::unique_ptr<Ui::frmRockvisor> ui_;
@@ -61,6 +71,8 @@ private:
     SensorNavigation* navigation_ = nullptr;
     AddSensor* adder_ = nullptr;
     SensorFilter* filter_ = nullptr;
+    ReadingsPanel* readings_ = nullptr;
+    ReadingDeletion* deletion_ = nullptr;
     int currentTab_ = 0;
     std::unique_ptr<SingleInstance> instance_;
     bool otherCopyRunning_ = false;

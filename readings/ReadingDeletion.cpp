@@ -1,0 +1,88 @@
+#include "readings/ReadingDeletion.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "platform/Errors.h"
+#include "readings/ReadingsPanel.h"
+#include "readings/frmBatchDel.h"
+#include "store/Schema.h"
+#include "ui_frmRockvisor.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace rv {
+
+int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
+    SQLite::Transaction tx(db);
+    SQLite::Statement del(db, (QStringLiteral("DELETE FROM ") + quotedTable(id) +
+                               QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
+                                  .toStdString());
+    del.bind(1, first.toString(Qt::ISODate).toStdString());
+    del.bind(2, last.toString(Qt::ISODate).toStdString());
+    const int deleted = del.exec();
+    tx.commit();
+    return deleted;
+}
+
+ReadingDeletion::ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), panel_(panel) {
+    connect(ui_.imgDeleteReading, &QToolButton::clicked, this, &ReadingDeletion::imgDeleteReading_Click);
+}
+
+void ReadingDeletion::showRemaining() {
+    Recordset& rs = s_.ReadingsRS;
+    if (rs.RecordCount() == 0) {
+        panel_.fillreadings();
+        ui_.txtRcount->setText(QStringLiteral("0 of 0"));
+    } else {
+        rs.MoveLast();
+        panel_.fillreadings();
+        panel_.showCounter();
+    }
+}
+
+void ReadingDeletion::imgDeleteReading_Click() {
+    try {
+        int deleted = 0;
+        {
+            frmBatchDel choice(s_, ui_.SSTab1->window());
+            choice.exec();
+        }
+        Recordset& rs = s_.ReadingsRS;
+        if (s_.SingleDelete) {
+            rs.Delete();
+            rs.Requery();
+            showRemaining();
+            if (!rs.BOF() && !rs.EOF_())
+                s_.ReadingBookmark = rs.GetBookmark();
+        }
+        if (s_.BatchDelete) {
+            if (rs.RecordCount() <= 0)
+                throw RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record "
+                                                                   "has been deleted. Requested operation requires a "
+                                                                   "current record."));
+            deleted = deleteReadingsBetween(*s_.DBConnection, rs.TableName(), s_.BatchStartDate, s_.BatchEndDate);
+            rs.Requery();
+            showRemaining();
+            s_.prompts->MsgBox(QString::number(deleted) + QStringLiteral(" readings were deleted from ") +
+                                   s_.BatchStartDate.toString(QStringLiteral("yyyy/MM/dd")) + QStringLiteral(" and ") +
+                                   s_.BatchEndDate.toString(QStringLiteral("yyyy/MM/dd")),
+                               Buttons::OK);
+            s_.ReadingBookmark = (!rs.BOF() && !rs.EOF_()) ? rs.GetBookmark() : 0;
+        }
+        if (s_.DeleteAll) {
+            const QString id = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+            s_.DBConnection->exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
+            rs.Requery();
+            panel_.fillreadings();
+            ui_.txtRcount->setText(QString::number(rs.RecordCount()) + QStringLiteral(" of ") +
+                                   QString::number(rs.RecordCount()));
+        }
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" imgDeleteReading_Click"));
+    }
+}
+
+} // namespace rv

@@ -1,0 +1,36 @@
+#pragma once
+// Deleting the shown reading, the readings of a range of days, or all the
+// readings of the current sensor.
+
+#include <QDate>
+#include <QObject>
+
+namespace Ui {
+class frmRockvisor;
+}
+namespace SQLite {
+class Database;
+}
+
+namespace rv {
+
+struct AppState;
+class ReadingsPanel;
+
+// Deletes the readings of sensor `id` whose ReadingDate falls on or between
+// the two days (whatever their times) in one transaction; the count deleted.
+int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
+
+class ReadingDeletion : public QObject {
+public:
+    ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent = nullptr);
+    void imgDeleteReading_Click();
+
+private:
+    void showRemaining();
+    AppState& s_;
+    Ui::frmRockvisor& ui_;
+    ReadingsPanel& panel_;
+};
+
+} // namespace rv

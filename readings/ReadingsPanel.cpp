@@ -1,0 +1,336 @@
+#include "readings/ReadingsPanel.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "platform/Errors.h"
+#include "platform/KeyFilter.h"
+#include "readings/ReadingRules.h"
+#include "ui_frmRockvisor.h"
+
+#include <QSignalBlocker>
+
+#include <array>
+
+namespace rv {
+
+namespace {
+
+std::array<QLineEdit*, 5> channelBoxes(Ui::frmRockvisor& ui) {
+    return {ui.txtChannel_1, ui.txtChannel_2, ui.txtChannel_3, ui.txtChannel_4, ui.txtChannel_5};
+}
+
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// A flag column shows checked unless it is stored False.
+Qt::CheckState flagState(const QVariant& v) {
+    return (!v.isNull() && v.toLongLong() == 0) ? Qt::Unchecked : Qt::Checked;
+}
+
+} // namespace
+
+ReadingsPanel::ReadingsPanel(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+    connect(ui_.imgAddReading, &QToolButton::clicked, this, &ReadingsPanel::imgAddReading_Click);
+    connect(ui_.imgFirst, &QToolButton::clicked, this, &ReadingsPanel::imgFirst_Click);
+    connect(ui_.imgPrevData, &QToolButton::clicked, this, &ReadingsPanel::imgPrevData_Click);
+    connect(ui_.imgNextData, &QToolButton::clicked, this, &ReadingsPanel::imgNextData_Click);
+    connect(ui_.imgLast, &QToolButton::clicked, this, &ReadingsPanel::imgLast_Click);
+
+    new KeyPressFilter(ui_.txtChannelT, &ReadingsPanel::txtChannel_KeyPress);
+    for (QLineEdit* box : channelBoxes(ui_))
+        new KeyPressFilter(box, &ReadingsPanel::txtChannel_KeyPress);
+
+    // A changed date or time re-keys the reading once the change is made: a
+    // value picked from the calendar or the arrows at once, a typed one when
+    // the user leaves the picker.
+    ui_.dtpRdate->setKeyboardTracking(false);
+    ui_.dtpRtime->setKeyboardTracking(false);
+    connect(ui_.dtpRdate, &QDateEdit::dateChanged, this, &ReadingsPanel::dateChanged);
+    connect(ui_.dtpRdate, &QDateEdit::editingFinished, this, &ReadingsPanel::dateChanged);
+    connect(ui_.dtpRtime, &QTimeEdit::timeChanged, this, &ReadingsPanel::CheckDateTime);
+    connect(ui_.dtpRtime, &QTimeEdit::editingFinished, this, &ReadingsPanel::CheckDateTime);
+}
+
+QString ReadingsPanel::currentInstrumentId() const {
+    return s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+}
+
+void ReadingsPanel::dateChanged() {
+    ShowFutureDateWarning();
+    CheckDateTime();
+}
+
+int ReadingsPanel::txtChannel_KeyPress(int keyAscii) {
+    switch (keyAscii) {
+    case 8:
+    case 9:
+    case 13:
+    case 44:
+    case 45:
+    case 46:
+    case 127:
+        return keyAscii;
+    default:
+        return keyAscii >= '0' && keyAscii <= '9' ? keyAscii : 0;
+    }
+}
+
+void ReadingsPanel::clearPanel() {
+    const QSignalBlocker quietDate(ui_.dtpRdate);
+    const QSignalBlocker quietTime(ui_.dtpRtime);
+    ui_.txtReadingID->clear();
+    ui_.dtpRdate->setDate(s_.clock->today());
+    ui_.dtpRtime->setTime(QTime(12, 0, 0));
+    ui_.txtChannelT->clear();
+    for (QLineEdit* box : channelBoxes(ui_))
+        box->clear();
+}
+
+void ReadingsPanel::showCounter() {
+    const Recordset& rs = s_.ReadingsRS;
+    ui_.txtRcount->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") +
+                           QString::number(rs.RecordCount()));
+}
+
+void ReadingsPanel::fillreadings() {
+    try {
+        Recordset& rs = s_.ReadingsRS;
+        if (rs.RecordCount() == 0) {
+            clearPanel();
+            ui_.lblError->setText(QStringLiteral("0 Readings - Click the Add button to add a reading"));
+            ui_.lblError->setVisible(true);
+            return;
+        }
+        if (rs.BOF() || rs.EOF_()) {
+            clearPanel();
+            s_.prompts->MsgBox(QStringLiteral("No readings found"), Buttons::OK, Icon::Exclamation,
+                               QStringLiteral("Cannot Move"));
+            return;
+        }
+        ui_.lblError->setVisible(false);
+        ui_.txtReadingID->setText(textOf(rs.Field(QStringLiteral("DateTimeKey"))));
+        {
+            // Showing a reading is not changing its date or time.
+            const QSignalBlocker quietDate(ui_.dtpRdate);
+            const QSignalBlocker quietTime(ui_.dtpRtime);
+            ui_.dtpRdate->setDate(readingDate(textOf(rs.Field(QStringLiteral("ReadingDate")))));
+            ui_.dtpRtime->setTime(readingTime(textOf(rs.Field(QStringLiteral("ReadingTime")))));
+        }
+        ui_.txtChannelT->setText(textOf(rs.Field(QStringLiteral("ChannelT"))));
+        const auto boxes = channelBoxes(ui_);
+        for (int i = 0; i < 5; ++i)
+            boxes[static_cast<std::size_t>(i)]->setText(textOf(rs.Field(QStringLiteral("Channel%1").arg(i + 1))));
+        ui_.chkTemporal->setCheckState(flagState(rs.Field(QStringLiteral("Plottemporal"))));
+        ui_.chkSpatial->setCheckState(flagState(rs.Field(QStringLiteral("PlotSpatial"))));
+        showCounter();
+        ShowFutureDateWarning();
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" Module1_fillreadings"));
+    }
+}
+
+void ReadingsPanel::ShowFutureDateWarning() {
+    if (ui_.dtpRdate->date() > s_.clock->today()) {
+        ui_.lblError->setText(QStringLiteral("Warning: Reading Date is in the future"));
+        ui_.lblError->setVisible(true);
+    } else {
+        ui_.lblError->setVisible(false);
+    }
+}
+
+bool ReadingsPanel::SaveReadings() {
+    Recordset& rs = s_.ReadingsRS;
+    try {
+        if (!rs.IsOpen() || rs.RecordCount() <= 0 || rs.BOF() || rs.EOF_())
+            return true;
+
+        // A value that is not a number is refused before anything is written.
+        const auto boxes = channelBoxes(ui_);
+        std::array<QString, 5> channels;
+        for (int i = 0; i < 5; ++i) {
+            QLineEdit* box = boxes[static_cast<std::size_t>(i)];
+            const auto stored = channelText(box->text());
+            if (!stored) {
+                s_.prompts->MsgBox(QStringLiteral("The value \"") + box->text() + QStringLiteral("\" of channel ") +
+                                       QString::number(i + 1) + QStringLiteral(" is not a number.") + vbCrLf +
+                                       QStringLiteral("Correct it or empty the box; the reading has not been saved."),
+                                   Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+                box->setFocus();
+                box->selectAll();
+                return false;
+            }
+            channels[static_cast<std::size_t>(i)] = *stored;
+        }
+
+        // A date or time changed without leaving its picker is checked first,
+        // so that no other reading's key is ever written over.
+        const QDateTime at(ui_.dtpRdate->date(), ui_.dtpRtime->time());
+        if (readingKey(currentInstrumentId(), at) != textOf(rs.Field(QStringLiteral("DateTimeKey"))))
+            CheckDateTime();
+
+        const QDateTime when(ui_.dtpRdate->date(), ui_.dtpRtime->time());
+        rs.SetField(QStringLiteral("DateTimeKey"), readingKey(currentInstrumentId(), when));
+        rs.SetField(QStringLiteral("FullDate"), fullDateText(when));
+        rs.SetField(QStringLiteral("ReadingDate"), readingDateText(when.date()));
+        rs.SetField(QStringLiteral("ReadingTime"), readingTimeText(when.time()));
+        rs.SetField(QStringLiteral("ChannelT"), temperatureText(ui_.txtChannelT->text()));
+        for (int i = 0; i < 5; ++i)
+            rs.SetField(QStringLiteral("Channel%1").arg(i + 1), channels[static_cast<std::size_t>(i)]);
+        rs.SetField(QStringLiteral("Plottemporal"), ui_.chkTemporal->isChecked());
+        rs.SetField(QStringLiteral("PlotSpatial"), ui_.chkSpatial->isChecked());
+        rs.Update();
+    } catch (const std::exception& e) {
+        attempt([&] { rs.CancelUpdate(); });
+        LogError(s_, e, QStringLiteral(" G_SaveReadings"));
+    }
+    return true;
+}
+
+bool ReadingsPanel::DupID(const QString& key) {
+    bool result = false;
+    try {
+        Recordset& rs = s_.ReadingsRS;
+        if (rs.RecordCount() == 0)
+            return false;
+        rs.MoveFirst();
+        if (!rs.Find(QStringLiteral("DateTimeKey"), key))
+            return false;
+        result = rs.AbsolutePosition() != s_.SavedReadingPosition;
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" G_DupID"));
+    }
+    return result;
+}
+
+void ReadingsPanel::CheckDateTime() {
+    Recordset& rs = s_.ReadingsRS;
+    if (checking_ || !rs.IsOpen())
+        return;
+    checking_ = true;
+    try {
+        s_.SavedReadingPosition = rs.AbsolutePosition();
+        const QDate date = ui_.dtpRdate->date();
+        const QTime time = ui_.dtpRtime->time();
+        const QString T = readingTimeText(time);
+        const QString key = readingKey(currentInstrumentId(), QDateTime(date, time));
+        if (key == rs.Field(QStringLiteral("DateTimeKey")).toString()) {
+            checking_ = false;
+            return;
+        }
+        if (DupID(key)) {
+            s_.prompts->MsgBox(QStringLiteral("There is already a reading on ") + readingDateText(date) +
+                                   QStringLiteral(" at ") + T,
+                               Buttons::OK, Icon::None, QStringLiteral("Duplicate Reading"));
+            rs.SetAbsolutePosition(s_.SavedReadingPosition);
+            {
+                const QSignalBlocker quietDate(ui_.dtpRdate);
+                const QSignalBlocker quietTime(ui_.dtpRtime);
+                ui_.dtpRdate->setDate(readingDate(rs.Field(QStringLiteral("ReadingDate")).toString()));
+                ui_.dtpRtime->setTime(readingTime(rs.Field(QStringLiteral("ReadingTime")).toString()));
+            }
+            ShowFutureDateWarning();
+            ui_.dtpRdate->setFocus();
+        } else {
+            rs.SetAbsolutePosition(s_.SavedReadingPosition);
+            rs.SetField(QStringLiteral("DateTimeKey"), key);
+            rs.SetField(QStringLiteral("FullDate"), fullDateText(QDateTime(date, time)));
+            rs.SetField(QStringLiteral("ReadingDate"), readingDateText(date));
+            rs.SetField(QStringLiteral("ReadingTime"), T);
+            rs.Update();
+            rs.Requery();
+            rs.MoveFirst();
+            if (!rs.Find(QStringLiteral("DateTimeKey"), key)) {
+                s_.prompts->MsgBox(QStringLiteral("error"), Buttons::OK);
+            } else {
+                // The typed values are still on the panel; only the key moved.
+                ui_.txtReadingID->setText(key);
+                showCounter();
+                ShowFutureDateWarning();
+            }
+        }
+    } catch (const std::exception&) {
+        attempt([&] { rs.CancelUpdate(); });
+    }
+    checking_ = false;
+}
+
+void ReadingsPanel::imgAddReading_Click() {
+    Recordset& rs = s_.ReadingsRS;
+    try {
+        if (rs.RecordCount() > 0 && !SaveReadings())
+            return;
+        const QDateTime t = s_.clock->now();
+        const QString key = readingKey(currentInstrumentId(), t);
+        s_.SavedReadingPosition = 0;  // no reading is being re-keyed
+        if (DupID(key)) {
+            s_.prompts->MsgBox(QStringLiteral("There is already a reading with that date and time"), Buttons::OK,
+                               Icon::None, QStringLiteral("Duplicate Reading"));
+            ui_.dtpRdate->setFocus();
+            return;
+        }
+        rs.AddNew();
+        rs.SetField(QStringLiteral("DateTimeKey"), key);
+        rs.SetField(QStringLiteral("FullDate"), fullDateText(t));
+        rs.SetField(QStringLiteral("ReadingDate"), readingDateText(t.date()));
+        rs.SetField(QStringLiteral("ReadingTime"), readingTimeText(t.time()));
+        rs.SetField(QStringLiteral("IsDirty"), true);
+        rs.SetField(QStringLiteral("Plottemporal"), true);
+        rs.SetField(QStringLiteral("PlotSpatial"), false);
+        rs.Update();
+        rs.Requery();
+        rs.MoveLast();
+        showCounter();
+        fillreadings();
+    } catch (const std::exception& e) {
+        attempt([&] { rs.CancelUpdate(); });
+        LogError(s_, e, QStringLiteral(" imgAddReading_Click"));
+    }
+}
+
+void ReadingsPanel::navigate(Move move, const QString& tag) {
+    Recordset& rs = s_.ReadingsRS;
+    try {
+        if (rs.RecordCount() <= 0)
+            return;
+        if (!SaveReadings())
+            return;
+        const int position = rs.AbsolutePosition();
+        const int count = rs.RecordCount();
+        const bool atStart = position == 1 || (move == Move::Previous && position == Recordset::PosBOF);
+        const bool atEnd = position == count || (move == Move::Next && position == Recordset::PosEOF);
+        switch (move) {
+        case Move::First:
+        case Move::Previous:
+            if (atStart) {
+                s_.prompts->MsgBox(QStringLiteral("Start of readings"), Buttons::OK);
+                return;
+            }
+            if (move == Move::First)
+                rs.MoveFirst();
+            else
+                rs.MovePrevious();
+            break;
+        case Move::Next:
+        case Move::Last:
+            if (atEnd) {
+                s_.prompts->MsgBox(QStringLiteral("End of readings"), Buttons::OK);
+                return;
+            }
+            if (move == Move::Last)
+                rs.MoveLast();
+            else
+                rs.MoveNext();
+            break;
+        }
+        fillreadings();
+        showCounter();
+    } catch (const std::exception& e) {
+        LogError(s_, e, tag);
+    }
+}
+
+void ReadingsPanel::imgFirst_Click() { navigate(Move::First, QStringLiteral(" imgFirst_Click")); }
+void ReadingsPanel::imgPrevData_Click() { navigate(Move::Previous, QStringLiteral(" imgPrevData_Click")); }
+void ReadingsPanel::imgNextData_Click() { navigate(Move::Next, QStringLiteral(" imgNextData_Click")); }
+void ReadingsPanel::imgLast_Click() { navigate(Move::Last, QStringLiteral(" imgLast_Click")); }
+
+} // namespace rv
