@@ -2,6 +2,8 @@
 // 100,000 readings (a reading every ten minutes for two years). Prints one
 // line per figure: name, measured value, target.
 
+#include "bench/Bench.h"
+
 #include "app/AppState.h"
 #include "app/frmRockvisor.h"
 #include "store/Delivery.h"
@@ -20,10 +22,36 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+using namespace rv::bench;
 
-constexpr int kSensors = 5000;
-constexpr int kReadings = 100000;
+namespace rv::bench {
+
+void report(const char* name, double value, const char* unit, const char* target) {
+    std::printf("%-48s %10.1f %-3s (target %s)\n", name, value, unit, target);
+    std::fflush(stdout);
+}
+
+void benchStartup(const BenchData& data) {
+    rv::QtPrompts prompts;
+    rv::SystemClock clock;
+    rv::RecordingShell shell;
+    rv::AppState state(prompts, clock, shell);
+    QElapsedTimer t;
+    t.start();
+    rv::frmRockvisor window(state);
+    if (!window.Form_Load(data.folders))
+        qFatal("start-up failed");
+    window.show();
+    QApplication::processEvents();
+    report("start-up to a shown window, 5,000 sensors", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
+           "< 1000 ms");
+    window.close();
+    window.Form_Terminate();
+}
+
+} // namespace rv::bench
+
+namespace {
 
 QString sensorId(int i) {
     // Date codes 2301, 2302, … each with sequence numbers 001 to 999.
@@ -63,11 +91,6 @@ QString buildDatabase(const QString& folder) {
     return big;
 }
 
-void report(const char* name, double value, const char* unit, const char* target) {
-    std::printf("%-44s %10.1f %-3s (target %s)\n", name, value, unit, target);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -81,27 +104,12 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer build;
     build.start();
-    buildDatabase(folders.appDataFolder);
+    BenchData data;
+    data.folders = folders;
+    data.bigSensor = buildDatabase(folders.appDataFolder);
     std::printf("database: %d sensors, %d readings for one sensor, built in %.1f s\n", kSensors, kReadings,
                 build.elapsed() / 1000.0);
 
-    // Start-up to a shown window.
-    {
-        rv::QtPrompts prompts;
-        rv::SystemClock clock;
-        rv::RecordingShell shell;
-        rv::AppState state(prompts, clock, shell);
-        QElapsedTimer t;
-        t.start();
-        rv::frmRockvisor window(state);
-        if (!window.Form_Load(folders))
-            qFatal("start-up failed");
-        window.show();
-        QApplication::processEvents();
-        report("start-up to a shown window, 5,000 sensors", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-               "< 1000 ms");
-        window.close();
-        window.Form_Terminate();
-    }
+    benchStartup(data);
     return 0;
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The benchmark program's shared pieces: the generated database at a mine's
+// scale and the one-line report of a figure.
+
+#include "platform/DataFolder.h"
+
+#include <QString>
+
+namespace rv::bench {
+
+constexpr int kSensors = 5000;
+constexpr int kReadings = 100000;
+
+struct BenchData {
+    DataFolders folders;   // data folder holding the generated database
+    QString bigSensor;     // the sensor with kReadings readings (the highest number)
+};
+
+// Prints "<name> <value> <unit> (target <target>)".
+void report(const char* name, double value, const char* unit, const char* target);
+
+// One function per figure; each leaves the database as it found it.
+void benchStartup(const BenchData& data);
+
+} // namespace rv::bench
