@@ -17,6 +17,8 @@
 
 namespace rv {
 
+class LoggerTable;
+
 // Values that depend on the sensor type, set by SetSensorType.
 struct SensorTypeProfile {
     QString TypeFamily;
@@ -55,6 +57,11 @@ struct AppState {
     Recordset NetworkConfigRS;
     Recordset GraphDataRS;
     Recordset SlugDataRS;
+
+    // The lines of the logger file being imported (none outside an import),
+    // and whether the chosen logger file was missing.
+    std::shared_ptr<const LoggerTable> SlugData;
+    bool NoSlugData = false;
 
     // Preferences (kept as text).
     QString MaxY, MinY, MinX, MaxX;

@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "app/GraphTabs.h"
+#include "graphs/Graphs.h"
 #include "help/frmSplash.h"
 #include "maintenance/Backups.h"
 #include "readings/ReadingDeletion.h"
@@ -50,6 +52,8 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     filter_ = new SensorFilter(s_, *ui_, *record_, this);
     readings_ = new ReadingsPanel(s_, *ui_, this);
     deletion_ = new ReadingDeletion(s_, *ui_, *readings_, this);
+    graphs_ = new Graphs(s_, *ui_, this);
+    graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
         currentTab_ = now;
@@ -246,6 +250,12 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         });
         break;
     }
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        graphTabs_->enter(ui_->SSTab1->currentIndex(), previousTab);
+        break;
     case 7:
         attempt([&] { ListBackups(s_, ui_->lstFiles); });
         break;

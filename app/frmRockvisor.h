@@ -18,6 +18,8 @@ namespace rv {
 
 struct AppState;
 class AddSensor;
+class GraphTabs;
+class Graphs;
 class ReadingDeletion;
 class ReadingsPanel;
 class SensorFilter;
@@ -48,6 +50,7 @@ public:
     SensorFilter& filter() const { return *filter_; }
     ReadingsPanel& readings() const { return *readings_; }
     ReadingDeletion& deletion() const { return *deletion_; }
+    Graphs& graphs() const { return *graphs_; }
 
     // The tab-change sequence: what leaving previousTab stores and what
     // entering the selected tab loads.
@@ -73,6 +76,8 @@ private:
     SensorFilter* filter_ = nullptr;
     ReadingsPanel* readings_ = nullptr;
     ReadingDeletion* deletion_ = nullptr;
+    Graphs* graphs_ = nullptr;
+    GraphTabs* graphTabs_ = nullptr;
     int currentTab_ = 0;
     std::unique_ptr<SingleInstance> instance_;
     bool otherCopyRunning_ = false;

@@ -18,7 +18,6 @@ AnchorResult anchorLocations(const AnchorInput& in) {
                 out.anchors[static_cast<std::size_t>(i)] = formatNumber(*node + static_cast<double>(recess),
                                                                         Picture::TwoDecimals);
         }
-        out.A[0] = recess;
     } else {
         if (const auto length = parseNumber(in.length))
             out.head = formatNumber(*length + static_cast<double>(recess), Picture::TwoDecimals);
@@ -33,8 +32,11 @@ AnchorResult anchorLocations(const AnchorInput& in) {
     // Anchor positions and segment midpoints, read back from the texts shown.
     for (std::size_t k = 1; k <= 5; ++k)
         out.A[k] = static_cast<float>(leadingNumber(out.anchors[k - 1]));
-    for (std::size_t k = 1; k <= 5; ++k)
-        out.M[k] = out.A[k - 1] + (out.A[k] - out.A[k - 1]) / 2.0F;
+    float previous = in.headAtCollar ? recess : out.A[0];
+    for (std::size_t k = 1; k <= 5; ++k) {
+        out.M[k] = previous + (out.A[k] - previous) / 2.0F;
+        previous = out.A[k];
+    }
     return out;
 }
 

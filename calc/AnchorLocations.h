@@ -19,8 +19,10 @@ struct AnchorResult {
     QString head;                    // head location, "##0.00"
     std::array<QString, 5> anchors;  // anchor locations from the welded ring, "##0.00"; empty when unknown
     // Positions for the load calculations, single precision, metres from the
-    // welded ring: A[0] is the head, A[1…5] the anchors; M[k] is the middle of
-    // segment k (head to anchor 1, then anchor k−1 to anchor k). M[0] is unused.
+    // welded ring: A[1…5] are the anchors and A[0] where segment 1 begins — the
+    // welded ring (0) with the head at the collar, the head with the head at
+    // the toe. M[k] is the middle of segment k as drawn on the load graphs
+    // (from the head to anchor 1, then anchor k−1 to anchor k); M[0] is unused.
     std::array<float, 6> A{};
     std::array<float, 6> M{};
 };

@@ -36,7 +36,7 @@ struct DemoSensor {
     const char* purpose;
     const char* notes;
     bool destroyed;
-    double movement;  // mm the collar anchor gains over the first hundred days
+    double movement;  // how strongly the ground moves at this bolt (1 = typical)
 };
 
 } // namespace
@@ -98,15 +98,15 @@ void addDemoSensors(SQLite::Database& db) {
         {"260361001", "Level 1040", "Drift 12 North", "BH-12N-01", "SS39", true, 2.40, 0.10,
          {0.5, 1.0, 1.5, 2.0, 2.3}, QDate(2026, 6, 2), "J. Ferreira",
          "Roof convergence at the drift intersection", "Installed after the second lift; mesh over collar.", false,
-         9.0},
+         1.0},
         {"260361002", "Level 1040", "Crosscut 7", "BH-XC7-03", "SS47", true, 3.00, 0.15, {0.6, 1.2, 1.8, 2.4, 2.9},
-         QDate(2026, 6, 9), "J. Ferreira", "Hanging wall monitoring near the stope brow", "", false, 14.0},
+         QDate(2026, 6, 9), "J. Ferreira", "Hanging wall monitoring near the stope brow", "", false, 1.6},
         {"260361003", "Level 1115", "O'Brien Drift", "BH-OB-07", "SS39", false, 2.40, 0.05,
          {0.4, 0.9, 1.4, 1.9, 2.3}, QDate(2026, 7, 1), "M. Tshabalala", "Pillar wall dilation", "Head at the toe.",
-         false, 6.0},
+         false, 0.7},
         {"260361004", "Level 1115", "Ramp 3 South", "BH-R3S-02", "SS47", false, 3.00, 0.10,
          {0.5, 1.1, 1.7, 2.3, 2.9}, QDate(2026, 7, 15), "M. Tshabalala", "Ramp shoulder after blasting",
-         "Cable damaged by scaling in November.", true, 4.0},
+         "Cable damaged by scaling in November.", true, 0.5},
     };
 
     SQLite::Statement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
@@ -151,9 +151,12 @@ void addDemoSensors(SQLite::Database& db) {
         createReadingTable(db, id);
 
         // Daily readings at 08:00 from the day after installation to the end of
-        // November (a destroyed sensor stops on its destruction date). The
-        // shallow anchors creep most, slowing with time; the temperature
-        // follows the season with a small daily wobble.
+        // November (a destroyed sensor stops on its destruction date). Each
+        // channel opens by its share of the ground's movement, the deeper
+        // anchors more, slowing with time: after a hundred days a typical bolt
+        // shows about 1 mm between its collar and its deepest anchor and
+        // segment loads of a few tens of kN. The temperature follows the
+        // season with a small daily wobble.
         const QDate last = d.destroyed ? QDate(2026, 11, 20) : QDate(2026, 11, 30);
         std::vector<DemoReading> rows;
         int day = 0;
@@ -162,11 +165,11 @@ void addDemoSensors(SQLite::Database& db) {
             r.at = QDateTime(date, QTime(8, 0, 0));
             r.temperature = 17.5 + 2.5 * std::sin(day / 58.0) + 0.3 * std::sin(day * 1.7);
             const double creep = d.movement * std::log1p(day / 12.0) / std::log1p(100.0 / 12.0);
+            static const double share[5] = {0.35, 0.75, 1.05, 1.25, 1.35};  // mm at creep 1
             for (int c = 0; c < 5; ++c) {
-                const double share = (5 - c) / 5.0;  // anchor 1 moves most, the deepest least
                 const double base = 12.0 + 3.5 * c;
-                const double noise = 0.04 * std::sin(day * (0.9 + c * 0.37));
-                r.channels[c] = base + creep * share + noise;
+                const double noise = 0.004 * std::sin(day * (0.9 + c * 0.37));
+                r.channels[c] = base + creep * share[c] + noise;
             }
             r.plotTemporal = true;
             r.plotSpatial = day % 14 == 0;

@@ -30,7 +30,7 @@ TEST(AnchorLocations, HeadAtTheCollar) {
     const std::array<QString, 5> anchors = {QStringLiteral("0.80"), QStringLiteral("1.30"), QStringLiteral("1.80"),
                                             QStringLiteral("2.30"), QStringLiteral("2.70")};
     EXPECT_EQ(r.anchors, anchors);
-    expectPositions(r.A, {0.3F, 0.8F, 1.3F, 1.8F, 2.3F, 2.7F}, "A");
+    expectPositions(r.A, {0.0F, 0.8F, 1.3F, 1.8F, 2.3F, 2.7F}, "A");  // segment 1 from the welded ring
     expectPositions(r.M, {0.0F, 0.55F, 1.05F, 1.55F, 2.05F, 2.5F}, "M");
 }
 

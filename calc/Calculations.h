@@ -1,0 +1,57 @@
+#pragma once
+// The formulas of the graph preparation: zero readings, displacements
+// relative to the deepest anchor, segment strains and loads. Plain functions
+// over the values of one reading row.
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace rv {
+
+// Offsets: the channel texts of the reference (first plotted) reading,
+// empty where a channel was not read.
+using Offsets = std::array<QString, 10>;
+
+// The channel values of a row as stored; a null value is an empty text.
+Offsets GetOffsets(const std::array<QString, 10>& referenceChannels);
+
+struct ZeroRow {
+    // Change of each channel since the reference; nothing where the row keeps
+    // the value it had (a channel value that is not a number stops the row).
+    std::array<std::optional<double>, 10> zero;
+    std::optional<double> numTemp;
+    // A channel holds a value although the reference reading has none: its
+    // zero reading is 0 in every row.
+    bool referenceMissing = false;
+    // The channel (1…10) whose value is not a number, or 0.
+    int notANumber = 0;
+};
+
+// Zero readings of one row: an empty channel gives 0, otherwise channel −
+// offset (both read under the regional settings), unrounded. NumTemp is the
+// leading number of the temperature text ("." as decimal point), 0 when empty.
+ZeroRow SetZeros(const std::array<QString, 10>& channels, const QString& channelT, const Offsets& offsets);
+
+// Displacement of anchors 1…5 relative to the deepest anchor (index 1…5):
+// Disp5 = 0 and Disp i = (zero i+1 − zero i) + Disp i+1.
+std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero);
+
+// Mean strain of segments 1…5 (index 1…5) as stored: the text "####0.00000"
+// and its value. Segment k runs from A[k−1] to A[k]; its gauge length in mm is
+// the distance between them (single precision). A gauge length of 0 is an
+// error (11, "Division by zero").
+struct Strains {
+    std::array<QString, 6> text;
+    std::array<double, 6> value{};
+};
+Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A);
+
+// Loads of segments 1…5 in kN from the stored (rounded) strains: strain × E × area.
+std::array<double, 6> SetLoads(const std::array<double, 6>& strain, float E, int area);
+
+// The steel area of a bolt size: "SS39" → 238, "SS47" → 357, nothing otherwise.
+std::optional<int> boltArea(const QString& size);
+
+} // namespace rv

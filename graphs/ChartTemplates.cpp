@@ -1,0 +1,318 @@
+#include "graphs/ChartTemplates.h"
+
+#include <qcustomplot.h>
+
+#include <array>
+#include <cmath>
+
+namespace rv {
+
+namespace {
+
+QFont chartFont(int pixels) {
+    QFont f(QStringLiteral("Trebuchet MS"));
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    return f;
+}
+
+const std::array<QColor, 11> kTimeColours = {QColor(0, 0, 0),       QColor(0, 0, 255),     QColor(255, 0, 0),
+                                             QColor(0, 128, 0),     QColor(128, 0, 255),   QColor(255, 0, 255),
+                                             QColor(255, 128, 0),   QColor(128, 128, 255), QColor(255, 255, 0),
+                                             QColor(128, 64, 0),    QColor(128, 255, 128)};
+const std::array<QColor, 16> kLengthColours = {
+    QColor(0, 0, 0),       QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
+    QColor(128, 0, 255),   QColor(255, 0, 255), QColor(255, 128, 0),   QColor(128, 128, 255),
+    QColor(255, 255, 0),   QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
+    QColor(128, 0, 64),    QColor(128, 128, 0), QColor(64, 0, 128),    QColor(0, 128, 128)};
+
+// A legend entry with a check box: unticked, its series is hidden.
+class CheckLegendItem : public QCPPlottableLegendItem {
+public:
+    CheckLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable) : QCPPlottableLegendItem(legend, plottable) {}
+
+protected:
+    static constexpr int kBox = 12;
+    static constexpr int kGap = 5;
+
+    void draw(QCPPainter* painter) override {
+        const QRect r = mRect;
+        const QRect box(r.left(), r.center().y() - kBox / 2, kBox, kBox);
+        painter->save();
+        painter->setPen(QPen(QColor(90, 90, 90), 1));
+        painter->setBrush(Qt::white);
+        painter->drawRect(box);
+        if (mPlottable->visible()) {
+            painter->setPen(QPen(QColor(20, 20, 20), 2));
+            painter->drawLine(QPointF(box.left() + 2.5, box.center().y()), QPointF(box.left() + 5, box.bottom() - 2.5));
+            painter->drawLine(QPointF(box.left() + 5, box.bottom() - 2.5), QPointF(box.right() - 2, box.top() + 2.5));
+        }
+        painter->restore();
+        painter->save();
+        painter->translate(kBox + kGap, 0);
+        QCPPlottableLegendItem::draw(painter);
+        painter->restore();
+    }
+    QSize minimumOuterSizeHint() const override {
+        QSize s = QCPPlottableLegendItem::minimumOuterSizeHint();
+        s.rwidth() += kBox + kGap;
+        return s;
+    }
+};
+
+} // namespace
+
+ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitle)
+    : QObject(chart), chart_(chart), kind_(kind) {
+    chart_->setBackground(Qt::white);
+    chart_->setAutoAddPlottableToLegend(false);
+    chart_->setNoAntialiasingOnDrag(true);
+
+    // Title above, legend with its title on the right, the clicked value below.
+    QCPLayoutGrid* layout = chart_->plotLayout();
+    layout->insertRow(0);
+    title_ = new QCPTextElement(chart_, QString(), chartFont(20));
+    title_->setTextColor(Qt::black);
+    layout->addElement(0, 0, title_);
+
+    auto* side = new QCPLayoutGrid;
+    layout->addElement(1, 1, side);
+    layout->setColumnStretchFactor(1, 0.001);
+    auto* legendTitle = new QCPTextElement(
+        chart_, kind == ChartKind::Time ? QStringLiteral("Node Locations:") : QStringLiteral("Reading  Dates: "),
+        chartFont(12));
+    side->addElement(0, 0, legendTitle);
+    side->addElement(1, 0, chart_->legend);
+    side->addElement(2, 0, new QCPLayoutElement(chart_));  // keeps the legend at the top
+    side->setRowStretchFactor(0, 0.001);
+    side->setRowStretchFactor(1, 0.001);
+    side->setRowStretchFactor(2, 1);
+    chart_->legend->setVisible(true);
+    chart_->legend->setFont(chartFont(12));
+    chart_->legend->setBorderPen(QPen(QColor(160, 160, 160)));
+    chart_->legend->setRowSpacing(3);
+    chart_->legend->setIconSize(kind == ChartKind::Length ? QSize(15, 12) : QSize(22, 12));
+    chart_->legend->setSelectableParts(QCPLegend::spNone);
+
+    layout->insertRow(2);
+    annotation_ = new QCPTextElement(chart_, QString(), QFont(QStringLiteral("Trebuchet MS"), 10));
+    annotation_->setTextColor(QColor(60, 60, 60));
+    layout->addElement(2, 0, annotation_);
+    layout->setRowStretchFactor(0, 0.001);
+    layout->setRowStretchFactor(2, 0.001);
+
+    // Axes.
+    QCPAxis* left = chart_->yAxis;
+    QCPAxis* bottom = chart_->xAxis;
+    QCPAxis* right = chart_->yAxis2;
+    for (QCPAxis* axis : {left, bottom, right}) {
+        axis->setTickLabelFont(chartFont(kind == ChartKind::Time ? 13 : 13));
+        axis->setLabelFont(chartFont(15));
+        axis->grid()->setPen(QPen(QColor(192, 192, 192), 1, Qt::SolidLine));
+        axis->grid()->setSubGridVisible(false);
+        axis->setSubTicks(false);
+        axis->setTickLengthIn(0);
+        axis->setTickLengthOut(4);
+    }
+    left->setLabel(leftTitle);
+    left->setRange(0, 20);
+    right->setVisible(true);
+    right->setTickLabelColor(Qt::red);
+    right->setLabel(leftTitle);
+    right->grid()->setVisible(false);
+    // The right axis reads the same values as the left one.
+    connect(left, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), right,
+            qOverload<const QCPRange&>(&QCPAxis::setRange));
+    right->setRange(left->range());
+    if (kind == ChartKind::Time) {
+        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        ticker->setDateTimeSpec(Qt::UTC);
+        ticker->setDateTimeFormat(QStringLiteral("yyyy/MM/dd"));
+        bottom->setTicker(ticker);
+        bottom->setTickLabelRotation(15);
+    } else {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(0.1);
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+        bottom->setTicker(ticker);
+        bottom->setNumberFormat(QStringLiteral("f"));
+        bottom->setNumberPrecision(1);
+        bottom->setLabel(QStringLiteral("Distance from Welded Ring (m)"));
+        bottom->setRange(0, 3);
+        // A grey line at 0 displacement.
+        auto* zero = new QCPItemStraightLine(chart_);
+        zero->point1->setCoords(0, 0);
+        zero->point2->setCoords(1, 0);
+        zero->setPen(QPen(QColor(128, 128, 128), 1));
+        zero->setSelectable(false);
+    }
+
+    // Series.
+    const int count = kind == ChartKind::Time ? 11 : 16;
+    for (int i = 0; i < count; ++i) {
+        QCPGraph* g = chart_->addGraph(bottom, left);
+        const QColor colour = kind == ChartKind::Time ? kTimeColours[static_cast<std::size_t>(i)]
+                                                       : kLengthColours[static_cast<std::size_t>(i)];
+        g->setPen(QPen(colour, 2));
+        const double size = (kind == ChartKind::Time && i == 0) ? 4 : 7;
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, colour, colour, size));
+        g->setName(i == 0 ? (kind == ChartKind::Time ? QStringLiteral("Temp (C)") : QStringLiteral("T (C)"))
+                          : QStringLiteral("Node 1"));
+        g->setVisible(false);
+        series_.push_back(g);
+    }
+
+    // What the user can do with the chart.
+    chart_->setInteractions(QCP::iRangeDrag);
+    chart_->setSelectionRectMode(QCP::srmCustom);
+    chart_->selectionRect()->setPen(QPen(QColor(60, 60, 60), 1, Qt::DashLine));
+    chart_->selectionRect()->setBrush(QColor(100, 140, 220, 40));
+    connect(chart_, &QCustomPlot::mousePress, this, &ChartView::onMousePress);
+    connect(chart_, &QCustomPlot::mouseRelease, this, &ChartView::onMouseRelease);
+    connect(chart_->selectionRect(), &QCPSelectionRect::accepted, this, &ChartView::onZoomRect);
+    connect(chart_, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
+        if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item)) {
+            entry->plottable()->setVisible(!entry->plottable()->visible());
+            chart_->replot();
+        }
+    });
+    connect(chart_, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int index, QMouseEvent*) {
+        if (auto* g = qobject_cast<QCPGraph*>(p))
+            onSeriesClick(g, index);
+    });
+    chart_->setCursor(Qt::CrossCursor);
+}
+
+QCPGraph* ChartView::series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
+
+void ChartView::clearSeries() {
+    for (int i = 0; i < seriesCount(); ++i) {
+        series(i)->data()->clear();
+        switchSeries(i, false);
+    }
+    annotation_->setText(QString());
+}
+
+void ChartView::switchSeries(int index, bool on) {
+    QCPGraph* g = series(index);
+    g->setVisible(on);
+    QCPLegend* legend = chart_->legend;
+    if (on && !legend->hasItemWithPlottable(g)) {
+        // Entries follow the series order: the later ones are taken out and
+        // put back after the new one.
+        std::vector<QCPPlottableLegendItem*> later;
+        for (int i = index + 1; i < seriesCount(); ++i) {
+            if (QCPPlottableLegendItem* item = legend->itemWithPlottable(series(i))) {
+                legend->take(item);
+                later.push_back(item);
+            }
+        }
+        legend->simplify();
+        legend->addItem(new CheckLegendItem(legend, g));
+        for (QCPPlottableLegendItem* item : later)
+            legend->addItem(item);
+    } else if (!on && legend->hasItemWithPlottable(g)) {
+        legend->removeItem(legend->itemWithPlottable(g));
+        legend->simplify();
+    }
+}
+
+bool ChartView::seriesOn(int index) const { return chart_->legend->hasItemWithPlottable(series(index)); }
+
+void ChartView::setTitle(const QString& title) { title_->setText(title); }
+
+QString ChartView::title() const { return title_->text(); }
+
+QString ChartView::annotation() const { return annotation_->text(); }
+
+void ChartView::rememberHome() {
+    homeX0_ = chart_->xAxis->range().lower;
+    homeX1_ = chart_->xAxis->range().upper;
+    homeY0_ = chart_->yAxis->range().lower;
+    homeY1_ = chart_->yAxis->range().upper;
+}
+
+void ChartView::resetView() {
+    chart_->xAxis->setRange(homeX0_, homeX1_);
+    chart_->yAxis->setRange(homeY0_, homeY1_);
+    chart_->replot();
+}
+
+bool ChartView::yBounds(double& lo, double& hi) const {
+    bool any = false;
+    for (int i = 0; i < seriesCount(); ++i) {
+        if (!seriesOn(i))
+            continue;
+        bool found = false;
+        const QCPRange r = series(i)->getValueRange(found);
+        if (!found)
+            continue;
+        lo = any ? std::min(lo, r.lower) : r.lower;
+        hi = any ? std::max(hi, r.upper) : r.upper;
+        any = true;
+    }
+    return any;
+}
+
+double ChartView::largestX(int index) const {
+    bool found = false;
+    const QCPRange r = series(index)->getKeyRange(found);
+    return found ? r.upper : 0.0;
+}
+
+void ChartView::thinMarkers() {
+    for (QCPGraph* g : series_) {
+        const int n = g->dataCount();
+        g->setScatterSkip(n > 400 ? n / 200 : 0);
+    }
+}
+
+void ChartView::onMousePress(QMouseEvent* event) {
+    pressPos_ = event->pos();
+    // Over an axis the drag scrolls that axis; elsewhere it draws a zoom rectangle.
+    QCPAxis* grabbed = nullptr;
+    for (QCPAxis* axis : {chart_->xAxis, chart_->yAxis, chart_->yAxis2}) {
+        if (axis->visible() && axis->selectTest(event->pos(), false) >= 0) {
+            grabbed = axis == chart_->yAxis2 ? chart_->yAxis : axis;
+            break;
+        }
+    }
+    if (grabbed && event->button() == Qt::LeftButton) {
+        chart_->setSelectionRectMode(QCP::srmNone);
+        chart_->axisRect()->setRangeDrag(grabbed->orientation());
+        chart_->axisRect()->setRangeDragAxes(grabbed->orientation() == Qt::Horizontal ? grabbed : nullptr,
+                                             grabbed->orientation() == Qt::Vertical ? grabbed : nullptr);
+    }
+}
+
+void ChartView::onMouseRelease(QMouseEvent*) { chart_->setSelectionRectMode(QCP::srmCustom); }
+
+void ChartView::onZoomRect(const QRect& rect, QMouseEvent* event) {
+    const QRect r = rect.normalized();
+    if (event->pos().x() < pressPos_.x()) {
+        resetView();  // right to left: back to the whole graph
+        return;
+    }
+    if (r.width() < 4 || r.height() < 4)
+        return;
+    QCPAxis* x = chart_->xAxis;
+    QCPAxis* y = chart_->yAxis;
+    x->setRange(x->pixelToCoord(r.left()), x->pixelToCoord(r.right()));
+    y->setRange(y->pixelToCoord(r.bottom()), y->pixelToCoord(r.top()));
+    chart_->replot();
+}
+
+void ChartView::onSeriesClick(QCPGraph* graph, int dataIndex) {
+    if (dataIndex < 0 || dataIndex >= graph->dataCount())
+        return;
+    const auto point = graph->data()->at(dataIndex);
+    const QString where =
+        kind_ == ChartKind::Time
+            ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(point->key), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+            : QString::number(point->key, 'f', 2) + QStringLiteral(" m");
+    annotation_->setText(graph->name() + QStringLiteral(" — ") + where + QStringLiteral(": ") +
+                         QString::number(point->value, 'f', 3));
+    chart_->replot();
+}
+
+} // namespace rv

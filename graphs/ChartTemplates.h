@@ -1,0 +1,73 @@
+#pragma once
+// The fixed layout of the four charts (series, colours, markers, axes,
+// legend) and what the user can do with a drawn chart: tick a legend entry
+// to hide or show its series, drag a rectangle to zoom (left to right zooms
+// in, right to left goes back to the whole graph), drag an axis to scroll
+// it, and click a series to read the value of the nearest point below the
+// chart.
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <vector>
+
+class QCustomPlot;
+class QCPGraph;
+class QCPTextElement;
+class QMouseEvent;
+
+namespace rv {
+
+enum class ChartKind {
+    Time,    // dates across: eleven series (temperature and nodes)
+    Length,  // metres across: sixteen series (one per reading)
+};
+
+class ChartView : public QObject {
+public:
+    // Sets up the chart's template; the view belongs to the chart.
+    ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitle);
+
+    QCustomPlot* chart() const { return chart_; }
+    ChartKind kind() const { return kind_; }
+    QCPGraph* series(int index) const;
+    int seriesCount() const { return static_cast<int>(series_.size()); }
+
+    // Removes all points of every series and switches them off.
+    void clearSeries();
+    // Switches a series on (drawn, with its legend entry) or off.
+    void switchSeries(int index, bool on);
+    bool seriesOn(int index) const;
+    void setTitle(const QString& title);
+    QString title() const;
+    // The text below the chart that shows the value of a clicked point.
+    QString annotation() const;
+    // The whole graph as drawn: what a right-to-left drag returns to.
+    void rememberHome();
+    void resetView();
+
+    // Smallest and largest y of the switched-on series (false when none has a value).
+    bool yBounds(double& lo, double& hi) const;
+    // The largest x of one series.
+    double largestX(int index) const;
+
+    // Marks every nth point only, so that dense lines stay readable.
+    void thinMarkers();
+
+private:
+    void onMousePress(QMouseEvent* event);
+    void onMouseRelease(QMouseEvent* event);
+    void onZoomRect(const QRect& rect, QMouseEvent* event);
+    void onSeriesClick(QCPGraph* graph, int dataIndex);
+
+    QCustomPlot* chart_;
+    ChartKind kind_;
+    std::vector<QCPGraph*> series_;
+    QCPTextElement* title_ = nullptr;
+    QCPTextElement* annotation_ = nullptr;
+    QPoint pressPos_;
+    double homeX0_ = 0, homeX1_ = 1, homeY0_ = 0, homeY1_ = 1;
+};
+
+} // namespace rv

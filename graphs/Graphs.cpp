@@ -1,0 +1,326 @@
+#include "graphs/Graphs.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "calc/GraphPasses.h"
+#include "graphs/ChartTemplates.h"
+#include "graphs/ScaleRules.h"
+#include "platform/Errors.h"
+#include "readings/ReadingRules.h"
+#include "store/NumberFormat.h"
+#include "store/Schema.h"
+#include "ui_frmRockvisor.h"
+
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <limits>
+
+namespace rv {
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The plotted readings of the current sensor, the columns asked for, in time order.
+struct PlotData {
+    QVector<double> when;  // seconds since 1970 of FullDate (read as UTC, shown as written)
+    QStringList dates;     // ReadingDate
+    std::vector<QVector<double>> columns;
+    int rows() const { return static_cast<int>(when.size()); }
+};
+
+PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
+    PlotData d;
+    const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+    QString sql = QStringLiteral("SELECT CAST(strftime('%s', FullDate) AS REAL), ReadingDate");
+    for (const QString& c : columns)
+        sql += QStringLiteral(", \"") + c + QLatin1Char('"');
+    sql += QStringLiteral(" FROM ") + quotedTable(id) + QStringLiteral(" WHERE ") +
+           (form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial")) +
+           QStringLiteral(" = True ORDER BY FullDate");
+    SQLite::Statement st(*s.DBConnection, sql.toStdString());
+    d.columns.resize(static_cast<std::size_t>(columns.size()));
+    while (st.executeStep()) {
+        const SQLite::Column when = st.getColumn(0);
+        d.when.push_back(when.isNull() ? kNaN : when.getDouble());
+        const SQLite::Column date = st.getColumn(1);
+        d.dates << (date.isNull() ? QString() : QString::fromUtf8(date.getText(), date.getBytes()));
+        for (int c = 0; c < columns.size(); ++c) {
+            const SQLite::Column v = st.getColumn(2 + c);
+            double value = kNaN;
+            if (v.isInteger() || v.isFloat()) {
+                value = v.getDouble();
+            } else if (v.isText()) {
+                bool ok = false;
+                value = QString::fromUtf8(v.getText(), v.getBytes()).toDouble(&ok);
+                if (!ok)
+                    value = kNaN;
+            }
+            d.columns[static_cast<std::size_t>(c)].push_back(value);
+        }
+    }
+    return d;
+}
+
+void applyLeftScale(QCustomPlot* chart, const AxisScale& scale) {
+    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+    ticker->setTickStep(scale.increment > 0 ? scale.increment : 1);
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    ticker->setTickCount(10);
+    chart->yAxis->setTicker(ticker);
+    chart->yAxis2->setTicker(ticker);  // the right axis reads the same
+    chart->yAxis->setRange(scale.minimum, scale.maximum);
+}
+
+} // namespace
+
+QString graphTips() {
+    return QStringLiteral("1) To scroll graph hold down the left mouse button over an axis and drag to desired range") +
+           vbCrLf +
+           QStringLiteral("2) Explanation of zooming (diagonal left to right zooms in, right to left zooms out)") + vbCrLf +
+           QStringLiteral("3) Click on a series in the graph to see raw data in lower annotation") + vbCrLf +
+           QStringLiteral("4) Uncheck a series in the legend to hide, check series to show");
+}
+
+Graphs::Graphs(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+    t_ = new ChartView(ui_.ChartT, ChartKind::Time, QStringLiteral("Displacement (mm)"));
+    s_view_ = new ChartView(ui_.ChartS, ChartKind::Length, QStringLiteral("Displacement (mm)"));
+    lvt_ = new ChartView(ui_.ChartLVT, ChartKind::Time, QStringLiteral("Load (kN)"));
+    lvl_ = new ChartView(ui_.ChartLVL, ChartKind::Length, QStringLiteral("Load (kN)"));
+    connect(ui_.cmdTemp, &QPushButton::clicked, this, &Graphs::cmdTemp_Click);
+    connect(ui_.cmdDvl, &QPushButton::clicked, this, &Graphs::cmdDvl_Click);
+    connect(ui_.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
+}
+
+void Graphs::drawTime(ChartView* view, bool loads) {
+    QCustomPlot* chart = view->chart();
+    const int N = std::clamp(s_.profile.ChannelCount, 0, 5);
+    const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
+                                               ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
+    // Every step is attempted on its own.
+    attempt([&] {
+        for (int i = 1; i <= N; ++i)
+            s_.NodeLabels[static_cast<std::size_t>(i)] = anchors[static_cast<std::size_t>(i - 1)]->text() +
+                                                         QStringLiteral(" m");
+    });
+    attempt([&] {
+        view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
+        chart->xAxis->setLabel(QString());
+    });
+    attempt([&] { view->clearSeries(); });
+    attempt([&] { chart->yAxis->setLabel(loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)")); });
+
+    PlotData d;
+    QStringList columns = {QStringLiteral("NumTemp")};
+    if (loads) {
+        for (int k = 1; k <= 5; ++k)
+            columns << QStringLiteral("Load%1").arg(k);
+    } else {
+        for (int k = 1; k <= N; ++k)
+            columns << QStringLiteral("Disp%1").arg(k);
+        columns << QStringLiteral("zero%1").arg(N) << QStringLiteral("Reference");
+    }
+    attempt([&] { d = loadPlotData(s_, GraphForm::Temporal, columns); });
+    if (d.rows() == 0)
+        return;
+    auto column = [&](const QString& name) -> const QVector<double>& {
+        return d.columns[static_cast<std::size_t>(columns.indexOf(name))];
+    };
+    int span = 0;
+    attempt([&] { span = static_cast<int>(readingDate(d.dates.front()).daysTo(readingDate(d.dates.back()))); });
+
+    attempt([&] {
+        view->series(0)->setData(d.when, column(QStringLiteral("NumTemp")), true);
+        view->switchSeries(0, true);
+    });
+    if (loads) {
+        for (int k = 1; k <= 5; ++k) {
+            attempt([&] {
+                QCPGraph* g = view->series(k);
+                g->setData(d.when, column(QStringLiteral("Load%1").arg(k)), true);
+                g->setName(QString::number(static_cast<double>(s_.M[static_cast<std::size_t>(k)]), 'g', 7));
+                view->switchSeries(k, true);
+            });
+        }
+    } else if (ui_.Option1->isChecked()) {
+        for (int i = 1; i <= N; ++i) {
+            attempt([&] {
+                QCPGraph* g = view->series(i);
+                g->setData(d.when, column(QStringLiteral("Disp%1").arg(N - i + 1)), true);
+                g->setName(s_.NodeLabels[static_cast<std::size_t>(N - i + 1)]);
+                view->switchSeries(i, true);
+            });
+        }
+        attempt([&] {
+            QCPGraph* g = view->series(N + 1);
+            g->setData(d.when, column(QStringLiteral("zero%1").arg(N)), true);
+            g->setName(QStringLiteral("Welded Ring"));
+            view->switchSeries(N + 1, true);
+        });
+    } else {
+        attempt([&] {
+            QCPGraph* g = view->series(1);
+            g->setData(d.when, column(QStringLiteral("Reference")), true);
+            g->setName(QStringLiteral("Welded Ring"));
+            view->switchSeries(1, true);
+        });
+        for (int i = 2; i <= N + 1; ++i) {
+            attempt([&] {
+                QCPGraph* g = view->series(i);
+                g->setData(d.when, column(QStringLiteral("Disp%1").arg(i - 1)), true);
+                g->setName(s_.NodeLabels[static_cast<std::size_t>(i - 1)]);
+                view->switchSeries(i, true);
+            });
+        }
+    }
+    view->thinMarkers();
+
+    attempt([&] {
+        double lo = 0, hi = 0;
+        if (!view->yBounds(lo, hi))
+            lo = hi = 0;
+        applyLeftScale(chart, timeScale(ui_.cboScale->currentText(), lo, hi));
+    });
+    attempt([&] {
+        auto ticker = chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+        if (span <= 1) {
+            ticker->setDateTimeFormat(QStringLiteral("HH:mm"));
+            ticker->setTickCount(span == 0 ? 8 : 6);
+            chart->xAxis->setLabel(readingDate(d.dates.front()).toString(QStringLiteral("yyyy/MM/dd")));
+        } else {
+            ticker->setDateTimeFormat(QStringLiteral("yyyy/MM/dd"));
+            ticker->setTickCount(6);
+        }
+        const double first = d.when.front();
+        const double last = d.when.back();
+        const double pad = std::max((last - first) * 0.02, 600.0);
+        chart->xAxis->setRange(first - pad, last + pad);
+    });
+    view->rememberHome();
+    chart->replot();
+}
+
+void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag) {
+    QCustomPlot* chart = view->chart();
+    try {
+        view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
+        chart->yAxis->setLabel(loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)"));
+        const int nodes = std::clamp(s_.profile.NodeCount, 0, 5);
+        QStringList columns;
+        if (loads) {
+            for (int k = 1; k <= 5; ++k)
+                columns << QStringLiteral("Load%1").arg(k);
+        } else {
+            columns << QStringLiteral("zero%1").arg(nodes);
+            for (int k = 1; k <= nodes; ++k)
+                columns << QStringLiteral("Disp%1").arg(k);
+        }
+        const PlotData d = loadPlotData(s_, GraphForm::Spatial, columns);
+        view->clearSeries();
+        // Provisional ranges; the scale rule replaces the vertical one.
+        chart->yAxis->setRange(leadingNumber(s_.MinY), leadingNumber(s_.MaxY));
+        chart->xAxis->setRange(0, std::max(chart->xAxis->range().upper, 1.0));
+
+        const int count = d.rows();
+        over15->setVisible(count >= 16);
+        const int first = count >= 16 ? count - 15 : 0;  // only the last fifteen readings
+        const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
+                                                   ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
+        auto value = [&](int row, const QString& column) {
+            const double v = d.columns[static_cast<std::size_t>(columns.indexOf(column))][row];
+            if (std::isnan(v))
+                throw RvError(94, QStringLiteral("Invalid use of Null"));
+            return v;
+        };
+        for (int row = first, j = 1; row < count; ++row, ++j) {
+            QCPGraph* g = view->series(j);
+            g->setName(readingDate(d.dates[row]).toString(QStringLiteral("yyyy/MM/dd")));
+            view->switchSeries(j, true);
+            QVector<double> xs, ys;
+            if (loads) {
+                xs << 0.0;
+                ys << value(row, QStringLiteral("Load1"));
+                for (int k = 1; k <= 5; ++k) {
+                    xs << static_cast<double>(s_.M[static_cast<std::size_t>(k)]);
+                    ys << value(row, QStringLiteral("Load%1").arg(k));
+                }
+            } else {
+                if (ui_.Option1->isChecked()) {
+                    const auto recess = parseNumber(ui_.txtRecess->text());
+                    if (!recess)
+                        throw RvError(err::TypeMismatch, QStringLiteral("Type mismatch"));
+                    xs << *recess;
+                    ys << value(row, QStringLiteral("zero%1").arg(nodes));
+                } else {
+                    xs << leadingNumber(ui_.txtHead->text());
+                    ys << 0.0;
+                }
+                for (int k = 1; k <= nodes; ++k) {
+                    xs << leadingNumber(anchors[static_cast<std::size_t>(k - 1)]->text());
+                    ys << value(row, QStringLiteral("Disp%1").arg(k));
+                }
+            }
+            // The line joins the points in the order added.
+            g->data()->clear();
+            for (int p = 0; p < xs.size(); ++p)
+                g->data()->add(QCPGraphData(xs[p], ys[p]));
+            g->setLineStyle(QCPGraph::lsLine);
+            const double largestX = *std::max_element(xs.cbegin(), xs.cend());
+            if (loads)
+                chart->xAxis->setRange(0, largestX >= 1 ? std::floor(largestX + 0.999) : 1.0);
+            else if (largestX >= 1)
+                chart->xAxis->setRange(0, std::floor(largestX + 0.999));
+            chart->yAxis->setRangeUpper(*std::max_element(ys.cbegin(), ys.cend()) * 1.1);
+        }
+        double lo = 0, hi = 0;
+        if (!view->yBounds(lo, hi))
+            lo = hi = 0;
+        applyLeftScale(chart, lengthScale(ui_.cboScale->currentText(), lo, hi));
+    } catch (const std::exception& e) {
+        LogError(s_, e, tag);
+    }
+    view->rememberHome();
+    chart->replot();
+}
+
+void Graphs::DrawTgraph() { drawTime(t_, false); }
+
+void Graphs::DrawLVTgraph() { drawTime(lvt_, true); }
+
+void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.lblW15, QStringLiteral(" G_DrawSgraph")); }
+
+void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.lblW15LVL, QStringLiteral(" G_DrawChartLVL")); }
+
+bool Graphs::exportChart(ChartView* view, const QString& fileName) {
+    const QString path = s_.dataFile(fileName);
+    QCustomPlot* chart = view->chart();
+    const bool small = chart->width() < 300 || chart->height() < 200;
+    if (!chart->saveJpg(path, small ? 1000 : 0, small ? 600 : 0)) {
+        s_.prompts->MsgBox(QStringLiteral("The picture ") + QDir::toNativeSeparators(path) +
+                               QStringLiteral(" could not be written.") + vbCrLf +
+                               QStringLiteral("Check that the folder exists and that the file is not open in another "
+                                              "program."),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+        WriteLog(s_, QStringLiteral("Err #") + QString::number(err::PermissionDenied) +
+                         QStringLiteral(": Permission denied ") + path + QStringLiteral(" G_ExportChart"));
+        return false;
+    }
+    s_.shell->open(path);
+    return true;
+}
+
+void Graphs::cmdTemp_Click() { exportChart(t_, QStringLiteral("Temporal.jpg")); }
+
+void Graphs::cmdDvl_Click() { exportChart(s_view_, QStringLiteral("DvL.jpg")); }
+
+void Graphs::cmdTHelp_Click() {
+    s_.prompts->MsgBox(graphTips(), Buttons::OK, Icon::None, QStringLiteral("Graphing Tips and Hints"));
+}
+
+} // namespace rv

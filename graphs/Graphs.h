@@ -1,0 +1,55 @@
+#pragma once
+// The four graphs of the main window, drawn from the values the preparation
+// passes stored, and the chart pictures and tips beside them.
+
+#include <QObject>
+
+class QLabel;
+#include <QString>
+
+namespace Ui {
+class frmRockvisor;
+}
+
+namespace rv {
+
+struct AppState;
+class ChartView;
+
+// The graphing tips shown by the "?" button, lines joined by CR LF.
+QString graphTips();
+
+class Graphs : public QObject {
+public:
+    Graphs(AppState& s, Ui::frmRockvisor& ui, QObject* parent = nullptr);
+
+    void DrawTgraph();
+    void DrawSgraph();
+    void DrawLVTgraph();
+    void DrawLVLgraph();
+
+    // "Export as JPG" of the two displacement charts, and the tips.
+    void cmdTemp_Click();
+    void cmdDvl_Click();
+    void cmdTHelp_Click();
+    // Writes a chart as a JPEG picture; false (and the user told) when it cannot.
+    bool exportChart(ChartView* view, const QString& fileName);
+
+    ChartView* viewT() const { return t_; }
+    ChartView* viewS() const { return s_view_; }
+    ChartView* viewLVT() const { return lvt_; }
+    ChartView* viewLVL() const { return lvl_; }
+
+private:
+    void drawTime(ChartView* view, bool loads);
+    void drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag);
+
+    AppState& s_;
+    Ui::frmRockvisor& ui_;
+    ChartView* t_ = nullptr;
+    ChartView* s_view_ = nullptr;
+    ChartView* lvt_ = nullptr;
+    ChartView* lvl_ = nullptr;
+};
+
+} // namespace rv

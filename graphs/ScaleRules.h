@@ -1,0 +1,27 @@
+#pragma once
+// How the vertical axis of a graph is scaled: automatically from the values
+// drawn, or from a fixed choice of the scale list.
+
+#include <QString>
+
+namespace rv {
+
+struct AxisScale {
+    double minimum = 0;
+    double maximum = 0;
+    double increment = 0;
+};
+
+// Rounds to `decimals` with halves going to the even digit (on the value as
+// written with 15 significant digits: 2.45 is a half).
+double roundHalfEven(double value, int decimals);
+
+// The time graphs' rule. scaleText is the scale list's text ("AutoScale",
+// "25", "50", "75", "100", "125" or typed); lo and hi the smallest and
+// largest value drawn against the axis.
+AxisScale timeScale(const QString& scaleText, double lo, double hi);
+
+// The length graphs' rule (finer bands up to 125).
+AxisScale lengthScale(const QString& scaleText, double lo, double hi);
+
+} // namespace rv
