@@ -79,7 +79,8 @@ void GraphTabs::enter(int tab, int previousTab) {
             return;
         }
         s_.Xarea = *area;
-        if (const auto e = parseNumber(ui_.txtE->text())) {
+        // A modulus of 0 or less (an emptied box is stored as 0) cannot be meant.
+        if (const auto e = parseNumber(ui_.txtE->text()); e && *e > 0) {
             s_.Eval = static_cast<float>(*e);
         } else {
             s_.prompts->MsgBox(QStringLiteral("E parameter is not numeric, default value of 205 will be used for "

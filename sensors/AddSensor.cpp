@@ -77,6 +77,7 @@ void AddSensor::AddTypedSensor() {
         rs.SetField(QStringLiteral("HeadLocation"), true);
         rs.SetField(QStringLiteral("LengthofCable"), 0);
         rs.SetField(QStringLiteral("Recess"), 0);
+        rs.SetField(QStringLiteral("Eval"), 205);  // the usual modulus of bolt steel, GPa
         rs.Update();
 
         record_.fillfields();

@@ -1,6 +1,7 @@
 // Calculations: head and anchor locations from the installation data.
 
 #include "calc/AnchorLocations.h"
+#include "calc/Calculations.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,94 @@ TEST(AnchorLocations, TextsThatAreNotNumbersSkipTheirStep) {
     r = anchorLocations(in);
     EXPECT_EQ(r.head, QString());
     EXPECT_EQ(r.anchors[0], QStringLiteral("-0.50"));  // head 0 − node
+}
+
+} // namespace
+
+namespace {
+
+using Channels = std::array<QString, 10>;
+
+Channels channels(std::initializer_list<const char*> values) {
+    Channels c;
+    std::size_t i = 0;
+    for (const char* v : values)
+        c[i++] = QString::fromLatin1(v);
+    return c;
+}
+
+TEST(Zeros, ChangesSinceTheReferenceAndTheTemperature) {
+    const Offsets offsets = GetOffsets(channels({"12.50", "3.00", "", "7.25", "1.00"}));
+    ZeroRow z = SetZeros(channels({"13.75", "2.50", "", "", "1.00"}), QStringLiteral("21.5x"), offsets);
+    EXPECT_DOUBLE_EQ(*z.zero[0], 1.25);
+    EXPECT_DOUBLE_EQ(*z.zero[1], -0.5);
+    EXPECT_DOUBLE_EQ(*z.zero[2], 0.0);  // not read: 0
+    EXPECT_DOUBLE_EQ(*z.zero[3], 0.0);  // empty in this row: 0 whatever the reference
+    EXPECT_DOUBLE_EQ(*z.zero[4], 0.0);
+    for (std::size_t n = 5; n < 10; ++n)
+        EXPECT_DOUBLE_EQ(*z.zero[n], 0.0);
+    EXPECT_DOUBLE_EQ(*z.numTemp, 21.5);
+    EXPECT_FALSE(z.referenceMissing);
+
+    struct Temp {
+        const char* text;
+        double value;
+    };
+    for (const Temp& t : {Temp{"", 0}, Temp{"abc", 0}, Temp{"  -3.5", -3.5}, Temp{"21,4", 21}})
+        EXPECT_DOUBLE_EQ(*SetZeros(Channels{}, QString::fromLatin1(t.text), offsets).numTemp, t.value) << t.text;
+}
+
+TEST(Zeros, AChannelEmptyInTheReferenceIsZeroAndTheRestOfTheRowIsComputed) {
+    const Offsets offsets = GetOffsets(channels({"12.50", "", "5.00"}));
+    const ZeroRow z = SetZeros(channels({"12.75", "4.00", "5.50"}), QStringLiteral("20"), offsets);
+    EXPECT_TRUE(z.referenceMissing);
+    EXPECT_DOUBLE_EQ(*z.zero[0], 0.25);
+    EXPECT_DOUBLE_EQ(*z.zero[1], 0.0);
+    EXPECT_DOUBLE_EQ(*z.zero[2], 0.5);
+    EXPECT_DOUBLE_EQ(*z.numTemp, 20.0);
+
+    // A value that is not a number stops the row: the later fields keep theirs.
+    const ZeroRow bad = SetZeros(channels({"12.75", "", "x"}), QStringLiteral("20"), offsets);
+    EXPECT_EQ(bad.notANumber, 3);
+    EXPECT_TRUE(bad.zero[0].has_value());
+    EXPECT_FALSE(bad.zero[2].has_value());
+    EXPECT_FALSE(bad.numTemp.has_value());
+}
+
+TEST(Displacements, RelativeToTheDeepestAnchor) {
+    const auto disp = SetHeadlocs({0, 1.0, 0.8, 0.5, 0.2, 0.0});
+    const std::array<double, 6> expected = {0, -1.0, -0.8, -0.5, -0.2, 0};
+    for (std::size_t i = 1; i <= 5; ++i)
+        EXPECT_NEAR(disp[i], expected[i], 1e-12) << i;
+}
+
+TEST(StrainsAndLoads, TheWorkedExample) {
+    const std::array<float, 6> A = {0.0F, 0.5F, 1.0F, 1.5F, 2.0F, 2.5F};
+    const Strains s = SetStrains({0, 0.10, 0.35, 0.35, 0.30, 0.30}, A);
+    EXPECT_EQ(s.text[1], QStringLiteral("0.00020"));
+    EXPECT_EQ(s.text[2], QStringLiteral("0.00050"));
+    EXPECT_EQ(s.text[3], QStringLiteral("0.00000"));
+    EXPECT_EQ(s.text[4], QStringLiteral("-0.00010"));  // a shortening
+    const auto ss39 = SetLoads(s.value, 205.0F, *boltArea(QStringLiteral("SS39")));
+    EXPECT_NEAR(ss39[1], 9.758, 1e-9);
+    EXPECT_NEAR(ss39[2], 24.395, 1e-9);
+    EXPECT_DOUBLE_EQ(ss39[3], 0.0);
+    EXPECT_LT(ss39[4], 0.0);
+    std::array<double, 6> strain{};
+    strain[1] = 0.001;
+    EXPECT_NEAR(SetLoads(strain, 205.0F, *boltArea(QStringLiteral("SS47")))[1], 73.185, 1e-9);
+    EXPECT_FALSE(boltArea(QStringLiteral("SS40")).has_value());
+
+    // A strain below 0.000005 is stored as zero, and so is its load.
+    const Strains tiny = SetStrains({0, 0.002, 0.002, 0.002, 0.002, 0.002}, A);
+    EXPECT_EQ(tiny.text[1], QStringLiteral("0.00000"));
+}
+
+TEST(StrainsAndLoads, EqualAnchorsAreAnErrorAndTheToeRunsFromTheHead) {
+    EXPECT_THROW(SetStrains({0, 0.1, 0.2, 0.3, 0.4, 0.5}, {0.0F, 0.5F, 0.5F, 1.5F, 2.0F, 2.5F}), std::exception);
+    // Head at the toe: segments run down from the head, lengths are distances.
+    const Strains toe = SetStrains({0, 0.25, 0.25, 0.25, 0.25, 0.25}, {2.7F, 2.2F, 1.7F, 1.2F, 0.7F, 0.3F});
+    EXPECT_EQ(toe.text[1], QStringLiteral("0.00050"));
 }
 
 } // namespace

@@ -361,6 +361,8 @@ TEST_F(Sensors, AddingANewSensorMakesItCurrentWithItsDefaults) {
     const QString id = QStringLiteral("150361005");
     EXPECT_EQ(stored(id, QStringLiteral("LengthofCable")).toString(), QStringLiteral("0.00"));
     EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Recess")).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 205.0);
+    EXPECT_EQ(ui->txtE->text(), QStringLiteral("205"));
     EXPECT_EQ(stored(id, QStringLiteral("Family")).toString(), QStringLiteral("r5SPLIT"));
     EXPECT_EQ(stored(id, QStringLiteral("Model")).toString(), QStringLiteral("EX"));
     EXPECT_EQ(stored(id, QStringLiteral("SensorNo")).toString(), QStringLiteral("005"));

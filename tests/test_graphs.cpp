@@ -1,0 +1,337 @@
+// Graphs: the scale rules, the preparation passes and the four charts as the
+// graph tabs draw them, the chart pictures and the tips.
+
+#include "calc/GraphPasses.h"
+#include "graphs/ChartTemplates.h"
+#include "graphs/Graphs.h"
+#include "graphs/ScaleRules.h"
+#include "readings/ReadingRules.h"
+#include "support/WindowTest.h"
+
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+using namespace rv;
+using rv::test::WindowTest;
+
+namespace {
+
+const QString kId = QStringLiteral("150361001");
+
+TEST(ScaleRules, TimeRuleBands) {
+    struct Case {
+        const char* text;
+        double lo, hi;
+        double minimum, maximum, increment;
+    };
+    const Case cases[] = {
+        {"AutoScale", -0.2, 0.05, -0.2, 0.1, 0.01},   {"AutoScale", 0, 0.995, 0, 1, 0.1},
+        {"AutoScale", 0, 1.26, 0, 1.35, 0.1},         {"AutoScale", 0, 2.5, 0, 2.6, 0.1},
+        {"AutoScale", 0, 9.99, 0, 10.5, 0.5},         {"AutoScale", 0, 10, 0, 11, 1},
+        {"AutoScale", 0, 15.5, 0, 17, 1},             {"AutoScale", 0, 16, 0, 18, 2},
+        {"AutoScale", 0, 30, 0, 32, 2},               {"AutoScale", 0, 35, 0, 40, 10},
+        {"AutoScale", -3.456, -1.4, -3.46, 4, 10},    {"AutoScale", -0.005, 0.02, -0.0, 0.1, 0.01},
+        {"25", -5, 3, 0, 26, 1},                      {"50", 0, 3, 0, 50, 5},
+        {"75", 0, 3, 0, 75, 5},                       {"100", 0, 3, 0, 100, 10},
+        {"125", 0, 3, 0, 130, 10},                    {"40mm", 0, 3, 0, 40, 5},
+        {"big", 0, 3, 0, 0, 5},
+    };
+    for (const auto& c : cases) {
+        const AxisScale s = timeScale(QString::fromLatin1(c.text), c.lo, c.hi);
+        EXPECT_NEAR(s.minimum, c.minimum, 1e-12) << c.text << " " << c.hi;
+        EXPECT_NEAR(s.maximum, c.maximum, 1e-12) << c.text << " " << c.hi;
+        EXPECT_DOUBLE_EQ(s.increment, c.increment) << c.text << " " << c.hi;
+    }
+}
+
+TEST(ScaleRules, LengthRuleBands) {
+    struct Case {
+        double hi;
+        double maximum, increment;
+    };
+    const Case cases[] = {{0.05, 0.1, 0.01}, {12.5, 15, 1}, {15, 20, 2},   {29.9, 30, 2},  {45, 50, 5},
+                          {65, 70, 10},      {99, 100, 10}, {110, 120, 10}, {124, 130, 10}, {125, 130, 10},
+                          {130, 130, 10},    {126.5, 126, 10}};
+    for (const auto& c : cases) {
+        const AxisScale s = lengthScale(QStringLiteral("AutoScale"), 0, c.hi);
+        EXPECT_DOUBLE_EQ(s.maximum, c.maximum) << c.hi;
+        EXPECT_DOUBLE_EQ(s.increment, c.increment) << c.hi;
+    }
+    EXPECT_DOUBLE_EQ(lengthScale(QStringLiteral("125"), 0, 3).maximum, 130);
+}
+
+TEST(ScaleRules, HalvesRoundToEven) {
+    EXPECT_DOUBLE_EQ(roundHalfEven(0.125, 2), 0.12);
+    EXPECT_DOUBLE_EQ(roundHalfEven(2.5, 0), 2.0);
+    EXPECT_DOUBLE_EQ(roundHalfEven(3.5, 0), 4.0);
+    EXPECT_DOUBLE_EQ(roundHalfEven(2.45, 1), 2.4);
+    EXPECT_DOUBLE_EQ(roundHalfEven(-1.4, 0), -1.0);
+}
+
+class GraphTabsTest : public WindowTest {
+protected:
+    struct Reading {
+        QDateTime at;
+        std::array<const char*, 5> channels;
+        bool temporal = true;
+        bool spatial = true;
+        const char* temperature = "20.0";
+    };
+    void arrange(const std::vector<Reading>& readings, bool collar = true, const char* size = "SS39") {
+        env.addSensor(kId);
+        auto db = env.open();
+        SQLite::Statement sensor(*db, "UPDATE Sensors SET HeadLocation = ?, Xarea = ?, Recess = 0.3, "
+                                      "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', "
+                                      "NodeLocation4 = '2.0', NodeLocation5 = '2.4', LengthofCable = '2.40'");
+        sensor.bind(1, collar ? 1 : 0);
+        sensor.bind(2, size);
+        sensor.exec();
+        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+                                   "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                                   "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const Reading& r : readings) {
+            ins.reset();
+            ins.bind(1, readingKey(kId, r.at).toStdString());
+            ins.bind(2, readingDateText(r.at.date()).toStdString());
+            ins.bind(3, readingTimeText(r.at.time()).toStdString());
+            ins.bind(4, fullDateText(r.at).toStdString());
+            ins.bind(5, r.temperature);
+            for (int c = 0; c < 5; ++c) {
+                if (r.channels[static_cast<std::size_t>(c)])
+                    ins.bind(6 + c, r.channels[static_cast<std::size_t>(c)]);
+                else
+                    ins.bind(6 + c);
+            }
+            ins.bind(11, r.temporal ? 1 : 0);
+            ins.bind(12, r.spatial ? 1 : 0);
+            ins.exec();
+        }
+    }
+    static QDateTime at(int day, int hour = 8, int minute = 0) {
+        return QDateTime(QDate(2015, 6, day), QTime(hour, minute));
+    }
+    double stored(const QString& column, int day) const {
+        auto db = env.open();
+        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
+                                   QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+                                      .toStdString());
+        st.bind(1, QStringLiteral("2015/06/%1").arg(day, 2, 10, QLatin1Char('0')).toStdString());
+        if (!st.executeStep() || st.getColumn(0).isNull())
+            return std::nan("");
+        return st.getColumn(0).getDouble();
+    }
+    ChartView* view(int tab) const {
+        Graphs& g = window->graphs();
+        return tab == 3 ? g.viewT() : tab == 4 ? g.viewS() : tab == 5 ? g.viewLVT() : g.viewLVL();
+    }
+    QStringList legend(int tab) const {
+        QStringList names;
+        ChartView* v = view(tab);
+        for (int i = 0; i < v->seriesCount(); ++i)
+            if (v->seriesOn(i))
+                names << v->series(i)->name();
+        return names;
+    }
+    std::vector<Reading> three() const {
+        return {{at(1), {"12.50", "13.00", "13.50", "14.00", "14.50"}},
+                {at(2), {"12.60", "13.20", "13.80", "14.20", "14.60"}},
+                {at(3), {"12.75", "13.45", "14.00", "14.35", "14.80"}, true, false}};
+    }
+};
+
+TEST_F(GraphTabsTest, DispVTimeIsPreparedAndDrawnAtTheCollar) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 3);
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_FALSE(ui->ChartT->isHidden());
+
+    // The pass: zero readings relative to the first plotted reading, displacements to the deepest anchor.
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.25, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("zero5"), 3), 0.30, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.05, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("Disp5"), 3), 0.0, 1e-12);
+    EXPECT_NEAR(stored(QStringLiteral("NumTemp"), 1), 20.0, 1e-12);
+    EXPECT_NEAR(stored(QStringLiteral("zero2"), 1), 0.0, 1e-12);
+
+    ChartView* t = view(3);
+    EXPECT_EQ(t->title(), kId);
+    EXPECT_EQ(legend(3), (QStringList{QStringLiteral("Temp (C)"), QStringLiteral("2.70 m"), QStringLiteral("2.30 m"),
+                                      QStringLiteral("1.80 m"), QStringLiteral("1.30 m"), QStringLiteral("0.80 m"),
+                                      QStringLiteral("Welded Ring")}));
+    EXPECT_EQ(t->series(6)->dataCount(), 3);  // the welded ring plots zero5
+    EXPECT_NEAR(t->series(6)->data()->at(2)->value, 0.30, 1e-9);
+    EXPECT_NEAR(t->series(5)->data()->at(2)->value, 0.05, 1e-9);  // node 1 (0.80 m) is series 5
+    EXPECT_FALSE(t->seriesOn(7));
+    // AutoScale: the temperature of 20 is the largest value drawn.
+    EXPECT_DOUBLE_EQ(ui->ChartT->yAxis->range().upper, 22.0);
+    EXPECT_DOUBLE_EQ(ui->ChartT->yAxis->range().lower, -0.2);  // Disp3 of the last reading
+    EXPECT_EQ(ui->ChartT->xAxis->label(), QString());  // a span of two days shows dates
+
+    // The picture is written and opened.
+    env.shell.opened.clear();
+    ui->cmdTemp->click();
+    EXPECT_TRUE(QFileInfo(env.dataFolder() + QStringLiteral("/Temporal.jpg")).size() > 0);
+    EXPECT_EQ(env.shell.opened, QStringList{env.dataFolder() + QStringLiteral("/Temporal.jpg")});
+    ui->cmdTHelp->click();
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Graphing Tips and Hints"));
+    EXPECT_EQ(env.prompts.calls()[0].text.split(QStringLiteral("\r\n")).size(), 4);
+}
+
+TEST_F(GraphTabsTest, OneDayShowsHoursAndTheDateAsTitle) {
+    arrange({{at(30, 8), {"1", "1", "1", "1", "1"}}, {at(30, 14, 30), {"2", "2", "2", "2", "2"}}});
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(ui->ChartT->xAxis->label(), QStringLiteral("2015/06/30"));
+    auto ticker = ui->ChartT->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->dateTimeFormat(), QStringLiteral("HH:mm"));
+}
+
+TEST_F(GraphTabsTest, TooFewPlottedReadingsReturnToThePreviousTab) {
+    std::vector<Reading> r = three();
+    r[0].spatial = false;  // one spatial reading left
+    arrange(r);
+    start();
+    ui->SSTab1->setCurrentIndex(2);
+    env.prompts.clear();
+    ui->SSTab1->setCurrentIndex(4);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("You must have at least 2 readings to view the plot.\r\n\r\nIf you have at least 2 "
+                             "readings in the database, ensure the Plot Spatial box on the Readings Tab is checked in "
+                             "each case."));
+    EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Information);
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));  // the Readings tab was entered again
+
+    // Two temporal readings are enough for the time graph.
+    env.prompts.clear();
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 3);
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
+    arrange(three(), true, "");
+    {
+        auto db = env.open();
+        db->exec("UPDATE Sensors SET Eval = NULL");
+    }
+    start();
+    ui->SSTab1->setCurrentIndex(5);
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("Please select the VIREVOZA size from the dropdrop list on "
+                                                              "the 1.Identification Tab to continue")});
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 5);
+    EXPECT_TRUE(ui->ChartLVT->isHidden());
+
+    ui->SSTab1->setCurrentIndex(0);
+    ui->cboXarea->setCurrentText(QStringLiteral("SS47"));
+    ui->txtE->setText(QStringLiteral("abc"));  // stored as 0, which no bolt steel has
+    env.prompts.clear();
+    ui->SSTab1->setCurrentIndex(5);
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("E parameter is not numeric, default value of 205 will "
+                                                              "be used for calculations")});
+    EXPECT_EQ(env.state->Xarea, 357);
+    EXPECT_FLOAT_EQ(env.state->Eval, 205.0F);
+    // Segment 1 of the last reading: zero1 0.25 over 800 mm → 0.00031 → × 205 × 357.
+    EXPECT_NEAR(stored(QStringLiteral("Stretch1"), 3), 0.00031, 1e-12);
+    EXPECT_NEAR(stored(QStringLiteral("Load1"), 3), 0.00031 * 205 * 357, 1e-9);
+    EXPECT_EQ(legend(5), (QStringList{QStringLiteral("Temp (C)"), QStringLiteral("0.55"), QStringLiteral("1.05"),
+                                      QStringLiteral("1.55"), QStringLiteral("2.05"), QStringLiteral("2.5")}));
+    EXPECT_EQ(ui->ChartLVT->yAxis->label(), QStringLiteral("Load (kN)"));
+
+    ui->SSTab1->setCurrentIndex(0);
+    ui->txtE->setText(QStringLiteral("200"));
+    ui->SSTab1->setCurrentIndex(6);
+    EXPECT_FLOAT_EQ(env.state->Eval, 200.0F);
+    ChartView* lvl = view(6);
+    ASSERT_EQ(legend(6).size(), 2);  // two spatial readings
+    QCPGraph* first = lvl->series(1);
+    ASSERT_EQ(first->dataCount(), 6);
+    EXPECT_DOUBLE_EQ(first->data()->at(0)->key, 0.0);  // a flat piece from 0 to M1
+    EXPECT_DOUBLE_EQ(first->data()->at(0)->value, first->data()->at(1)->value);
+    EXPECT_NEAR(first->data()->at(5)->key, 2.5, 1e-6);
+    EXPECT_DOUBLE_EQ(ui->ChartLVL->xAxis->range().upper, 3.0);
+}
+
+TEST_F(GraphTabsTest, AToeSensorsLoadsUseItsOwnGeometry) {
+    arrange(three(), false, "SS39");
+    start();
+    ui->SSTab1->setCurrentIndex(5);
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_TRUE(env.readLog().isEmpty()) << env.readLog().toStdString();
+    // Head 2.70, anchor 1 at 2.20: segment 1 is 500 mm long.
+    EXPECT_NEAR(stored(QStringLiteral("Stretch1"), 3), 0.0005, 1e-12);
+    EXPECT_TRUE(std::isnan(stored(QStringLiteral("Disp1"), 3)));  // no displacements at the toe
+    EXPECT_EQ(legend(3).size(), 0);
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(legend(3), (QStringList{QStringLiteral("Temp (C)"), QStringLiteral("Welded Ring"),
+                                      QStringLiteral("2.20 m"), QStringLiteral("1.70 m"), QStringLiteral("1.20 m"),
+                                      QStringLiteral("0.70 m"), QStringLiteral("0.30 m")}));
+}
+
+TEST_F(GraphTabsTest, DispVLengthDrawsTheLastFifteenReadings) {
+    std::vector<Reading> r;
+    for (int d = 1; d <= 16; ++d)
+        r.push_back({at(d), {"10", "11", "12", "13", "14"}});
+    r[15].channels = {"10.2", "11.3", "12.4", "13.5", "14.6"};
+    arrange(r);
+    start();
+    ui->SSTab1->setCurrentIndex(4);
+    EXPECT_FALSE(ui->lblW15->isHidden());
+    const QStringList titles = legend(4);
+    ASSERT_EQ(titles.size(), 15);
+    EXPECT_EQ(titles.front(), QStringLiteral("2015/06/02"));
+    EXPECT_EQ(titles.back(), QStringLiteral("2015/06/16"));
+    QCPGraph* last = view(4)->series(15);
+    ASSERT_EQ(last->dataCount(), 6);
+    // Starts at (recess, zero5) and runs through the five anchors.
+    EXPECT_DOUBLE_EQ(last->data()->at(0)->key, 0.3);
+    EXPECT_NEAR(last->data()->at(0)->value, 0.6, 1e-9);
+    EXPECT_NEAR(last->data()->at(1)->key, 0.8, 1e-9);
+    EXPECT_NEAR(last->data()->at(1)->value, 0.4, 1e-9);
+    EXPECT_NEAR(last->data()->at(5)->value, 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(ui->ChartS->xAxis->range().upper, 3.0);  // largest anchor 2.70
+    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().upper, 1.0);  // AutoScale, largest 0.6
+
+    ui->cboScale->setCurrentText(QStringLiteral("125"));
+    ui->SSTab1->setCurrentIndex(3);
+    ui->SSTab1->setCurrentIndex(4);
+    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().upper, 130.0);
+    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().lower, 0.0);
+}
+
+TEST_F(GraphTabsTest, AnEmptyReferenceChannelIsZeroAndLoggedOnce) {
+    std::vector<Reading> r = three();
+    r[0].channels[1] = nullptr;  // Channel2 not read in the reference reading
+    arrange(r);
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_NEAR(stored(QStringLiteral("zero2"), 3), 0.0, 1e-12);
+    EXPECT_NEAR(stored(QStringLiteral("zero3"), 3), 0.5, 1e-9);  // the rest of the row is computed
+    EXPECT_EQ(env.readLog().count(QStringLiteral("Err #13: Type mismatch G_SetZeros")), 1);
+}
+
+TEST_F(GraphTabsTest, AFailingRowEndsTheLoadPassAndKeepsTheRowsBefore) {
+    arrange(three());
+    {
+        // Equal anchors 1 and 2: a gauge length of 0 at the first row.
+        auto db = env.open();
+        db->exec("UPDATE Sensors SET NodeLocation2 = '0.5'");
+    }
+    start();
+    ui->SSTab1->setCurrentIndex(5);
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #11: Division by zero G_GetTemporalLoadData")));
+    EXPECT_TRUE(std::isnan(stored(QStringLiteral("Load1"), 1)));
+}
+
+} // namespace
