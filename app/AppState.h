@@ -55,8 +55,6 @@ struct AppState {
     Recordset SensorsRS;
     Recordset ReadingsRS;
     Recordset NetworkConfigRS;
-    Recordset GraphDataRS;
-    Recordset SlugDataRS;
 
     // The lines of the logger file being imported (none outside an import),
     // and whether the chosen logger file was missing.

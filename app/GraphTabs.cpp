@@ -91,7 +91,7 @@ void GraphTabs::enter(int tab, int previousTab) {
     }
 
     int plotted = 0;
-    attempt([&] { plotted = plottedReadings(s_, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
+    attempt([&] { plotted = OpenGraphData(s_, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
     if (plotted <= 1) {
         refuse(previousTab, temporal);
         return;

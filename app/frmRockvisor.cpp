@@ -5,7 +5,9 @@
 #include "app/GraphTabs.h"
 #include "graphs/Graphs.h"
 #include "help/frmSplash.h"
+#include "logger/SlugImport.h"
 #include "maintenance/Backups.h"
+#include "readings/Datasheet.h"
 #include "readings/ReadingDeletion.h"
 #include "readings/ReadingsPanel.h"
 #include "sensors/AddSensor.h"
@@ -52,6 +54,8 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     filter_ = new SensorFilter(s_, *ui_, *record_, this);
     readings_ = new ReadingsPanel(s_, *ui_, this);
     deletion_ = new ReadingDeletion(s_, *ui_, *readings_, this);
+    slugImport_ = new SlugImport(s_, *ui_, *readings_, this);
+    datasheet_ = new Datasheet(s_, *ui_, *readings_, this);
     graphs_ = new Graphs(s_, *ui_, this);
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
@@ -70,6 +74,9 @@ bool OpenConnection(AppState& s) {
     try {
         auto db = std::make_unique<SQLite::Database>(s.DatabasePath.toStdString(), SQLite::OPEN_READWRITE);
         db->setBusyTimeout(2000);
+        // Room for a sensor's whole reading table, so that a pass over years of
+        // readings is written once, at its commit.
+        db->exec("PRAGMA cache_size = -65536");
         // Reading the catalogue proves the file is a database.
         db->execAndGet("SELECT count(*) FROM sqlite_master");
         s.DBConnection = std::move(db);
@@ -174,8 +181,6 @@ void frmRockvisor::Form_Terminate() {
         s_.SensorsRS.Close();
         s_.ReadingsRS.Close();
         s_.NetworkConfigRS.Close();
-        s_.GraphDataRS.Close();
-        s_.SlugDataRS.Close();
         s_.PrefsRS.Close();
         s_.ConfigurationRS.Close();
     } catch (...) {

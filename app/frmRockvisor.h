@@ -18,6 +18,7 @@ namespace rv {
 
 struct AppState;
 class AddSensor;
+class Datasheet;
 class GraphTabs;
 class Graphs;
 class ReadingDeletion;
@@ -25,6 +26,7 @@ class ReadingsPanel;
 class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
+class SlugImport;
 
 class frmRockvisor : public QMainWindow {
     Q_OBJECT
@@ -76,6 +78,8 @@ private:
     SensorFilter* filter_ = nullptr;
     ReadingsPanel* readings_ = nullptr;
     ReadingDeletion* deletion_ = nullptr;
+    SlugImport* slugImport_ = nullptr;
+    Datasheet* datasheet_ = nullptr;
     Graphs* graphs_ = nullptr;
     GraphTabs* graphTabs_ = nullptr;
     int currentTab_ = 0;

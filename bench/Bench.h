@@ -21,5 +21,8 @@ void report(const char* name, double value, const char* unit, const char* target
 
 // One function per figure; each leaves the database as it found it.
 void benchStartup(const BenchData& data);
+void benchGraphs(const BenchData& data);
+void benchDatasheet(const BenchData& data);
+void benchLoggerImport(const BenchData& data);
 
 } // namespace rv::bench

@@ -111,5 +111,8 @@ int main(int argc, char* argv[]) {
                 build.elapsed() / 1000.0);
 
     benchStartup(data);
+    benchGraphs(data);
+    benchDatasheet(data);
+    benchLoggerImport(data);
     return 0;
 }

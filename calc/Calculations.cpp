@@ -9,28 +9,61 @@ namespace rv {
 
 Offsets GetOffsets(const std::array<QString, 10>& referenceChannels) { return referenceChannels; }
 
-ZeroRow SetZeros(const std::array<QString, 10>& channels, const QString& channelT, const Offsets& offsets) {
+ChannelValue readChannel(const QString& text) {
+    ChannelValue v;
+    if (text.isEmpty())
+        return v;
+    if (const auto number = parseNumber(text)) {
+        v.kind = ChannelValue::Number;
+        v.value = *number;
+    } else {
+        v.kind = ChannelValue::NotNumber;
+    }
+    return v;
+}
+
+ChannelValue readChannel(const char* utf8, std::size_t length) {
+    ChannelValue v;
+    if (length == 0)
+        return v;
+    if (const auto plain = parsePlainNumber(utf8, length)) {
+        v.kind = ChannelValue::Number;
+        v.value = *plain;
+        return v;
+    }
+    return readChannel(QString::fromUtf8(utf8, static_cast<qsizetype>(length)));
+}
+
+ZeroRow SetZeros(const std::array<ChannelValue, 10>& channels, double temperature,
+                 const std::array<ChannelValue, 10>& offsets) {
     ZeroRow row;
     for (std::size_t n = 0; n < 10; ++n) {
-        if (channels[n].isEmpty()) {
+        if (channels[n].kind == ChannelValue::Empty) {
             row.zero[n] = 0.0;
             continue;
         }
-        if (offsets[n].isEmpty()) {
+        if (offsets[n].kind == ChannelValue::Empty) {
             row.zero[n] = 0.0;
             row.referenceMissing = true;
             continue;
         }
-        const auto value = parseNumber(channels[n]);
-        const auto offset = parseNumber(offsets[n]);
-        if (!value || !offset) {
+        if (channels[n].kind != ChannelValue::Number || offsets[n].kind != ChannelValue::Number) {
             row.notANumber = static_cast<int>(n) + 1;
             return row;  // this and the later fields keep their values
         }
-        row.zero[n] = *value - *offset;
+        row.zero[n] = channels[n].value - offsets[n].value;
     }
-    row.numTemp = channelT.isEmpty() ? 0.0 : leadingNumber(channelT);
+    row.numTemp = temperature;
     return row;
+}
+
+ZeroRow SetZeros(const std::array<QString, 10>& channels, const QString& channelT, const Offsets& offsets) {
+    std::array<ChannelValue, 10> values, references;
+    for (std::size_t n = 0; n < 10; ++n) {
+        values[n] = readChannel(channels[n]);
+        references[n] = readChannel(offsets[n]);
+    }
+    return SetZeros(values, channelT.isEmpty() ? 0.0 : leadingNumber(channelT), references);
 }
 
 std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero) {
@@ -42,7 +75,7 @@ std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero) {
     return disp;
 }
 
-Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A) {
+Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A, bool withText) {
     Strains s;
     for (std::size_t k = 1; k <= 5; ++k) {
         const float length = std::fabs((A[k] - A[k - 1]) * 1000.0F);
@@ -50,8 +83,10 @@ Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>
             throw RvError(11, QStringLiteral("Division by zero"));
         const double below = k == 1 ? 0.0 : zero[k - 1];
         const double strain = (zero[k] - below) / static_cast<double>(length);
-        s.text[k] = formatNumber(strain, Picture::FiveDecimals);
-        s.value[k] = s.text[k].toDouble();
+        // The strain is kept as written with five decimals.
+        s.value[k] = roundedValue(strain, 5);
+        if (withText)
+            s.text[k] = formatNumber(strain, Picture::FiveDecimals);
     }
     return s;
 }

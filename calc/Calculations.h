@@ -17,6 +17,17 @@ using Offsets = std::array<QString, 10>;
 // The channel values of a row as stored; a null value is an empty text.
 Offsets GetOffsets(const std::array<QString, 10>& referenceChannels);
 
+// A channel value as read for the calculations: not read (null or empty
+// text), a number (read under the regional settings), or a text that is not
+// a number.
+struct ChannelValue {
+    enum Kind { Empty, Number, NotNumber } kind = Empty;
+    double value = 0;
+};
+ChannelValue readChannel(const QString& text);
+// The same from stored UTF-8 bytes (the preparation passes read them so).
+ChannelValue readChannel(const char* utf8, std::size_t length);
+
 struct ZeroRow {
     // Change of each channel since the reference; nothing where the row keeps
     // the value it had (a channel value that is not a number stops the row).
@@ -33,6 +44,9 @@ struct ZeroRow {
 // offset (both read under the regional settings), unrounded. NumTemp is the
 // leading number of the temperature text ("." as decimal point), 0 when empty.
 ZeroRow SetZeros(const std::array<QString, 10>& channels, const QString& channelT, const Offsets& offsets);
+// The same over values already read; temperature is the leading number of ChannelT (0 when empty).
+ZeroRow SetZeros(const std::array<ChannelValue, 10>& channels, double temperature,
+                 const std::array<ChannelValue, 10>& offsets);
 
 // Displacement of anchors 1…5 relative to the deepest anchor (index 1…5):
 // Disp5 = 0 and Disp i = (zero i+1 − zero i) + Disp i+1.
@@ -43,10 +57,10 @@ std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero);
 // the distance between them (single precision). A gauge length of 0 is an
 // error (11, "Division by zero").
 struct Strains {
-    std::array<QString, 6> text;
+    std::array<QString, 6> text;  // empty unless asked for
     std::array<double, 6> value{};
 };
-Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A);
+Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A, bool withText = true);
 
 // Loads of segments 1…5 in kN from the stored (rounded) strains: strain × E × area.
 std::array<double, 6> SetLoads(const std::array<double, 6>& strain, float E, int area);

@@ -4,13 +4,19 @@
 #include "app/ErrorLog.h"
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
+#include "platform/SqlStatement.h"
 #include "store/Module1.h"
+#include "store/NumberFormat.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <memory>
 #include <vector>
 
 namespace rv {
@@ -23,32 +29,39 @@ QString flagColumn(GraphForm form) {
     return form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial");
 }
 
-QString textOf(SQLite::Statement& st, int col) {
-    const SQLite::Column c = st.getColumn(col);
-    if (c.isNull())
+ChannelValue channelOf(const SqlStatement& st, int col) {
+    if (st.isNull(col))
         return {};
-    if (c.isText())
-        return QString::fromUtf8(c.getText(), c.getBytes());
-    return QString::fromUtf8(c.getText());  // a number written out as text
+    if (st.isNumber(col))
+        return {ChannelValue::Number, st.number(col)};
+    const std::string_view text = st.text(col);
+    return readChannel(text.data(), text.size());
 }
 
-std::optional<double> numberOf(SQLite::Statement& st, int col) {
-    const SQLite::Column c = st.getColumn(col);
-    if (c.isNull())
+double temperatureOf(const SqlStatement& st, int col) {
+    if (st.isNull(col))
+        return 0.0;
+    if (st.isNumber(col))
+        return st.number(col);
+    const std::string_view text = st.text(col);
+    return leadingNumber(text.data(), text.size());
+}
+
+std::optional<double> numberOf(const SqlStatement& st, int col) {
+    if (st.isNull(col))
         return std::nullopt;
-    if (c.isInteger() || c.isFloat())
-        return c.getDouble();
-    bool ok = false;
-    const double v = QString::fromUtf8(c.getText()).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    if (st.isNumber(col))
+        return st.number(col);
+    const std::string_view text = st.text(col);
+    return parsePlainNumber(text.data(), text.size());
 }
 
 struct Row {
     std::int64_t rowid = 0;
-    std::array<QString, 10> channels;
-    QString channelT;
-    std::array<std::optional<double>, 10> zero;  // as stored before the pass
-    std::optional<double> numTemp;
+    bool dated = false;
+    std::array<char, 24> fullDate{};  // "yyyy-MM-dd HH:mm:ss", kept without allocating
+    std::array<ChannelValue, 10> channels;
+    double temperature = 0;
 };
 
 void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
@@ -57,30 +70,43 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         const QString table = quotedTable(id);
         SQLite::Database& db = *s.DBConnection;
 
-        // The plotted readings, earliest first.
+        // The plotted readings, earliest first. Reading the table in its own
+        // order and sorting here is several times quicker than following the
+        // date index row by row.
         std::vector<Row> rows;
         {
             QString sql = QStringLiteral("SELECT _rowid_");
             for (int n = 1; n <= 10; ++n)
                 sql += QStringLiteral(", Channel%1").arg(n);
-            sql += QStringLiteral(", ChannelT");
-            for (int n = 1; n <= 10; ++n)
-                sql += QStringLiteral(", zero%1").arg(n);
-            sql += QStringLiteral(", NumTemp FROM ") + table + QStringLiteral(" WHERE ") + flagColumn(form) +
-                   QStringLiteral(" = True ORDER BY FullDate");
-            SQLite::Statement select(db, sql.toStdString());
-            while (select.executeStep()) {
+            sql += QStringLiteral(", ChannelT, FullDate FROM ") + table + QStringLiteral(" WHERE ") + flagColumn(form) +
+                   QStringLiteral(" = True ORDER BY _rowid_");
+            SqlStatement select(db, sql.toStdString());
+            while (select.step()) {
                 Row r;
-                r.rowid = select.getColumn(0).getInt64();
+                r.rowid = select.integer(0);
                 for (int n = 0; n < 10; ++n)
-                    r.channels[static_cast<std::size_t>(n)] = textOf(select, 1 + n);
-                r.channelT = textOf(select, 11);
-                for (int n = 0; n < 10; ++n)
-                    r.zero[static_cast<std::size_t>(n)] = numberOf(select, 12 + n);
-                r.numTemp = numberOf(select, 22);
+                    r.channels[static_cast<std::size_t>(n)] = channelOf(select, 1 + n);
+                r.temperature = temperatureOf(select, 11);
+                r.dated = !select.isNull(12);
+                if (r.dated) {
+                    const std::string_view date = select.text(12);
+                    std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
+                }
                 rows.push_back(std::move(r));
             }
         }
+        // FullDate order as the database sorts it: undated first, equal dates by
+        // row. Readings are mostly stored in time order already.
+        std::vector<std::uint32_t> order(rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        const auto earlier = [&rows](std::uint32_t a, std::uint32_t b) {
+            if (rows[a].dated != rows[b].dated)
+                return !rows[a].dated;
+            return std::strcmp(rows[a].fullDate.data(), rows[b].fullDate.data()) < 0;
+        };
+        if (!std::is_sorted(order.begin(), order.end(), earlier))
+            std::stable_sort(order.begin(), order.end(), earlier);
         if (rows.empty()) {
             LogError(s, RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
                                                                      "record has been deleted. Requested operation "
@@ -90,7 +116,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                                                                "been deleted. Requested operation requires a current "
                                                                "record."));
         }
-        const Offsets offsets = GetOffsets(rows.front().channels);
+        const std::array<ChannelValue, 10> offsets = rows[order.front()].channels;
 
         // One statement, reused for every row, in one transaction.
         QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
@@ -108,7 +134,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 sets << QStringLiteral("Load%1 = ?").arg(k);
         }
         sql += sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?");
-        SQLite::Statement update(db, sql.toStdString());
+        SqlStatement update(db, sql.toStdString());
         SQLite::Transaction tx(db);
 
         bool referenceMissingLogged = false;
@@ -116,34 +142,57 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
             if (v)
                 update.bind(index, *v);
             else
-                update.bind(index);
+                update.bindNull(index);
+        };
+        // A row whose zero readings stop at a value that is not a number keeps
+        // the fields not reached: those are read back for it.
+        std::unique_ptr<SqlStatement> previous;
+        auto keptValues = [&](const Row& r) {
+            if (!previous) {
+                QString q = QStringLiteral("SELECT zero1");
+                for (int n = 2; n <= 10; ++n)
+                    q += QStringLiteral(", zero%1").arg(n);
+                q += QStringLiteral(", NumTemp FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?");
+                previous = std::make_unique<SqlStatement>(db, q.toStdString());
+            }
+            previous->reset();
+            previous->bind(1, static_cast<std::int64_t>(r.rowid));
+            std::array<std::optional<double>, 11> kept;
+            if (previous->step())
+                for (int n = 0; n < 11; ++n)
+                    kept[static_cast<std::size_t>(n)] = numberOf(*previous, n);
+            previous->reset();
+            return kept;
         };
         try {
-            for (Row& r : rows) {
-                const ZeroRow z = SetZeros(r.channels, r.channelT, offsets);
+            for (const std::uint32_t index : order) {
+                const Row& r = rows[index];
+                ZeroRow z = SetZeros(r.channels, r.temperature, offsets);
                 if (z.referenceMissing && !referenceMissingLogged) {
                     LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")), QStringLiteral(" G_SetZeros"));
                     referenceMissingLogged = true;
                 }
-                if (z.notANumber)
+                if (z.notANumber) {
                     LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")), QStringLiteral(" G_SetZeros"));
-                for (std::size_t n = 0; n < 10; ++n)
-                    if (z.zero[n])
-                        r.zero[n] = z.zero[n];
-                if (z.numTemp)
-                    r.numTemp = z.numTemp;
+                    const auto kept = keptValues(r);
+                    for (std::size_t n = 0; n < 10; ++n)
+                        if (!z.zero[n])
+                            z.zero[n] = kept[n];
+                    if (!z.numTemp)
+                        z.numTemp = kept[10];
+                }
 
                 int k = 1;
                 for (std::size_t n = 0; n < 10; ++n)
-                    bindOptional(k++, r.zero[n]);
-                bindOptional(k++, r.numTemp);
+                    bindOptional(k++, z.zero[n]);
+                bindOptional(k++, z.numTemp);
 
                 if (in.headAtCollar || loads) {
                     std::array<double, 6> zero{};
                     for (std::size_t n = 1; n <= 5; ++n) {
-                        if (!r.zero[n - 1])
+                        if (!z.zero[n - 1])
                             throw RvError(94, QStringLiteral("Invalid use of Null"));
-                        zero[n] = *r.zero[n - 1];
+                        zero[n] = *z.zero[n - 1];
                     }
                     if (in.headAtCollar) {
                         const auto disp = SetHeadlocs(zero);
@@ -151,7 +200,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                             update.bind(k++, disp[i]);
                     }
                     if (loads) {
-                        const Strains strains = SetStrains(zero, s.A);
+                        const Strains strains = SetStrains(zero, s.A, false);
                         for (std::size_t i = 1; i <= 5; ++i)
                             update.bind(k++, strains.value[i]);
                         const auto load = SetLoads(strains.value, s.Eval, s.Xarea);
@@ -160,8 +209,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     }
                 }
                 update.bind(k, static_cast<std::int64_t>(r.rowid));
-                update.exec();
-                update.reset();
+                update.run();
             }
         } catch (...) {
             // The rows stored so far keep their new values.
@@ -176,32 +224,22 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
 
 } // namespace
 
-QString graphSelection(const QString& instrumentId, GraphForm form) {
-    return QStringLiteral("SELECT * FROM ") + quotedTable(instrumentId) + QStringLiteral(" WHERE ") + flagColumn(form) +
-           QStringLiteral(" = True ORDER BY FullDate");
-}
-
-void OpenGraphData(AppState& s, GraphForm form) {
+int OpenGraphData(AppState& s, GraphForm form) {
     QString id;
     try {
         id = currentId(s);
-        s.GraphDataRS.Open(*s.DBConnection, graphSelection(id, form));
-        if (!s.GraphDataRS.BOF() && !s.GraphDataRS.EOF_())
-            s.GraphDataRS.MoveFirst();
+        SqlStatement count(*s.DBConnection, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
+                                             QStringLiteral(" WHERE ") + flagColumn(form) + QStringLiteral(" = True"))
+                                                .toStdString());
+        return count.step() ? static_cast<int>(count.integer(0)) : 0;
     } catch (const std::exception& e) {
         s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
                               vbCrLf + QStringLiteral("A new table will be created"),
                           Buttons::OK);
         AddDataTable(s);
         LogError(s, e, QStringLiteral(" Module1_OpenGraphData"));
+        return 0;
     }
-}
-
-int plottedReadings(AppState& s, GraphForm form) {
-    OpenGraphData(s, form);
-    const int count = s.GraphDataRS.IsOpen() ? s.GraphDataRS.RecordCount() : 0;
-    s.GraphDataRS.Close();
-    return count;
 }
 
 void GetTemporalData(AppState& s, const PassInput& in) {

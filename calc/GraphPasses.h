@@ -10,16 +10,12 @@ struct AppState;
 
 enum class GraphForm { Temporal, Spatial };
 
-// The SELECT of a graph's readings: those with Plottemporal (respectively
-// PlotSpatial) set, in FullDate order.
-QString graphSelection(const QString& instrumentId, GraphForm form);
-
-// Opens GraphDataRS on the current sensor's plotted readings. When the
-// readings cannot be opened the table is created afresh (with a message).
-void OpenGraphData(AppState& s, GraphForm form);
-
-// The number of plotted readings of the current sensor.
-int plottedReadings(AppState& s, GraphForm form);
+// Opens the current sensor's plotted readings (those with Plottemporal,
+// respectively PlotSpatial, set) and returns how many there are. When they
+// cannot be opened the reading table is created afresh (with a message) and
+// the count is 0. The passes and the drawings read the readings themselves,
+// each only the columns it needs.
+int OpenGraphData(AppState& s, GraphForm form);
 
 // What a pass needs to know of the sensor on screen.
 struct PassInput {

@@ -1,6 +1,7 @@
 #include "platform/Recordset.h"
 
 #include "platform/Errors.h"
+#include "platform/SqlStatement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -108,6 +109,39 @@ void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
     }
 }
 
+namespace {
+void bindValue(SqlStatement& st, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        st.bindNull(index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        st.bind(index, static_cast<std::int64_t>(value.toBool() ? 1 : 0));
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        st.bind(index, static_cast<std::int64_t>(value.toLongLong()));
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        st.bind(index, value.toDouble());
+        break;
+    default: {
+        const QByteArray utf8 = value.typeId() == QMetaType::QDateTime
+                                    ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                    : value.toString().toUtf8();
+        st.bind(index, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+        break;
+    }
+    }
+}
+} // namespace
+
 QVariant columnValue(SQLite::Statement& st, int col) {
     const SQLite::Column c = st.getColumn(col);
     switch (c.getType()) {
@@ -178,15 +212,15 @@ void Recordset::load() {
             hasRowid_ = true;
         }
     }
-    std::unique_ptr<SQLite::Statement> st;
+    std::unique_ptr<SqlStatement> st;
     try {
-        st = std::make_unique<SQLite::Statement>(*db_, text.toStdString());
+        st = std::make_unique<SqlStatement>(*db_, text.toStdString());
     } catch (const SQLite::Exception&) {
         if (!hasRowid_)
             throw;
         // Views and tables without a rowid: read-only rows.
         hasRowid_ = false;
-        st = std::make_unique<SQLite::Statement>(*db_, sql_.toStdString());
+        st = std::make_unique<SqlStatement>(*db_, sql_.toStdString());
     }
     for (int i = 0; i < params_.size(); ++i)
         bindValue(*st, i + 1, params_.at(i));
@@ -194,8 +228,8 @@ void Recordset::load() {
     const int first = hasRowid_ ? 1 : 0;
     columns_.clear();
     columnIndex_.clear();
-    for (int i = first; i < st->getColumnCount(); ++i) {
-        const QString name = QString::fromUtf8(st->getColumnName(i));
+    for (int i = first; i < st->columnCount(); ++i) {
+        const QString name = QString::fromUtf8(st->columnName(i));
         columnIndex_.insert(name.toLower(), static_cast<int>(columns_.size()));
         columns_.append(name);
     }
@@ -207,9 +241,9 @@ void Recordset::load() {
     pending_.clear();
     adding_ = false;
     onDeleted_ = false;
-    while (st->executeStep()) {
+    while (st->step()) {
         readRow(*st, first);
-        rowids_.push_back(hasRowid_ ? st->getColumn(0).getInt64() : static_cast<std::int64_t>(rowids_.size() + 1));
+        rowids_.push_back(hasRowid_ ? st->integer(0) : static_cast<std::int64_t>(rowids_.size() + 1));
         deleted_.push_back(false);
     }
     rowOfRowid_.reserve(static_cast<int>(rowids_.size()));
@@ -219,27 +253,27 @@ void Recordset::load() {
     pos_ = view_.empty() ? -1 : 0;
 }
 
-void Recordset::readRow(SQLite::Statement& st, int firstCol) {
+void Recordset::readRow(const SqlStatement& st, int firstCol) {
     const int n = FieldCount();
     for (int i = 0; i < n; ++i) {
-        const SQLite::Column c = st.getColumn(i + firstCol);
+        const int col = i + firstCol;
         Cell cell;
-        switch (c.getType()) {
+        switch (st.type(col)) {
         case SQLITE_INTEGER:
             cell.type = 1;
-            cell.i = c.getInt64();
+            cell.i = st.integer(col);
             break;
         case SQLITE_FLOAT:
             cell.type = 2;
-            cell.d = c.getDouble();
+            cell.d = st.number(col);
             break;
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             cell.type = 3;
-            const int bytes = c.getBytes();
+            const std::string_view bytes = st.text(col);
             cell.off = pool_.size();
-            cell.len = static_cast<std::uint32_t>(bytes);
-            pool_.append(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(bytes));
+            cell.len = static_cast<std::uint32_t>(bytes.size());
+            pool_.append(bytes.data(), bytes.size());
             break;
         }
         default:
@@ -535,10 +569,11 @@ void Recordset::Update() {
         QStringList names;
         for (const auto& c : columns_)
             names << quoteName(c);
-        auto& sel = cached(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                           table + QStringLiteral(" WHERE _rowid_ = ?"));
+        SqlStatement sel(*db_, (QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                                table + QStringLiteral(" WHERE _rowid_ = ?"))
+                                   .toStdString());
         sel.bind(1, static_cast<std::int64_t>(rowid));
-        if (!sel.executeStep())
+        if (!sel.step())
             throw RvError(err::NoCurrentRecord, QStringLiteral("The new row cannot be read back."));
         readRow(sel, 0);
         const int row = static_cast<int>(rowids_.size());

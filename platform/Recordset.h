@@ -34,6 +34,8 @@ void bindValue(SQLite::Statement& st, int index, const QVariant& value);
 // Reads column `col` of the current row of a statement as a QVariant.
 QVariant columnValue(SQLite::Statement& st, int col);
 
+class SqlStatement;
+
 enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
 // One condition of a filter. Text compares without regard to case; when the
@@ -129,7 +131,7 @@ private:
     bool matches(int row, const FilterClause& clause, int col) const;
     void flushBeforeMove();
     SQLite::Statement& cached(const QString& sql);
-    void readRow(SQLite::Statement& st, int firstCol);
+    void readRow(const SqlStatement& st, int firstCol);
 
     SQLite::Database* db_ = nullptr;
     QString sql_;

@@ -2,22 +2,91 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace rv {
 
+std::optional<double> parsePlainNumber(const char* text, std::size_t length) {
+    std::size_t begin = 0;
+    std::size_t end = length;
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    std::size_t i = begin;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digitsBegin = i;
+    int digits = 0;
+    bool point = false;
+    for (; i < end; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    double value = 0;
+    const char* first = text + digitsBegin;
+    if (*first == '.') {
+        // from_chars wants a digit first: ".5" is read as "0.5".
+        char buffer[64];
+        const std::size_t n = end - digitsBegin;
+        if (n + 1 >= sizeof(buffer))
+            return std::nullopt;
+        buffer[0] = '0';
+        std::memcpy(buffer + 1, first, n);
+        if (std::from_chars(buffer, buffer + n + 1, value).ec != std::errc())
+            return std::nullopt;
+    } else if (std::from_chars(first, text + end, value).ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
 std::optional<double> parseNumber(const QString& text) {
+    // Plain ASCII numbers, by far the most common, need no locale.
+    const qsizetype n = text.size();
+    if (n > 0 && n < 64) {
+        char buffer[64];
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i) {
+            const char16_t c = text.at(i).unicode();
+            ascii = c < 128;
+            buffer[i] = static_cast<char>(c);
+        }
+        if (ascii) {
+            if (const auto v = parsePlainNumber(buffer, static_cast<std::size_t>(n)))
+                return v;
+        }
+    }
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    QLocale regional = QLocale::system();
-    regional.setNumberOptions(QLocale::RejectGroupSeparator);
+    static const QLocale regional = [] {
+        QLocale l = QLocale::system();
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    static const QLocale c = [] {
+        QLocale l = QLocale::c();
+        l.setNumberOptions(QLocale::RejectGroupSeparator);
+        return l;
+    }();
     bool ok = false;
     double v = regional.toDouble(t, &ok);
     if (ok && std::isfinite(v))
         return v;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
     v = c.toDouble(t, &ok);
     if (ok && std::isfinite(v))
         return v;
@@ -26,16 +95,24 @@ std::optional<double> parseNumber(const QString& text) {
 
 bool isNumeric(const QString& text) { return parseNumber(text).has_value(); }
 
-QString fixedText(double value, int decimals) {
-    // Round on the value as written with 15 significant digits, so that 2.345
-    // (stored in binary as 2.34499…) rounds to 2.35 as a person expects.
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = QString::number(value * scale, 'g', 15).toDouble();
-    double rounded = std::round(scaled) / scale;
-    if (rounded == 0.0)
-        rounded = 0.0;  // no "-0.00"
-    return QString::number(rounded, 'f', decimals);
+double roundedValue(double value, int decimals) {
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = decimals >= 0 && decimals < 10 ? powers[decimals] : std::pow(10.0, decimals);
+    double scaled = value * scale;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(fraction - 0.5) < 1e-6) {
+        // Near a half: decide on the value as written with 15 significant
+        // digits, so that 2.345 (stored in binary as 2.34499…) rounds up as a
+        // person expects.
+        char buffer[40];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::general, 15);
+        std::from_chars(buffer, written.ptr, scaled);
+    }
+    const double rounded = std::round(scaled) / scale;
+    return rounded == 0.0 ? 0.0 : rounded;  // no negative zero
 }
+
+QString fixedText(double value, int decimals) { return QString::number(roundedValue(value, decimals), 'f', decimals); }
 
 QString formatNumber(double value, Picture picture) {
     switch (picture) {
@@ -62,41 +139,58 @@ QString formatPicture(const QString& text, Picture picture) {
     return formatNumber(*v, picture);
 }
 
-double leadingNumber(const QString& text) {
-    int i = 0;
-    const int n = static_cast<int>(text.size());
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+double leadingNumber(const char* text, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length && (text[i] == ' ' || text[i] == '\t'))
         ++i;
-    const int start = i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+    const std::size_t start = i;
+    if (i < length && (text[i] == '+' || text[i] == '-'))
         ++i;
     int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+    while (i < length && text[i] >= '0' && text[i] <= '9') {
         ++i;
         ++digits;
     }
-    if (i < n && text[i] == QLatin1Char('.')) {
+    if (i < length && text[i] == '.') {
         ++i;
-        while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
+        while (i < length && text[i] >= '0' && text[i] <= '9') {
             ++i;
             ++digits;
         }
     }
     if (digits == 0)
         return 0.0;
-    int end = i;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        int j = i + 1;
-        if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
+    std::size_t end = i;
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < length && (text[j] == '+' || text[j] == '-'))
             ++j;
-        const int expStart = j;
-        while (j < n && text[j].isDigit() && text[j].unicode() < 128)
+        const std::size_t expStart = j;
+        while (j < length && text[j] >= '0' && text[j] <= '9')
             ++j;
         if (j > expStart)
             end = j;
     }
-    const double v = text.mid(start, end - start).toDouble();
-    return std::isfinite(v) ? v : 0.0;
+    // from_chars takes neither a leading "+" nor a bare ".": hand it a clean copy.
+    char buffer[80];
+    std::size_t n = 0;
+    for (std::size_t k = start; k < end && n + 2 < sizeof buffer; ++k) {
+        const char c = text[k];
+        if (c == '+')
+            continue;
+        if (c == '.' && (n == 0 || buffer[n - 1] == '-'))
+            buffer[n++] = '0';
+        buffer[n++] = c;
+    }
+    double value = 0;
+    if (std::from_chars(buffer, buffer + n, value).ec != std::errc() || !std::isfinite(value))
+        return 0.0;
+    return value;
+}
+
+double leadingNumber(const QString& text) {
+    const QByteArray latin = text.toLatin1();  // a non-Latin character ends the number anyway
+    return leadingNumber(latin.constData(), static_cast<std::size_t>(latin.size()));
 }
 
 } // namespace rv

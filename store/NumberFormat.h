@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 namespace rv {
@@ -22,6 +23,16 @@ enum class Picture {
 // separators), else with "." as decimal point. Leading and trailing blanks
 // are allowed; anything else makes it not a number.
 std::optional<double> parseNumber(const QString& text);
+
+// A number written plainly: optional blanks, an optional sign, digits with an
+// optional "." and decimals, optional blanks. Such a text means the same
+// number under every regional setting (a point is never taken for a group
+// separator), so it is read without consulting them.
+std::optional<double> parsePlainNumber(const char* text, std::size_t length);
+
+// The value rounded half away from zero to `decimals` (halves judged on the
+// value as written with 15 significant digits, so 2.345 rounds up).
+double roundedValue(double value, int decimals);
 
 // Whether the text is a number by parseNumber.
 bool isNumeric(const QString& text);
@@ -40,5 +51,6 @@ QString formatPicture(const QString& text, Picture picture);
 // digits with "." as decimal point and an optional exponent; 0 when the text
 // does not begin with a number ("205x" → 205, "abc" → 0).
 double leadingNumber(const QString& text);
+double leadingNumber(const char* text, std::size_t length);
 
 } // namespace rv

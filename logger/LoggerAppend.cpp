@@ -1,0 +1,128 @@
+#include "logger/LoggerAppend.h"
+
+#include "logger/LoggerFile.h"
+#include "platform/Errors.h"
+#include "store/Module1.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <array>
+
+namespace rv {
+
+LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, const LoggerTable& rows,
+                                   const std::vector<char>& marks, DateLayout layout,
+                                   const LoggerFieldsWritten& fields,
+                                   const std::function<void(const QString& key)>& duplicate,
+                                   const std::function<void(int row)>& progress) {
+    const int channels = std::clamp(fields.channels, 0, 10);
+    // File columns (0-based) of the values, in the order of the statement's parameters.
+    std::vector<int> sourceColumn;
+    std::vector<int> decimals;
+    QStringList names = {QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"),
+                         QStringLiteral("ReadingTime"), QStringLiteral("FullDate")};
+    if (fields.temperature) {
+        names << QStringLiteral("ChannelT");
+        sourceColumn.push_back(4);
+        decimals.push_back(1);
+    }
+    const int firstChannel = fields.temperature ? 5 : 4;
+    for (int k = 1; k <= channels; ++k) {
+        names << QStringLiteral("Channel%1").arg(k);
+        sourceColumn.push_back(firstChannel + k - 1);
+        decimals.push_back(2);
+    }
+    const int valueCount = static_cast<int>(sourceColumn.size());
+    QString marksText;
+    for (int k = 0; k < 4 + valueCount; ++k)
+        marksText += QStringLiteral("?, ");
+    const QString sql = QStringLiteral("INSERT INTO ") + quotedTable(id) + QStringLiteral(" (") +
+                        names.join(QStringLiteral(", ")) +
+                        QStringLiteral(", IsDirty, PlotSpatial, Plottemporal) VALUES (") +
+                        marksText + QStringLiteral("1, 0, 1) ON CONFLICT (DateTimeKey) DO NOTHING");
+
+    LoggerAppendCount count;
+    SQLite::Transaction tx(db);
+    SQLite::Statement insert(db, sql.toStdString());
+
+    const std::string keyHead = id.toStdString() + ' ';
+    std::string key, date, time, fullDate;
+    std::array<std::string, 11> values;
+    const int n = std::min(rows.rowCount(), static_cast<int>(marks.size()));
+    for (int r = 0; r < n; ++r) {
+        if (progress && r % 512 == 0)
+            progress(r);
+        if (!marks[static_cast<std::size_t>(r)])
+            continue;
+        const auto stamp = loggerStamp(rows.utf8(r, 0), layout);
+        if (!stamp) {
+            ++count.unreadable;
+            continue;
+        }
+        date.clear();
+        appendDateText(*stamp, date);
+        time.clear();
+        appendTimeText(*stamp, time);
+        fullDate.clear();
+        appendFullDateText(*stamp, fullDate);
+        key = keyHead;
+        key += date;
+        key += ' ';
+        key += time;
+
+        insert.reset();
+        insert.bindNoCopy(1, key);
+        insert.bindNoCopy(2, date);
+        insert.bindNoCopy(3, time);
+        insert.bindNoCopy(4, fullDate);
+        for (int v = 0; v < valueCount; ++v) {
+            std::string& text = values[static_cast<std::size_t>(v)];
+            text.clear();
+            appendLoggerNumber(rows.utf8(r, sourceColumn[static_cast<std::size_t>(v)]),
+                               decimals[static_cast<std::size_t>(v)], text);
+            insert.bindNoCopy(5 + v, text);
+        }
+        if (insert.exec() == 0) {
+            ++count.duplicates;
+            if (duplicate)
+                duplicate(QString::fromStdString(key));
+        } else {
+            ++count.appended;
+        }
+    }
+    if (progress)
+        progress(n);
+    tx.commit();
+    return count;
+}
+
+void archiveLoggerFile(const QString& folder, const QString& id, const QDate& today) {
+    const QString name = QStringLiteral("RV") + id;
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".txt");
+    const QString backup = folder + QStringLiteral("/backup");
+    if (!FolderExists(backup) && !QDir().mkpath(backup))
+        throw RvError(err::PathNotFound,
+                      QStringLiteral("The folder %1 cannot be made").arg(backup));
+    if (!FileExists(file))
+        return;
+    const QString copy = backup + QLatin1Char('/') + name + QLatin1Char('_') +
+                         today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
+    if (QFileInfo::exists(copy) && !QFile::remove(copy))
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("The earlier copy %1 cannot be replaced").arg(copy));
+    if (!QFile::copy(file, copy))
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("%1 cannot be copied to %2").arg(file, copy));
+    if (!QFile::remove(file))
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("%1 was copied but cannot be removed").arg(file));
+}
+
+} // namespace rv

@@ -1,0 +1,261 @@
+#include "logger/frmSlugData.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "logger/LoggerAppend.h"
+#include "logger/LoggerFile.h"
+#include "logger/LoggerGridModel.h"
+#include "platform/Errors.h"
+#include "readings/ReadingsPanel.h"
+#include "store/Module1.h"
+#include "ui_frmRockvisor.h"
+#include "ui_frmSlugData.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QProgressDialog>
+#include <QTableView>
+
+#include <SQLiteCpp/Database.h>
+
+namespace rv {
+
+namespace {
+
+// Up to this many duplicates are reported one message each; more are reported together.
+constexpr int kDuplicateMessages = 10;
+
+} // namespace
+
+QString dateLayoutCaption(DateLayout layout) {
+    switch (layout) {
+    case DateLayout::DayMonthYear:
+        return QStringLiteral("DD/MM/YYYY");
+    case DateLayout::MonthDayYear:
+        return QStringLiteral("MM/DD/YYYY");
+    case DateLayout::YearMonthDay:
+        break;
+    }
+    return QStringLiteral("YYYY/MM/DD");
+}
+
+frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel,
+                         const QComboBox* cboSlugInt, QWidget* parent)
+    : QDialog(parent), s_(s), main_(main), panel_(panel), cboSlugInt_(cboSlugInt),
+      ui_(std::make_unique<Ui::frmSlugData>()) {
+    ui_->setupUi(this);
+    model_ = new LoggerGridModel(this);
+    QTableView* grid = ui_->MSFlexGrid1;
+    grid->setModel(model_);
+    grid->setItemDelegateForColumn(LoggerGridModel::kMarkColumn, new MarkDelegate(grid));
+    // One fixed heading row and no fixed column; every row the same height,
+    // so that a file of 100,000 lines is laid out at once.
+    grid->verticalHeader()->setVisible(false);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->installEventFilter(this);
+
+    connect(grid, &QTableView::clicked, this, &frmSlugData::MSFlexGrid1_Click);
+    connect(ui_->cmdAppend, &QPushButton::clicked, this, &frmSlugData::cmdAppend_Click);
+    for (QRadioButton* option : {ui_->optDateFormat_0, ui_->optDateFormat_1, ui_->optDateFormat_2})
+        connect(option, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                optDateFormat_Click();
+        });
+    Form_Load();
+}
+
+frmSlugData::~frmSlugData() = default;
+
+DateLayout frmSlugData::dateLayout() const {
+    // Tested in this order: the second option, the third, then the first.
+    if (ui_->optDateFormat_1->isChecked())
+        return DateLayout::DayMonthYear;
+    if (ui_->optDateFormat_2->isChecked())
+        return DateLayout::MonthDayYear;
+    return DateLayout::YearMonthDay;
+}
+
+void frmSlugData::Form_Load() {
+    // Every step is attempted on its own.
+    attempt([&] {
+        Recordset& rs = s_.ReadingsRS;
+        s_.ReadingBookmark = (rs.IsOpen() && !rs.BOF() && !rs.EOF_()) ? rs.GetBookmark() : 0;
+    });
+    attempt([&] {
+        ui_->lblHeader->setText(QStringLiteral("Click to download textfile data to Sensor ") +
+                                s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
+    });
+    ui_->cmdAppend->setEnabled(true);
+    attempt([&] { PopulateSFlexGrid(ui_->MSFlexGrid1, s_.SlugData); });
+}
+
+bool frmSlugData::PopulateSFlexGrid(QTableView* grid,
+                                    const std::shared_ptr<const LoggerTable>& rows) {
+    interval_ = cboSlugInt_ ? intervalHours(cboSlugInt_->currentText()) : 24;
+    if (!rows || rows->rowCount() == 0) {
+        model_->setRows(rows, {});
+        grid->horizontalHeader()->resizeSection(
+            0, grid->fontMetrics().horizontalAdvance(QStringLiteral("No Readings")) + 24);
+        return false;
+    }
+    model_->setRows(rows, intervalMarks(*rows, dateLayout(), interval_));
+    // Each column 120 twips (1/12 inch) wide per character of its heading.
+    const double perCharacter = 120.0 * grid->logicalDpiX() / 1440.0;
+    for (int c = 0; c < model_->columnCount(); ++c)
+        grid->horizontalHeader()->resizeSection(
+            c, static_cast<int>(perCharacter * LoggerGridModel::heading(c).trimmed().size() + 0.5));
+    return true;
+}
+
+void frmSlugData::optDateFormat_Click() {
+    // The preselection follows the dates as the chosen layout reads them.
+    attempt([&] {
+        if (model_->rowCount() > 0 && s_.SlugData)
+            model_->setMarks(intervalMarks(*s_.SlugData, dateLayout(), interval_));
+    });
+}
+
+void frmSlugData::MSFlexGrid1_Click(const QModelIndex& index) {
+    if (!index.isValid() || index.column() != LoggerGridModel::kMarkColumn)
+        return;
+    model_->setMarked(index.row(), !model_->isMarked(index.row()));
+}
+
+bool frmSlugData::eventFilter(QObject* watched, QEvent* event) {
+    // The space bar turns over the mark of the current row.
+    if (watched == ui_->MSFlexGrid1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const QModelIndex current = ui_->MSFlexGrid1->currentIndex();
+        if (current.isValid())
+            MSFlexGrid1_Click(model_->index(current.row(), LoggerGridModel::kMarkColumn));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmSlugData::cmdAppend_Click() {
+    // Every step is attempted on its own.
+    attempt([&] {
+        const Answer a =
+            s_.prompts->MsgBox(QStringLiteral("All the checked data will be added to sensor:  ") +
+                                   s_.CurrentInstrumentID + QStringLiteral(" ?"),
+                               Buttons::YesNo);
+        if (a == Answer::Yes)
+            appendMarked();
+    });
+    attempt([&] { model_->clear(); });
+    ui_->cmdAppend->setEnabled(false);
+    accept();
+}
+
+void frmSlugData::appendMarked() {
+    const QString id = s_.CurrentInstrumentID;
+    const std::shared_ptr<const LoggerTable> rows = s_.SlugData;
+    if (!rows || rows->rowCount() == 0) {
+        s_.prompts->MsgBox(QStringLiteral(" No data was found to append"), Buttons::OK);
+        return;
+    }
+
+    LoggerFieldsWritten fields;
+    fields.temperature = s_.profile.CheckTemperature;
+    fields.channels =
+        loggerChannelCount(s_.SensorsRS.Field(QStringLiteral("SensorType")).toString());
+    const DateLayout layout = dateLayout();
+
+    LoggerAppendCount count;
+    QStringList duplicates; // the first few keys, in file order
+    try {
+        QProgressDialog progress(QStringLiteral("Appending the marked readings to sensor ") + id +
+                                     QStringLiteral(" …"),
+                                 QString(), 0, rows->rowCount(), this);
+        progress.setWindowTitle(windowTitle());
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(400);
+        count = appendLoggerRows(
+            *s_.DBConnection, id, *rows, model_->marks(), layout, fields,
+            [&](const QString& key) {
+                if (duplicates.size() <= kDuplicateMessages)
+                    duplicates << key;
+            },
+            [&](int row) { progress.setValue(row); });
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" cmdAppend_Click"));
+        s_.prompts->MsgBox(
+            QStringLiteral("The readings could not be appended to sensor ") + id +
+                QStringLiteral("; nothing was appended.") + vbCrLf + QString::fromUtf8(e.what()),
+            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
+        return;
+    }
+
+    if (count.duplicates <= kDuplicateMessages) {
+        for (const QString& key : duplicates)
+            s_.prompts->MsgBox(
+                key + QStringLiteral(" is a duplicate reading and cannot be appended."),
+                Buttons::OK);
+    } else {
+        QString text =
+            QString::number(count.duplicates) +
+            QStringLiteral(" readings are already in the database and cannot be appended:");
+        for (int k = 0; k < kDuplicateMessages; ++k)
+            text += vbCrLf + duplicates.at(k);
+        text += vbCrLf + QStringLiteral("… and ") +
+                QString::number(count.duplicates - kDuplicateMessages) + QStringLiteral(" more.");
+        s_.prompts->MsgBox(text, Buttons::OK, Icon::None, QStringLiteral("Duplicate Reading"));
+    }
+
+    QString closing = count.appended < 1 ? QStringLiteral(" No data was found to append")
+                                         : QString::number(count.appended) +
+                                               QStringLiteral(" records appended to ") + id;
+    if (count.unreadable > 0)
+        closing += vbCrLf + QString::number(count.unreadable) +
+                   (count.unreadable == 1 ? QStringLiteral(" marked row was")
+                                          : QStringLiteral(" marked rows were")) +
+                   QStringLiteral(" not appended: the date and time could not be read as ") +
+                   dateLayoutCaption(layout) + QLatin1Char('.');
+    s_.prompts->MsgBox(closing, Buttons::OK);
+
+    if (count.appended >= 1) {
+        try {
+            archiveLoggerFile(s_.AppDataFolder, id, s_.clock->today());
+        } catch (const std::exception& e) {
+            LogError(s_, e, QStringLiteral(" cmdAppend_Click"));
+        }
+    }
+}
+
+void frmSlugData::done(int result) {
+    if (!unloaded_) {
+        unloaded_ = true;
+        Form_Unload();
+    }
+    QDialog::done(result);
+}
+
+void frmSlugData::Form_Unload() {
+    // Every step is attempted on its own.
+    Recordset& rs = s_.ReadingsRS;
+    attempt([&] { rs.Close(); });
+    s_.SlugData.reset();
+    attempt([&] { OpenSensorData(s_); });
+    attempt([&] {
+        if (rs.RecordCount() < 1)
+            return;
+        if (s_.ReadingBookmark != 0 && rs.HasBookmark(s_.ReadingBookmark))
+            rs.SetBookmark(s_.ReadingBookmark);
+        else
+            rs.MoveLast();
+    });
+    attempt([&] { panel_.fillreadings(); });
+    attempt([&] {
+        if (rs.RecordCount() > 0)
+            panel_.showCounter();
+        else
+            main_.txtRcount->setText(QStringLiteral("0 of 0"));
+    });
+}
+
+} // namespace rv

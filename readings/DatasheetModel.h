@@ -1,0 +1,111 @@
+#pragma once
+// The grid of the reading datasheet: every reading of a sensor, one row per
+// reading in time order (FullDate, as the readings recordset orders them),
+// with the first eleven columns of the reading table. Only those columns are
+// read, and their texts are kept compactly (one shared buffer, no object per
+// cell), so that a sensor with 100,000 readings opens at once; typed changes
+// and switched flags are kept beside the texts read until they are written
+// back.
+
+#include "platform/Recordset.h"
+#include "readings/DatasheetRules.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace rv {
+
+class DatasheetModel : public QAbstractTableModel {
+public:
+    // Data role: whether a flag cell shows its "plotted" picture (bool).
+    static constexpr int FlagRole = Qt::UserRole + 1;
+
+    explicit DatasheetModel(QObject* parent = nullptr);
+
+    // Fills the grid from every reading of sensor `id` in db, replacing what
+    // was there. Throws when the table cannot be read or has fewer than
+    // eleven columns; the grid is then empty.
+    void load(SQLite::Database& db, const QString& id);
+
+    bool loaded() const { return loaded_; }
+    // Filled from a table without readings: the grid shows "No Readings".
+    bool noReadings() const { return noReadings_; }
+    int readingCount() const { return static_cast<int>(bookmarks_.size()); }
+    const QString& tableName() const { return tableName_; }
+    // The reading table's names of the grid's columns (by position).
+    const QStringList& columnNames() const { return columnNames_; }
+    // The reading's bookmark (its row identity in the table).
+    Recordset::Bookmark bookmark(int row) const { return bookmarks_[static_cast<std::size_t>(row)]; }
+
+    // The text of a cell of columns 0 … 8 (typed changes included).
+    QString text(int row, int column) const;
+    // The value read from the table for a cell of columns 0 … 8 (null stays null).
+    QVariant original(int row, int column) const;
+    // Changes the text of a cell of columns 0 … 8; a cell is edited once its
+    // text differs from what was read.
+    void setText(int row, int column, const QString& text);
+    bool edited(int row, int column) const;
+    // The first edited cell (in grid order) whose text may not be stored.
+    std::optional<datasheet::Cell> firstUnstorableEdit() const;
+
+    // The flag picture of a cell of column 9 or 10.
+    bool flag(int row, int column) const;
+    void switchFlag(int row, int column);
+
+    const QIcon& flagIcon(bool shown) const { return shown ? onIcon_ : offIcon_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    static constexpr int kTextColumns = datasheet::kTemporalColumn;  // columns 0 … 8 hold text
+    static constexpr std::uint32_t kNull = 0xFFFFFFFFU;
+    struct TextRef {
+        std::uint32_t offset = 0;
+        std::uint32_t length = kNull;  // kNull: the table holds null
+    };
+    enum FlagBits : std::uint8_t {
+        TemporalShown = 1,
+        SpatialShown = 2,
+        SpatialTextBlank = 4,  // stored null and not switched: no text beside the picture
+    };
+
+    void clear();
+    const TextRef& ref(int row, int column) const {
+        return refs_[static_cast<std::size_t>(row) * kTextColumns + static_cast<std::size_t>(column)];
+    }
+    QString storedText(int row, int column) const;
+    static quint64 key(int row, int column) { return static_cast<quint64>(row) * 16U + static_cast<quint64>(column); }
+
+    bool loaded_ = false;
+    bool noReadings_ = false;
+    QString tableName_;
+    QStringList columnNames_;
+    std::vector<Recordset::Bookmark> bookmarks_;
+    std::vector<TextRef> refs_;  // rows × 9
+    std::string pool_;           // every text read (UTF-8), one after another
+    std::vector<std::uint8_t> flags_;
+    QHash<quint64, QString> edits_;  // (row, column) → typed text
+    QIcon onIcon_;
+    QIcon offIcon_;
+};
+
+// Fills a grid with the readings of sensor `id` as the datasheet shows them;
+// false (and an empty grid) when the fill could not run to the end.
+bool PopulateFlexGrid(DatasheetModel& grid, SQLite::Database& db, const QString& id);
+
+} // namespace rv

@@ -1,0 +1,268 @@
+#include "readings/frmDatasheet.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "platform/Errors.h"
+#include "platform/KeyFilter.h"
+#include "readings/DatasheetModel.h"
+#include "readings/DatasheetRules.h"
+#include "readings/ReadingsPanel.h"
+#include "reports/GridExport.h"
+#include "store/Module1.h"
+#include "store/Schema.h"
+#include "ui_frmDatasheet.h"
+#include "ui_frmRockvisor.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace rv {
+
+using namespace datasheet;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
+
+// Draws a cell's picture centred, with no text beside it (the PlotTemporal column).
+class CentredPictureDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QIcon icon = opt.icon;
+        opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        opt.text.clear();
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, opt.decorationSize, opt.rect);
+        icon.paint(painter, target);
+    }
+};
+
+} // namespace
+
+frmDatasheet::frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, QWidget* parent)
+    : QDialog(parent), s_(s), main_(main), panel_(panel), ui_(std::make_unique<Ui::frmDatasheet>()) {
+    ui_->setupUi(this);
+    grid_ = new DatasheetModel(this);
+    QTableView* view = ui_->MSFlexGrid1;
+    view->setModel(grid_);
+    view->setItemDelegateForColumn(kTemporalColumn, new CentredPictureDelegate(view));
+    // Every row has the same height: the view never measures 100,000 rows.
+    QHeaderView* rows = view->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(std::max(view->fontMetrics().height() + 6, view->iconSize().height() + 4));
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+
+    connect(view, &QTableView::clicked, this, &frmDatasheet::MSFlexGrid1_Click);
+    // Every character key is the datasheet's own; keys without a character
+    // (arrows, Page Up, Escape) and Delete keep their usual meaning.
+    new KeyPressFilter(view, [this](int keyAscii) {
+        if (keyAscii == 127)
+            return keyAscii;
+        MSFlexGrid1_KeyPress(keyAscii);
+        return 0;
+    });
+    connect(ui_->Image1, &QToolButton::clicked, this, &frmDatasheet::Image1_Click);
+    Form_Load();
+}
+
+frmDatasheet::~frmDatasheet() = default;
+
+void frmDatasheet::Form_Load() {
+    try {
+        Recordset& rs = s_.ReadingsRS;
+        if (rs.IsOpen()) {
+            if (!rs.BOF() && !rs.EOF_())
+                s_.ReadingBookmark = rs.GetBookmark();
+            rs.Close();
+        }
+        gridChanged_ = false;
+        // The grid reads its eleven columns straight from the reading table,
+        // in the recordset's order; the recordset stays closed until the
+        // window closes. A missing table is created, and the user told, as
+        // when the readings open.
+        if (!s_.DBConnection->tableExists(s_.CurrentInstrumentID.toStdString())) {
+            OpenSensorData(s_);
+            rs.Close();
+        }
+        ui_->lblHeader->setText(QStringLiteral("Data for Sensor ") + s_.CurrentInstrumentID);
+        PopulateFlexGrid(*grid_, *s_.DBConnection, s_.CurrentInstrumentID);
+        sizeColumns();
+        if (grid_->readingCount() > 0)
+            selectCell(0, 0);
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" frmDatasheet.Form_Load"));
+    }
+}
+
+void frmDatasheet::sizeColumns() {
+    // The widths are given in twips for the grid's small font; a column is
+    // widened where its header or the first reading would not fit in the font
+    // the window really uses.
+    QTableView* view = ui_->MSFlexGrid1;
+    QHeaderView* header = view->horizontalHeader();
+    if (grid_->noReadings())
+        return;
+    const int dpi = view->logicalDpiX();
+    const QFontMetrics metrics = view->fontMetrics();
+    const int margin = metrics.horizontalAdvance(QLatin1Char('0')) * 2;
+    for (int c = 0; c < grid_->columnCount(); ++c) {
+        const auto twips = columnTwips(c);
+        if (!twips)
+            continue;
+        int width = std::max(twipsToPixels(*twips, dpi), header->sectionSizeHint(c));
+        if (grid_->readingCount() > 0 && c < kTemporalColumn)
+            width = std::max(width, metrics.horizontalAdvance(grid_->text(0, c)) + margin);
+        header->resizeSection(c, width);
+    }
+}
+
+void frmDatasheet::selectCell(int row, int column) {
+    const QModelIndex index = grid_->index(row, column);
+    ui_->MSFlexGrid1->setCurrentIndex(index);
+    ui_->MSFlexGrid1->scrollTo(index);
+}
+
+void frmDatasheet::MSFlexGrid1_Click(const QModelIndex& index) {
+    if (!index.isValid() || !isFlagColumn(index.column()) || index.row() >= grid_->readingCount())
+        return;
+    grid_->switchFlag(index.row(), index.column());
+    gridChanged_ = true;
+}
+
+void frmDatasheet::MSFlexGrid1_KeyPress(int keyAscii) {
+    try {
+        const QModelIndex current = ui_->MSFlexGrid1->currentIndex();
+        if (!current.isValid() || grid_->readingCount() == 0)
+            return;
+        const int row = current.row();
+        const int column = current.column();
+        QString text = isChannelColumn(column) ? grid_->text(row, column) : QString();
+        switch (applyKey(keyAscii, column, text)) {
+        case KeyAction::Edited:
+            gridChanged_ = true;
+            grid_->setText(row, column, text);
+            break;
+        case KeyAction::NextCell: {
+            const Cell next = nextCell({row, column}, grid_->rowCount(), grid_->columnCount());
+            selectCell(next.row, next.column);
+            break;
+        }
+        case KeyAction::NotChannel:
+            s_.prompts->MsgBox(notChannelMessage(), Buttons::OK, Icon::Information, kTitle);
+            break;
+        case KeyAction::NotNumber:
+            s_.prompts->MsgBox(notNumberMessage(), Buttons::OK, Icon::Information, kTitle);
+            break;
+        case KeyAction::None:
+            break;
+        }
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" frmDatasheet.MSFlexGri1_KeyPress"));
+    }
+}
+
+void frmDatasheet::Image1_Click() {
+    FlexGridToExcel(s_, *grid_, grid_->rowCount() + 1, grid_->columnCount(), 1, s_.CurrentInstrumentID);
+}
+
+bool frmDatasheet::Read_Values_From_Grid() {
+    // A typed value that is not a number is refused before anything is written.
+    if (const auto bad = grid_->firstUnstorableEdit()) {
+        s_.prompts->MsgBox(QStringLiteral("The value \"") + grid_->text(bad->row, bad->column) +
+                               QStringLiteral("\" of ") + headerText(bad->column) + QStringLiteral(" in reading ") +
+                               grid_->text(bad->row, 0) + QStringLiteral(" is not a number.") + vbCrLf +
+                               QStringLiteral("Correct it or empty the cell; nothing has been stored yet."),
+                           Buttons::OK, Icon::Exclamation, kTitle);
+        selectCell(bad->row, bad->column);
+        ui_->MSFlexGrid1->setFocus();
+        return false;
+    }
+    try {
+        // The key, date and time columns cannot be edited here and are not written.
+        SQLite::Database& db = *s_.DBConnection;
+        QStringList sets;
+        for (int c = kFirstChannelColumn; c <= kSpatialColumn; ++c) {
+            QString name = grid_->columnNames().at(c);
+            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            sets << QLatin1Char('"') + name + QStringLiteral("\" = ?");
+        }
+        const QString sql = QStringLiteral("UPDATE ") + quotedTable(grid_->tableName()) + QStringLiteral(" SET ") +
+                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?");
+        SQLite::Transaction tx(db);
+        SQLite::Statement update(db, sql.toStdString());
+        for (int r = 0; r < grid_->readingCount(); ++r) {
+            int k = 1;
+            for (int c = kFirstChannelColumn; c <= kLastChannelColumn; ++c)
+                bindValue(update, k++, grid_->edited(r, c) ? QVariant(grid_->text(r, c)) : grid_->original(r, c));
+            update.bind(k++, grid_->flag(r, kTemporalColumn) ? 1 : 0);
+            update.bind(k++, grid_->flag(r, kSpatialColumn) ? 1 : 0);
+            update.bind(k, static_cast<std::int64_t>(grid_->bookmark(r)));
+            if (update.exec() != 1)
+                throw RvError(err::NoCurrentRecord,
+                              QStringLiteral("The reading %1 is no longer in the table.").arg(grid_->text(r, 0)));
+            update.reset();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        // Nothing was stored (the transaction is rolled back); the changes are
+        // still in the grid.
+        LogError(s_, e, QStringLiteral(" frmDatasheet.G_ReadValuesFromGrid"));
+        const Answer again =
+            s_.prompts->MsgBox(QStringLiteral("The changes in the datasheet could not be stored:") + vbCrLf +
+                                   QString::fromUtf8(e.what()) + vbCrLf + vbCrLf +
+                                   QStringLiteral("Keep the datasheet open and try again?") + vbCrLf +
+                                   QStringLiteral("(No closes it and the changes are lost.)"),
+                               Buttons::YesNo, Icon::Exclamation, kTitle);
+        return again != Answer::Yes;
+    }
+    s_.ReadingsRS.Close();
+    return true;
+}
+
+bool frmDatasheet::Form_Unload() {
+    if (gridChanged_ && !Read_Values_From_Grid())
+        return false;
+    try {
+        Recordset& rs = s_.ReadingsRS;
+        OpenSensorData(s_);
+        if (rs.IsOpen() && rs.RecordCount() > 0) {
+            if (s_.ReadingBookmark != 0 && rs.HasBookmark(s_.ReadingBookmark))
+                rs.SetBookmark(s_.ReadingBookmark);
+            else
+                rs.MoveLast();
+            panel_.fillreadings();
+            panel_.showCounter();
+        } else {
+            panel_.fillreadings();
+            main_.txtRcount->setText(QStringLiteral("0 of 0"));
+        }
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" frmDatasheet.Form_Unload"));
+    }
+    return true;
+}
+
+void frmDatasheet::done(int result) {
+    if (closing_)
+        return;
+    closing_ = true;
+    const bool close = Form_Unload();
+    closing_ = false;
+    if (close)
+        QDialog::done(result);
+}
+
+} // namespace rv

@@ -1,0 +1,68 @@
+#pragma once
+// The reading datasheet: every reading of the current sensor in one grid,
+// where channel values are corrected by typing and plot flags switched by
+// clicking their pictures. While it is open the readings recordset is
+// closed; closing the window stores the changes, reopens the readings and
+// shows the remembered reading on the panel again.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class frmDatasheet;
+class frmRockvisor;
+} // namespace Ui
+
+class QModelIndex;
+
+namespace rv {
+
+struct AppState;
+class DatasheetModel;
+class ReadingsPanel;
+
+class frmDatasheet : public QDialog {
+    Q_OBJECT
+
+public:
+    frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, QWidget* parent = nullptr);
+    ~frmDatasheet() override;
+
+    Ui::frmDatasheet* ui() const { return ui_.get(); }
+    DatasheetModel& grid() const { return *grid_; }
+    // Set by every accepted edit keystroke and every switched flag.
+    bool GridChanged() const { return gridChanged_; }
+
+    // A click on a flag picture switches it.
+    void MSFlexGrid1_Click(const QModelIndex& index);
+    // A keystroke on the selected cell (its character code).
+    void MSFlexGrid1_KeyPress(int keyAscii);
+    // Copies the grid into the spreadsheet workbook and opens it.
+    void Image1_Click();
+    // Closing: stores the grid when it has changed, reopens the readings and
+    // shows the remembered reading (or the last one) on the panel. False when
+    // the window must stay open.
+    bool Form_Unload();
+    // Writes the typed channel values and the flags of every reading back in
+    // one transaction. False when the window must stay open: a typed value is
+    // not a number, or the user chose to try again after a failed write.
+    bool Read_Values_From_Grid();
+
+    void done(int result) override;
+
+private:
+    void Form_Load();
+    void sizeColumns();
+    void selectCell(int row, int column);
+
+    AppState& s_;
+    Ui::frmRockvisor& main_;
+    ReadingsPanel& panel_;
+    std::unique_ptr<Ui::frmDatasheet> ui_;
+    DatasheetModel* grid_ = nullptr;
+    bool gridChanged_ = false;
+    bool closing_ = false;
+};
+
+} // namespace rv

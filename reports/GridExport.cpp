@@ -1,0 +1,280 @@
+#include "reports/GridExport.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "platform/Errors.h"
+
+#include <QAbstractItemModel>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+namespace {
+
+// The spreadsheet library prints numbers (cell values, column widths) with
+// the C library, which follows the process locale: under a comma-decimal
+// locale it would write "12,5" and the spreadsheet program would reject the
+// file. The export runs with "." as the decimal point and puts the user's
+// setting back afterwards.
+class CNumericLocale {
+public:
+    CNumericLocale() {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        saved_ = current ? current : "C";
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~CNumericLocale() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    std::string saved_;
+};
+
+// Approximate pixel widths of the spreadsheet's standard font (11 points at
+// 96 dots per inch), where a digit is 7 pixels wide.
+int charPixels(char16_t c) {
+    if (c >= u'0' && c <= u'9')
+        return 7;
+    switch (c) {
+    case u' ':
+    case u'.':
+    case u',':
+    case u':':
+    case u';':
+    case u'\'':
+    case u'!':
+    case u'|':
+    case u'i':
+    case u'j':
+    case u'l':
+        return 3;
+    case u'-':
+    case u'/':
+    case u'\\':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'f':
+    case u'r':
+    case u't':
+    case u'I':
+        return 5;
+    case u'm':
+    case u'w':
+    case u'M':
+    case u'W':
+    case u'%':
+    case u'@':
+        return 11;
+    default:
+        break;
+    }
+    if (c >= u'A' && c <= u'Z')
+        return 8;
+    if (c >= u'a' && c <= u'z')
+        return 7;
+    return 8;
+}
+
+// Reads an unsigned decimal field of 1 to `maxDigits` digits at text[pos].
+bool readField(const QString& text, qsizetype& pos, int maxDigits, int& value) {
+    int digits = 0;
+    value = 0;
+    while (pos < text.size() && digits < maxDigits && text[pos] >= QLatin1Char('0') && text[pos] <= QLatin1Char('9')) {
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+RvError notWritten(const QString& reason, const QString& path) {
+    return RvError(err::PermissionDenied, reason + QStringLiteral(": ") + QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
+QString gridCellText(const QAbstractItemModel& grid, int row, int column) {
+    if (row == 0)
+        return grid.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return grid.data(grid.index(row - 1, column), Qt::DisplayRole).toString();
+}
+
+QString dateCellText(const QString& text) {
+    // Year, month and day separated by "/" or "-", nothing before or after.
+    qsizetype pos = 0;
+    int y = 0, m = 0, d = 0;
+    if (text.size() < 8 || text.size() > 10 || !readField(text, pos, 4, y) || pos != 4)
+        return text;
+    const QChar sep = text[pos];
+    if (sep != QLatin1Char('/') && sep != QLatin1Char('-'))
+        return text;
+    ++pos;
+    if (!readField(text, pos, 2, m) || pos >= text.size() || text[pos] != sep)
+        return text;
+    ++pos;
+    if (!readField(text, pos, 2, d) || pos != text.size() || !QDate::isValid(y, m, d))
+        return text;
+    return QDate(y, m, d).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+std::optional<double> numberCellValue(const QString& text) {
+    // An optional minus sign, digits with at most one ".", an optional exponent.
+    const qsizetype n = text.size();
+    if (n == 0 || n > 40)
+        return std::nullopt;
+    std::string ascii;
+    ascii.reserve(static_cast<std::size_t>(n));
+    qsizetype i = 0;
+    if (text[0] == QLatin1Char('-')) {
+        ascii.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    int significant = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            ++mantissaDigits;
+            if (significant > 0 || c != u'0')
+                ++significant;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        ascii.push_back(static_cast<char>(c));
+    }
+    if (mantissaDigits == 0 || significant > 15)
+        return std::nullopt;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ascii.push_back('e');
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+            ascii.push_back(static_cast<char>(text[i++].unicode()));
+        int exponentDigits = 0;
+        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i, ++exponentDigits)
+            ascii.push_back(static_cast<char>(text[i].unicode()));
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+double fittedWidth(const QString& text) {
+    int pixels = 0;
+    for (const QChar c : text)
+        pixels += charPixels(c.unicode());
+    // A column of w units is 7w + 5 pixels wide; a fitted column keeps about a
+    // digit's margin. Widths are kept to quarter units.
+    const double units = (pixels + 7) / 7.0;
+    return std::min(255.0, std::ceil(units * 4.0) / 4.0);
+}
+
+void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
+                       const QString& path) {
+    // The workbook is written under a temporary name beside the file and
+    // takes its name only when complete.
+    const QFileInfo target(path);
+    QTemporaryFile part(target.absolutePath() + QLatin1Char('/') + target.completeBaseName() +
+                        QStringLiteral("-XXXXXX.part"));
+    if (!part.open())
+        throw notWritten(part.errorString(), path);
+    const QString partName = part.fileName();
+    part.close();
+
+    const CNumericLocale cNumbers;
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(QFile::encodeName(partName).constData(), &options);
+    if (!workbook)
+        throw notWritten(QStringLiteral("The workbook cannot be started"), path);
+
+    const QByteArray name = sheetName.toUtf8();
+    const bool named = !sheetName.isEmpty() && workbook_validate_sheet_name(workbook, name.constData()) == LXW_NO_ERROR;
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, named ? name.constData() : nullptr);
+    if (!sheet) {
+        workbook_close(workbook);
+        throw notWritten(QStringLiteral("The worksheet cannot be added"), path);
+    }
+
+    // Rows are written in order (the workbook keeps only the current row in
+    // memory); a cell the worksheet cannot hold is skipped.
+    const int columns = std::max(0, colCount - 1);
+    std::vector<double> widths(static_cast<std::size_t>(columns), 0.0);
+    std::string utf8;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            QString text = gridCellText(grid, r, c);
+            if (c == 1)
+                text = dateCellText(text);
+            if (text.isEmpty())
+                continue;
+            auto& width = widths[static_cast<std::size_t>(c)];
+            width = std::max(width, fittedWidth(text));
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c);
+            if (const auto number = numberCellValue(text)) {
+                worksheet_write_number(sheet, row, col, *number, nullptr);
+            } else {
+                utf8 = text.toStdString();
+                worksheet_write_string(sheet, row, col, utf8.c_str(), nullptr);
+            }
+        }
+    }
+    for (int c = 0; c < columns; ++c) {
+        const double width = widths[static_cast<std::size_t>(c)];
+        if (width > 0)
+            worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+    }
+
+    const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR)
+        throw notWritten(QString::fromUtf8(lxw_strerror(closed)), path);
+
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(partName).toStdString(), QFile::encodeName(path).toStdString(), ec);
+    if (ec)
+        throw notWritten(QString::fromStdString(ec.message()), path);
+}
+
+void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount, [[maybe_unused]] int option,
+                     const QString& sheetName) {
+    const QString path = s.dataFile(kGridWorkbookName);
+    try {
+        writeGridWorkbook(grid, rowCount, colCount, sheetName, path);
+    } catch (const std::exception& e) {
+        s.prompts->MsgBox(QStringLiteral("The spreadsheet file ") + QDir::toNativeSeparators(path) +
+                              QStringLiteral(" could not be written.") + vbCrLf +
+                              QStringLiteral("If it is open in another program, close it there and export again."),
+                          Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+        LogError(s, e, QStringLiteral(" Module1_FlexGridToExcel"));
+        return;
+    }
+    s.shell->open(path);
+}
+
+} // namespace rv

@@ -1,0 +1,55 @@
+#pragma once
+// Copying a grid into a spreadsheet workbook (.xlsx) for the user's
+// spreadsheet program. The export knows nothing of readings: it copies any
+// grid cell by cell.
+//
+// A grid is seen as a table model whose row 0 is its horizontal header and
+// whose rows 1, 2, … are the model's rows; a cell's text is its display text
+// (a cell that shows only a picture has an empty text).
+
+#include <QString>
+
+#include <optional>
+
+class QAbstractItemModel;
+
+namespace rv {
+
+struct AppState;
+
+// The workbook written for the user, in the data folder; each export replaces it.
+inline const QString kGridWorkbookName = QStringLiteral("Datasheet.xlsx");
+
+// The text of grid cell (row, column), row 0 being the header.
+QString gridCellText(const QAbstractItemModel& grid, int row, int column);
+
+// A text of the worksheet's second column: a date written year first
+// ("2015/6/30", "2015-06-30") becomes "yyyy/MM/dd"; any other text is kept.
+QString dateCellText(const QString& text);
+
+// The number a cell text stands for when it is written with "." as decimal
+// point ("12.50", "-3", "1.5E-3"); nothing for any other text. Texts with
+// more digits than a spreadsheet keeps (15) stay texts.
+std::optional<double> numberCellValue(const QString& text);
+
+// The width of a text in the spreadsheet's column units (the width of one
+// digit of its standard font), including the margin a fitted column keeps.
+double fittedWidth(const QString& text);
+
+// Writes grid rows 0 … rowCount−1 and columns 0 … colCount−2 (the last grid
+// column is not copied) into a new workbook at `path` with one worksheet named
+// sheetName (empty or not a valid sheet name: the default name). Numbers are
+// written as numbers, everything else as text, and each column is as wide as
+// its longest text. The file appears whole or not at all: an existing file is
+// replaced only once the new one is complete. Throws when it cannot be written.
+void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
+                       const QString& path);
+
+// The export command: writes Datasheet.xlsx in the data folder and opens it
+// with the user's spreadsheet program. A file that cannot be written is
+// reported by a message naming it and a log entry; nothing else happens.
+// `option` has no effect.
+void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount, int option,
+                     const QString& sheetName);
+
+} // namespace rv

@@ -1,0 +1,726 @@
+// The reading datasheet (its grid, typing, flags, writing back and the return
+// to the readings panel) and the spreadsheet export of a grid, read back from
+// the written workbook.
+
+#include "readings/DatasheetModel.h"
+#include "readings/DatasheetRules.h"
+#include "readings/ReadingRules.h"
+#include "readings/ReadingsPanel.h"
+#include "readings/frmDatasheet.h"
+#include "reports/GridExport.h"
+#include "support/TestEnv.h"
+#include "support/WindowTest.h"
+#include "ui_frmDatasheet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <zip.h>
+
+#include <clocale>
+#include <functional>
+#include <map>
+
+using namespace rv;
+using namespace rv::datasheet;
+using rv::test::WindowTest;
+
+namespace {
+
+const QString kId = QStringLiteral("150361001");
+
+// ---------------------------------------------------------------------------
+// Reading the written workbook back.
+
+QByteArray zipEntry(const QString& path, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return {};
+    QByteArray bytes;
+    zip_stat_t st;
+    if (zip_stat(archive, name, 0, &st) == 0) {
+        if (zip_file_t* file = zip_fopen(archive, name, 0)) {
+            bytes.resize(static_cast<qsizetype>(st.size));
+            const zip_int64_t got = zip_fread(file, bytes.data(), st.size);
+            bytes.resize(got < 0 ? 0 : static_cast<qsizetype>(got));
+            zip_fclose(file);
+        }
+    }
+    zip_close(archive);
+    return bytes;
+}
+
+struct XlsxCell {
+    bool number = false;
+    QString text;  // the inline text, or the number as written
+};
+
+struct Workbook {
+    QString sheetName;
+    std::map<QString, XlsxCell> cells;  // "A1" → cell
+    std::map<int, QString> widths;      // 1-based column → width as written
+    bool readable = false;
+
+    QString text(const QString& ref) const {
+        const auto it = cells.find(ref);
+        return it == cells.end() ? QString() : it->second.text;
+    }
+    bool isNumber(const QString& ref) const {
+        const auto it = cells.find(ref);
+        return it != cells.end() && it->second.number;
+    }
+    double width(int column) const {
+        const auto it = widths.find(column);
+        return it == widths.end() ? 0.0 : it->second.toDouble();
+    }
+    int rows() const {
+        int last = 0;
+        for (const auto& [ref, cell] : cells)
+            last = std::max(last, QStringView(ref).mid(1).toInt());
+        return last;
+    }
+};
+
+Workbook readWorkbook(const QString& path) {
+    Workbook book;
+    const QByteArray workbookXml = zipEntry(path, "xl/workbook.xml");
+    const QByteArray sheetXml = zipEntry(path, "xl/worksheets/sheet1.xml");
+    if (workbookXml.isEmpty() || sheetXml.isEmpty())
+        return book;
+    book.readable = true;
+    QXmlStreamReader wb(workbookXml);
+    while (!wb.atEnd()) {
+        wb.readNext();
+        if (wb.isStartElement() && wb.name() == QStringLiteral("sheet"))
+            book.sheetName = wb.attributes().value(QStringLiteral("name")).toString();
+    }
+    QXmlStreamReader xml(sheetXml);
+    QString ref;
+    XlsxCell cell;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto name = xml.name();
+            if (name == QStringLiteral("col")) {
+                const int min = xml.attributes().value(QStringLiteral("min")).toInt();
+                const int max = xml.attributes().value(QStringLiteral("max")).toInt();
+                for (int c = min; c <= max; ++c)
+                    book.widths[c] = xml.attributes().value(QStringLiteral("width")).toString();
+            } else if (name == QStringLiteral("c")) {
+                ref = xml.attributes().value(QStringLiteral("r")).toString();
+                cell = {};
+                cell.number = !xml.attributes().hasAttribute(QStringLiteral("t"));
+            } else if (name == QStringLiteral("v") || name == QStringLiteral("t")) {
+                cell.text = xml.readElementText();
+            }
+        } else if (xml.isEndElement() && xml.name() == QStringLiteral("c")) {
+            book.cells[ref] = cell;
+        }
+    }
+    return book;
+}
+
+// A grid made of header texts and rows of cell texts.
+std::unique_ptr<QStandardItemModel> gridOf(const QStringList& headers, const std::vector<QStringList>& rows) {
+    auto grid = std::make_unique<QStandardItemModel>(static_cast<int>(rows.size()), static_cast<int>(headers.size()));
+    grid->setHorizontalHeaderLabels(headers);
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < rows[static_cast<std::size_t>(r)].size(); ++c)
+            grid->setItem(r, c, new QStandardItem(rows[static_cast<std::size_t>(r)].at(c)));
+    return grid;
+}
+
+QStringList datasheetHeaders() {
+    QStringList h;
+    for (int c = 0; c < kColumns; ++c)
+        h << headerText(c);
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// Rules without a window.
+
+TEST(DatasheetRules, Keystrokes) {
+    struct Case {
+        int key;
+        int column;
+        const char* before;
+        KeyAction action;
+        const char* after;
+    };
+    const Case cases[] = {
+        {'1', 3, "", KeyAction::Edited, "1"},
+        {'2', 4, "1", KeyAction::Edited, "12"},
+        {'.', 5, "12", KeyAction::Edited, "12."},
+        {'5', 8, "12.", KeyAction::Edited, "12.5"},
+        {8, 6, "12.5", KeyAction::Edited, "12."},
+        {8, 6, "", KeyAction::Edited, ""},
+        {'-', 3, "4", KeyAction::NotNumber, "4"},
+        {'a', 7, "4", KeyAction::NotNumber, "4"},
+        {13, 7, "4", KeyAction::NotNumber, "4"},
+        {'1', 0, "key", KeyAction::NotChannel, "key"},
+        {'.', 1, "date", KeyAction::NotChannel, "date"},
+        {'x', 2, "time", KeyAction::NotChannel, "time"},
+        {8, 2, "time", KeyAction::None, "time"},
+        {'1', kTemporalColumn, "", KeyAction::NotChannel, ""},
+        {'0', kSpatialColumn, "True", KeyAction::NotChannel, "True"},
+        {9, 0, "key", KeyAction::NextCell, "key"},
+        {9, 5, "1", KeyAction::NextCell, "1"},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromLatin1(c.before);
+        EXPECT_EQ(applyKey(c.key, c.column, text), c.action) << c.key << " in column " << c.column;
+        EXPECT_EQ(text, QString::fromLatin1(c.after)) << c.key << " in column " << c.column;
+    }
+}
+
+TEST(DatasheetRules, TabGoesRightThenDownThenBackToTheFirstCell) {
+    EXPECT_EQ(nextCell({0, 0}, 3, 11), (Cell{0, 1}));
+    EXPECT_EQ(nextCell({0, 10}, 3, 11), (Cell{1, 0}));
+    EXPECT_EQ(nextCell({2, 9}, 3, 11), (Cell{2, 10}));
+    EXPECT_EQ(nextCell({2, 10}, 3, 11), (Cell{0, 0}));
+    EXPECT_EQ(nextCell({0, 10}, 1, 11), (Cell{0, 0}));
+}
+
+TEST(DatasheetRules, ColumnsAndFlags) {
+    EXPECT_EQ(datasheetHeaders(), (QStringList{QStringLiteral("DateTime Key"), QStringLiteral("ReadingDate"),
+                                               QStringLiteral("R. Time"), QStringLiteral("ChannelT"),
+                                               QStringLiteral("Channel1"), QStringLiteral("Channel2"),
+                                               QStringLiteral("Channel3"), QStringLiteral("Channel4"),
+                                               QStringLiteral("Channel5"), QStringLiteral("PlotTemporal"),
+                                               QStringLiteral("PlotSpatial")}));
+    EXPECT_EQ(columnTwips(0), 2600);
+    EXPECT_EQ(columnTwips(1), 11 * 120);
+    EXPECT_EQ(columnTwips(2), 7 * 120);
+    EXPECT_EQ(columnTwips(9), 12 * 120);
+    EXPECT_FALSE(columnTwips(10).has_value());
+    EXPECT_EQ(twipsToPixels(2600, 96), 173);
+    EXPECT_EQ(twipsToPixels(1440, 120), 120);
+
+    EXPECT_TRUE(flagShown(QVariant()));
+    EXPECT_TRUE(flagShown(1));
+    EXPECT_TRUE(flagShown(-1));
+    EXPECT_FALSE(flagShown(0));
+    EXPECT_FALSE(flagShown(QStringLiteral("False")));
+
+    for (const auto* ok : {"", "12", "12.5", "12.", ".5", "-3.10", "0"})
+        EXPECT_TRUE(isStorableChannelText(QString::fromLatin1(ok))) << ok;
+    for (const auto* bad : {".", "-", "1.2.5", "12..", "1,5", "--1", "1-"})
+        EXPECT_FALSE(isStorableChannelText(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(GridExport, CellRules) {
+    const std::pair<const char*, std::optional<double>> numbers[] = {
+        {"12.50", 12.5},  {"-3", -3.0},      {"0.5", 0.5},       {"20", 20.0},     {"1.5E-3", 0.0015},
+        {".5", 0.5},      {".", std::nullopt}, {"-", std::nullopt}, {"12.5.1", std::nullopt},
+        {"1,5", std::nullopt}, {" 12", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+        {"0x1A", std::nullopt}, {"1e", std::nullopt}, {"1e999", std::nullopt}, {"", std::nullopt},
+        {"14:02:11", std::nullopt}, {"2015/06/30", std::nullopt}, {"150361001 2015/06/30 14:02:11", std::nullopt},
+        {"1234567890123456", std::nullopt}, {"123456789012345", 123456789012345.0},
+    };
+    for (const auto& [text, value] : numbers)
+        EXPECT_EQ(numberCellValue(QString::fromLatin1(text)), value) << text;
+
+    const std::pair<const char*, const char*> dates[] = {
+        {"2015/06/30", "2015/06/30"}, {"2015-6-3", "2015/06/03"},  {"2015/6/30", "2015/06/30"},
+        {"ReadingDate", "ReadingDate"}, {"2015/02/30", "2015/02/30"}, {"30.06.2015", "30.06.2015"},
+        {"2015/06-30", "2015/06-30"}, {"", ""},
+    };
+    for (const auto& [text, expected] : dates)
+        EXPECT_EQ(dateCellText(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+
+    EXPECT_GT(fittedWidth(QStringLiteral("150361001 2015/06/30 14:02:11")), fittedWidth(QStringLiteral("DateTime Key")));
+    EXPECT_GT(fittedWidth(QStringLiteral("12.50")), 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// The export command on a grid of its own.
+
+class Export : public ::testing::Test {
+protected:
+    QString workbookPath() const { return env.dataFolder() + QStringLiteral("/Datasheet.xlsx"); }
+    rv::test::TestEnv env;
+};
+
+TEST_F(Export, AHeaderOnlyGridGivesOneRowOfHeadersWithFittedColumns) {
+    const auto grid = gridOf(datasheetHeaders(), {});
+    FlexGridToExcel(*env.state, *grid, 1, kColumns, 1, kId);
+    ASSERT_EQ(env.shell.opened, QStringList{workbookPath()});
+    EXPECT_TRUE(env.prompts.calls().empty());
+    const Workbook book = readWorkbook(workbookPath());
+    ASSERT_TRUE(book.readable);
+    EXPECT_EQ(book.sheetName, kId);
+    EXPECT_EQ(book.rows(), 1);
+    const QString columns = QStringLiteral("ABCDEFGHIJ");
+    for (int c = 0; c < 10; ++c) {
+        const QString ref = columns.at(c) + QStringLiteral("1");
+        EXPECT_EQ(book.text(ref), headerText(c)) << qPrintable(ref);
+        EXPECT_FALSE(book.isNumber(ref));
+        EXPECT_GT(book.width(c + 1), 0.0) << c;
+    }
+    EXPECT_TRUE(book.text(QStringLiteral("K1")).isEmpty());  // the last grid column is not copied
+    EXPECT_EQ(book.width(11), 0.0);
+    // Each column fits its own header.
+    EXPECT_GT(book.width(10), book.width(3));  // "PlotTemporal" against "R. Time"
+    EXPECT_GT(book.width(1), book.width(4));   // "DateTime Key" against "ChannelT"
+}
+
+TEST_F(Export, AnEmptySheetNameKeepsTheDefaultAndTheFileIsReplacedEachTime) {
+    const auto first = gridOf({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                              {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}});
+    FlexGridToExcel(*env.state, *first, 2, 3, 1, QString());
+    const auto second = gridOf({QStringLiteral("x"), QStringLiteral("y")}, {});
+    FlexGridToExcel(*env.state, *second, 1, 2, 1, QStringLiteral("bad/name"));
+    const Workbook book = readWorkbook(workbookPath());
+    ASSERT_TRUE(book.readable);
+    EXPECT_EQ(book.sheetName, QStringLiteral("Sheet1"));
+    EXPECT_EQ(book.text(QStringLiteral("A1")), QStringLiteral("x"));
+    EXPECT_EQ(book.rows(), 1);
+    // Only the workbook itself is left in the data folder.
+    EXPECT_TRUE(QDir(env.dataFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+}
+
+// Restores the process's numeric locale when a test ends.
+struct NumericLocaleKeeper {
+    NumericLocaleKeeper() : saved(std::setlocale(LC_NUMERIC, nullptr)) {}
+    ~NumericLocaleKeeper() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    std::string saved;
+};
+
+TEST_F(Export, NumbersAreWrittenWithAPointUnderACommaLocaleWhichIsThenRestored) {
+    const NumericLocaleKeeper keeper;
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed";
+    ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    const auto grid = gridOf({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Value"),
+                              QStringLiteral("Small"), QStringLiteral("Last")},
+                             {{QStringLiteral("a"), QStringLiteral("2015/06/30"), QStringLiteral("12.50"),
+                               QStringLiteral("-0.25"), QStringLiteral("9.5")}});
+    FlexGridToExcel(*env.state, *grid, 2, 5, 1, kId);
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), "de_DE.UTF-8");
+
+    const Workbook book = readWorkbook(workbookPath());
+    ASSERT_TRUE(book.readable);
+    EXPECT_TRUE(book.isNumber(QStringLiteral("C2")));
+    EXPECT_EQ(book.text(QStringLiteral("C2")), QStringLiteral("12.5"));
+    EXPECT_EQ(book.text(QStringLiteral("D2")), QStringLiteral("-0.25"));
+    EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("2015/06/30"));
+    EXPECT_FALSE(book.isNumber(QStringLiteral("B2")));
+    EXPECT_TRUE(book.text(QStringLiteral("E2")).isEmpty());  // last column
+    for (const auto& [column, width] : book.widths)
+        EXPECT_FALSE(width.contains(QLatin1Char(','))) << column << " " << qPrintable(width);
+    EXPECT_FALSE(QString::fromUtf8(zipEntry(workbookPath(), "xl/worksheets/sheet1.xml"))
+                     .contains(QStringLiteral("<v>12,5</v>")));
+}
+
+TEST_F(Export, AFileThatCannotBeWrittenIsNamedAndLoggedAndNothingElseHappens) {
+    // A folder where the workbook should be: the file cannot be replaced.
+    ASSERT_TRUE(QDir().mkpath(workbookPath()));
+    const auto grid = gridOf(datasheetHeaders(), {});
+    FlexGridToExcel(*env.state, *grid, 1, kColumns, 1, kId);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    const auto& message = env.prompts.calls()[0];
+    EXPECT_TRUE(message.text.contains(QDir::toNativeSeparators(workbookPath()))) << qPrintable(message.text);
+    EXPECT_EQ(message.icon, Icon::Exclamation);
+    EXPECT_EQ(message.title, QStringLiteral("Quellstone's Rockvisor"));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" Module1_FlexGridToExcel"))) << qPrintable(env.readLog());
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+    EXPECT_TRUE(QFileInfo(workbookPath()).isDir());
+    EXPECT_EQ(QDir(env.dataFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The datasheet through the main window.
+
+struct Reading {
+    QDateTime at;
+    QVariant channelT;
+    QVariant channel1;
+    QVariant channel2;
+    QVariant temporal;
+    QVariant spatial;
+};
+
+class Datasheet : public WindowTest {
+protected:
+    void arrange(const std::vector<Reading>& readings) {
+        env.addSensor(kId);
+        auto db = env.open();
+        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
+                                   "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const Reading& r : readings) {
+            ins.reset();
+            ins.bind(1, readingKey(kId, r.at).toStdString());
+            ins.bind(2, readingDateText(r.at.date()).toStdString());
+            ins.bind(3, readingTimeText(r.at.time()).toStdString());
+            ins.bind(4, fullDateText(r.at).toStdString());
+            bindValue(ins, 5, r.channelT);
+            bindValue(ins, 6, r.channel1);
+            bindValue(ins, 7, r.channel2);
+            bindValue(ins, 8, r.temporal);
+            bindValue(ins, 9, r.spatial);
+            ins.exec();
+        }
+        // Every write to the reading table is counted.
+        db->exec("CREATE TABLE writes (n INTEGER)");
+        db->exec("CREATE TRIGGER counted AFTER UPDATE ON `150361001` BEGIN INSERT INTO writes VALUES (1); END");
+    }
+    // Three readings, stored out of time order; the second has no Plottemporal.
+    void arrangeThree() {
+        arrange({
+            {QDateTime(QDate(2015, 6, 3), QTime(8, 0)), QStringLiteral("21.0"), QStringLiteral("3.00"), QVariant(), 1, 1},
+            {QDateTime(QDate(2015, 6, 1), QTime(8, 0)), QStringLiteral("20.0"), QStringLiteral("1.00"), QVariant(), 1, 0},
+            {QDateTime(QDate(2015, 6, 2), QTime(8, 0)), QStringLiteral("20.5"), QStringLiteral("2.00"),
+             QStringLiteral("7.25"), QVariant(), 0},
+        });
+    }
+    void toReadings() {
+        ui->SSTab1->setCurrentIndex(2);
+        env.prompts.clear();
+    }
+    // Opens the datasheet from the readings panel, runs `act` on it and
+    // closes it (a window that refuses to close is a failure).
+    void withDatasheet(const std::function<void(frmDatasheet&)>& act) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<frmDatasheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            opened = true;
+            act(*sheet);
+            if (sheet->isVisible())
+                sheet->close();
+            if (sheet->isVisible()) {
+                ADD_FAILURE() << "the datasheet refused to close";
+                sheet->QDialog::done(0);
+            }
+        });
+        ui->imgDatasheet->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(opened) << "the datasheet did not open";
+    }
+    static QTableView* view(frmDatasheet& sheet) { return sheet.ui()->MSFlexGrid1; }
+    static void select(frmDatasheet& sheet, int row, int column) {
+        view(sheet)->setCurrentIndex(sheet.grid().index(row, column));
+    }
+    static void clickCell(frmDatasheet& sheet, int row, int column) {
+        QTableView* v = view(sheet);
+        const QRect rect = v->visualRect(sheet.grid().index(row, column));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    static bool shownFlag(frmDatasheet& sheet, int row, int column) {
+        return sheet.grid().data(sheet.grid().index(row, column), DatasheetModel::FlagRole).toBool();
+    }
+    QVariant storedReading(const QString& day, const QString& column) const {
+        auto db = env.open();
+        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
+                                   QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+                                      .toStdString());
+        st.bind(1, day.toStdString());
+        if (!st.executeStep())
+            return QStringLiteral("<no such reading>");
+        return columnValue(st, 0);
+    }
+    int writes() const { return count(QStringLiteral("SELECT count(*) FROM writes")); }
+    void forgetWrites() const { env.open()->exec("DELETE FROM writes"); }
+};
+
+TEST_F(Datasheet, ASensorWithoutReadingsShowsNoReadings) {
+    env.addSensor(kId);
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Rockvisor DataSheet"));
+        EXPECT_EQ(sheet.ui()->lblHeader->text(), QStringLiteral("Data for Sensor 150361001"));
+        const DatasheetModel& grid = sheet.grid();
+        EXPECT_EQ(grid.rowCount(), 0);
+        ASSERT_EQ(grid.columnCount(), 1);
+        EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("No Readings"));
+        QTest::keyClicks(view(sheet), QStringLiteral("1-"));
+        EXPECT_FALSE(sheet.GridChanged());
+    });
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
+    EXPECT_TRUE(env.readLog().isEmpty()) << qPrintable(env.readLog());
+}
+
+TEST_F(Datasheet, ShowsEveryReadingInTimeOrderWithItsFlags) {
+    arrangeThree();
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        const DatasheetModel& grid = sheet.grid();
+        ASSERT_EQ(grid.rowCount(), 3);
+        ASSERT_EQ(grid.columnCount(), kColumns);
+        for (int c = 0; c < kColumns; ++c)
+            EXPECT_EQ(grid.headerData(c, Qt::Horizontal).toString(), headerText(c));
+        auto cell = [&](int r, int c) { return grid.data(grid.index(r, c)).toString(); };
+        EXPECT_EQ(cell(0, 0), QStringLiteral("150361001 2015/06/01 08:00:00"));
+        EXPECT_EQ(cell(1, 1), QStringLiteral("2015/06/02"));
+        EXPECT_EQ(cell(2, 2), QStringLiteral("08:00:00"));
+        EXPECT_EQ(cell(0, 3), QStringLiteral("20.0"));
+        EXPECT_EQ(cell(2, 4), QStringLiteral("3.00"));
+        EXPECT_EQ(cell(1, 5), QStringLiteral("7.25"));
+        EXPECT_TRUE(cell(0, 5).isEmpty());  // null
+        // PlotTemporal shows only its picture; a null one shows plotted.
+        EXPECT_TRUE(cell(1, kTemporalColumn).isEmpty());
+        EXPECT_TRUE(shownFlag(sheet, 1, kTemporalColumn));
+        EXPECT_TRUE(shownFlag(sheet, 0, kTemporalColumn));
+        EXPECT_FALSE(shownFlag(sheet, 1, kSpatialColumn));
+        EXPECT_TRUE(shownFlag(sheet, 2, kSpatialColumn));
+        EXPECT_EQ(cell(1, kSpatialColumn), QStringLiteral("False"));
+        EXPECT_EQ(cell(2, kSpatialColumn), QStringLiteral("True"));
+        const QIcon on = grid.data(grid.index(2, kSpatialColumn), Qt::DecorationRole).value<QIcon>();
+        const QIcon off = grid.data(grid.index(1, kSpatialColumn), Qt::DecorationRole).value<QIcon>();
+        EXPECT_FALSE(on.isNull());
+        EXPECT_FALSE(off.isNull());
+        EXPECT_NE(on.cacheKey(), off.cacheKey());
+
+        const QHeaderView* header = view(sheet)->horizontalHeader();
+        const int dpi = view(sheet)->logicalDpiX();
+        // At least as wide as given, and wide enough for the first reading in the window's font.
+        const QFontMetrics metrics = view(sheet)->fontMetrics();
+        EXPECT_GE(header->sectionSize(0), twipsToPixels(2600, dpi));
+        EXPECT_GE(header->sectionSize(1), twipsToPixels(11 * 120, dpi));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(header->sectionSize(c), metrics.horizontalAdvance(cell(0, c))) << c;
+        EXPECT_EQ(view(sheet)->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    });
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(Datasheet, AMissingReadingTableIsCreatedAndShowsNoReadings) {
+    arrangeThree();
+    start();
+    toReadings();
+    env.open()->exec("DROP TABLE `150361001`");
+    withDatasheet([&](frmDatasheet& sheet) {
+        EXPECT_EQ(sheet.grid().rowCount(), 0);
+        EXPECT_EQ(sheet.grid().headerData(0, Qt::Horizontal).toString(), QStringLiteral("No Readings"));
+    });
+    ASSERT_FALSE(env.prompts.calls().empty());
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The data table for Sensor 150361001 could not be found")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
+}
+
+TEST_F(Datasheet, TypingEditsChannelCellsOnly) {
+    arrangeThree();
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();  // opening stored the panel's reading
+        QTableView* v = view(sheet);
+        const DatasheetModel& grid = sheet.grid();
+        select(sheet, 0, 5);  // Channel2 of the first reading, empty
+        QTest::keyClicks(v, QStringLiteral("12.5"));
+        EXPECT_EQ(grid.text(0, 5), QStringLiteral("12.5"));
+        QTest::keyClick(v, Qt::Key_Backspace);
+        QTest::keyClick(v, Qt::Key_Backspace);
+        EXPECT_EQ(grid.text(0, 5), QStringLiteral("12"));
+        EXPECT_TRUE(sheet.GridChanged());
+
+        QTest::keyClick(v, Qt::Key_Minus);
+        ASSERT_EQ(env.prompts.calls().size(), 1U);
+        EXPECT_EQ(env.prompts.calls()[0].text, notNumberMessage());
+        EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Quellstone's Rockvisor"));
+        EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Information);
+        EXPECT_EQ(grid.text(0, 5), QStringLiteral("12"));
+
+        for (int column = 0; column <= 2; ++column) {
+            env.prompts.clear();
+            select(sheet, 1, column);
+            const QString before = grid.text(1, column);
+            QTest::keyClicks(v, QStringLiteral("7"));
+            EXPECT_EQ(env.prompts.texts(), QStringList{notChannelMessage()}) << column;
+            EXPECT_EQ(grid.text(1, column), before);
+        }
+        env.prompts.clear();
+    });
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel2")), QVariant(QStringLiteral("12")));
+    // Every reading was written back, unchanged values as they were.
+    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel2")), QVariant(QStringLiteral("7.25")));
+    EXPECT_TRUE(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel3")).isNull());
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("ReadingTime")),
+              QVariant(QStringLiteral("08:00:00")));
+    // A null Plottemporal showed plotted and is now stored so.
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")), QVariant(1LL));
+}
+
+TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
+    arrangeThree();
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();  // opening stored the panel's reading
+        EXPECT_TRUE(shownFlag(sheet, 0, kTemporalColumn));
+        clickCell(sheet, 0, kTemporalColumn);
+        EXPECT_FALSE(shownFlag(sheet, 0, kTemporalColumn));
+        clickCell(sheet, 0, kTemporalColumn);
+        EXPECT_TRUE(shownFlag(sheet, 0, kTemporalColumn));
+        EXPECT_TRUE(sheet.GridChanged());
+        // A cell without a picture is left alone.
+        clickCell(sheet, 0, 4);
+        EXPECT_EQ(sheet.grid().text(0, 4), QStringLiteral("1.00"));
+        // PlotSpatial switched once, its text follows the picture.
+        clickCell(sheet, 2, kSpatialColumn);
+        EXPECT_FALSE(shownFlag(sheet, 2, kSpatialColumn));
+        EXPECT_EQ(sheet.grid().data(sheet.grid().index(2, kSpatialColumn)).toString(), QStringLiteral("False"));
+    });
+    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Plottemporal")), QVariant(1LL));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")), QVariant(1LL));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("PlotSpatial")), QVariant(0LL));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")), QVariant(QStringLiteral("1.00")));
+}
+
+TEST_F(Datasheet, ClosingWithoutAnEditWritesNothingAndReturnsToTheReadingShown) {
+    arrangeThree();
+    start();
+    toReadings();
+    window->readings().imgPrevData_Click();
+    ASSERT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 3"));
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();
+        // Tab walks the cells and wraps from the last one to the first.
+        select(sheet, 2, kSpatialColumn);
+        QTest::keyClick(view(sheet), Qt::Key_Tab);
+        EXPECT_EQ(view(sheet)->currentIndex(), sheet.grid().index(0, 0));
+        QTest::keyClick(view(sheet), Qt::Key_Tab);
+        EXPECT_EQ(view(sheet)->currentIndex(), sheet.grid().index(0, 1));
+        EXPECT_FALSE(sheet.GridChanged());
+    });
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(ui->txtReadingID->text(), QStringLiteral("150361001 2015/06/02 08:00:00"));
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
+    arrangeThree();
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();  // opening stored the panel's reading
+        select(sheet, 1, 4);  // Channel1 "2.00" of 2015/06/02
+        QTest::keyClicks(view(sheet), QStringLiteral(".5"));
+        EXPECT_EQ(sheet.grid().text(1, 4), QStringLiteral("2.00.5"));
+        select(sheet, 0, 0);
+        sheet.close();
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(env.prompts.calls().size(), 1U);
+        EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+            QStringLiteral("The value \"2.00.5\" of Channel1 in reading 150361001 2015/06/02 08:00:00 is not a number.")))
+            << qPrintable(env.prompts.calls()[0].text);
+        EXPECT_EQ(view(sheet)->currentIndex(), sheet.grid().index(1, 4));
+        EXPECT_EQ(writes(), 0);
+        QTest::keyClick(view(sheet), Qt::Key_Backspace);
+        QTest::keyClick(view(sheet), Qt::Key_Backspace);
+        env.prompts.clear();
+    });
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")), QVariant(QStringLiteral("2.00")));
+    EXPECT_EQ(writes(), 3);
+}
+
+TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
+    arrangeThree();
+    {
+        // The second reading cannot be written.
+        auto db = env.open();
+        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON `150361001` WHEN OLD.ReadingDate = '2015/06/02' "
+                 "BEGIN SELECT RAISE(ABORT, 'the reading is locked'); END");
+    }
+    start();
+    toReadings();
+    env.prompts.answer(Answer::Yes);  // keep the window open once
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();  // opening stored the panel's reading
+        select(sheet, 0, 3);
+        QTest::keyClick(view(sheet), Qt::Key_Backspace);
+        EXPECT_EQ(sheet.grid().text(0, 3), QStringLiteral("20."));
+        sheet.close();
+        EXPECT_TRUE(sheet.isVisible());
+        ASSERT_EQ(env.prompts.calls().size(), 1U);
+        EXPECT_TRUE(env.prompts.calls()[0].text.contains(QStringLiteral("the reading is locked")));
+        EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNo);
+        EXPECT_EQ(sheet.grid().text(0, 3), QStringLiteral("20."));  // the change is still there
+        // The second time the user gives up (the scripted answer is No).
+    });
+    EXPECT_EQ(env.prompts.calls().size(), 2U);
+    // The transaction was rolled back: not even the readings before the failing one changed.
+    EXPECT_EQ(writes(), 0);
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("ChannelT")), QVariant(QStringLiteral("20.0")));
+    EXPECT_TRUE(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")).isNull());
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" frmDatasheet.G_ReadValuesFromGrid")));
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));  // the panel is back on its reading
+}
+
+TEST_F(Datasheet, AValueOnThePanelThatIsNotANumberKeepsTheDatasheetClosed) {
+    arrangeThree();
+    start();
+    toReadings();
+    ui->txtChannel_2->setText(QStringLiteral("1.2.3"));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* sheet = qobject_cast<frmDatasheet*>(QApplication::activeModalWidget())) {
+            opened = true;
+            sheet->close();
+        }
+    });
+    ui->imgDatasheet->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2")));
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));
+}
+
+TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
+    arrangeThree();
+    start();
+    toReadings();
+    const QString path = env.dataFolder() + QStringLiteral("/Datasheet.xlsx");
+    withDatasheet([&](frmDatasheet& sheet) {
+        select(sheet, 2, 5);
+        QTest::keyClicks(view(sheet), QStringLiteral("4.5"));  // typed, not yet stored
+        sheet.ui()->Image1->click();
+        EXPECT_EQ(env.shell.opened, QStringList{path});
+    });
+    const Workbook book = readWorkbook(path);
+    ASSERT_TRUE(book.readable);
+    EXPECT_EQ(book.sheetName, kId);
+    EXPECT_EQ(book.rows(), 4);
+    EXPECT_EQ(book.text(QStringLiteral("A1")), QStringLiteral("DateTime Key"));
+    EXPECT_EQ(book.text(QStringLiteral("J1")), QStringLiteral("PlotTemporal"));
+    EXPECT_EQ(book.text(QStringLiteral("A2")), QStringLiteral("150361001 2015/06/01 08:00:00"));
+    EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("2015/06/01"));
+    EXPECT_FALSE(book.isNumber(QStringLiteral("B2")));
+    EXPECT_EQ(book.text(QStringLiteral("C4")), QStringLiteral("08:00:00"));
+    EXPECT_TRUE(book.isNumber(QStringLiteral("D2")));
+    EXPECT_EQ(book.text(QStringLiteral("D2")), QStringLiteral("20"));
+    EXPECT_EQ(book.text(QStringLiteral("D3")), QStringLiteral("20.5"));
+    EXPECT_EQ(book.text(QStringLiteral("F3")), QStringLiteral("7.25"));
+    EXPECT_EQ(book.text(QStringLiteral("F4")), QStringLiteral("4.5"));
+    EXPECT_TRUE(book.text(QStringLiteral("F2")).isEmpty());
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_TRUE(book.text(QStringLiteral("J%1").arg(row)).isEmpty()) << row;  // pictures only
+        EXPECT_TRUE(book.text(QStringLiteral("K%1").arg(row)).isEmpty()) << row;  // not copied
+    }
+    EXPECT_GT(book.width(1), book.width(2));  // the key is wider than the date
+    EXPECT_GT(book.width(2), 0.0);
+}
+
+} // namespace
