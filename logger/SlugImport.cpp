@@ -66,7 +66,7 @@ void SlugImport::imgAddSlugData_Click() {
                     vbCrLf + vbCrLf +
                     QStringLiteral("This may cause undesirable results including corruption and "
                                    "loss of database"),
-                Buttons::YesNo, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
+                Buttons::YesNo, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"), Answer::No);
             if (a != Answer::Yes)
                 return;
         }

@@ -19,7 +19,8 @@ QWidget* dialogParent() {
 }
 } // namespace
 
-Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) {
+Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                         std::optional<Answer> defaultButton) {
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
     QString shown = text;
@@ -55,6 +56,22 @@ Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const 
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    if (defaultButton) {
+        switch (*defaultButton) {
+        case Answer::OK:
+            box.setDefaultButton(QMessageBox::Ok);
+            break;
+        case Answer::Cancel:
+            box.setDefaultButton(QMessageBox::Cancel);
+            break;
+        case Answer::Yes:
+            box.setDefaultButton(QMessageBox::Yes);
+            break;
+        case Answer::No:
+            box.setDefaultButton(QMessageBox::No);
+            break;
+        }
     }
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -114,8 +131,9 @@ int ScriptedPrompts::count(const QString& text) const {
     return n;
 }
 
-Answer ScriptedPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) {
-    calls_.push_back({Kind::Message, text, title, icon, buttons});
+Answer ScriptedPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                               std::optional<Answer> defaultButton) {
+    calls_.push_back({Kind::Message, text, title, icon, buttons, defaultButton});
     if (!answers_.empty()) {
         const Answer a = answers_.front();
         answers_.pop_front();
@@ -133,13 +151,13 @@ Answer ScriptedPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, 
 
 std::optional<QString> ScriptedPrompts::InputBox(const QString& prompt, const QString& title,
                                                  const QString& /*defaultText*/) {
-    calls_.push_back({Kind::Input, prompt, title, Icon::None, Buttons::OKCancel});
+    calls_.push_back({Kind::Input, prompt, title, Icon::None, Buttons::OKCancel, std::nullopt});
     return next(inputs_);
 }
 
 std::optional<QString> ScriptedPrompts::OpenFileName(const QString& caption, const QString& /*folder*/,
                                                      const QString& /*filter*/) {
-    calls_.push_back({Kind::OpenFile, caption, {}, Icon::None, Buttons::OKCancel});
+    calls_.push_back({Kind::OpenFile, caption, {}, Icon::None, Buttons::OKCancel, std::nullopt});
     return next(files_);
 }
 

@@ -24,9 +24,10 @@ inline const QString vbCrLf = QStringLiteral("\r\n");
 class Prompts {
 public:
     virtual ~Prompts() = default;
-    // A message box. An empty title shows the application's title.
+    // A message box. An empty title shows the application's title; without a
+    // default button the first one (OK or Yes) is the default.
     virtual Answer MsgBox(const QString& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
-                          const QString& title = {}) = 0;
+                          const QString& title = {}, std::optional<Answer> defaultButton = std::nullopt) = 0;
     // The input box: the typed text, or nothing when cancelled.
     virtual std::optional<QString> InputBox(const QString& prompt, const QString& title = {},
                                             const QString& defaultText = {}) = 0;
@@ -40,7 +41,8 @@ QString applicationTitle();
 
 class QtPrompts final : public Prompts {
 public:
-    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                  std::optional<Answer> defaultButton) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
@@ -59,6 +61,7 @@ public:
         QString title;
         Icon icon = Icon::None;
         Buttons buttons = Buttons::OK;
+        std::optional<Answer> defaultButton;
     };
 
     void answer(Answer a) { answers_.push_back(a); }
@@ -73,7 +76,8 @@ public:
     int count(const QString& text) const;
     void clear() { calls_.clear(); }
 
-    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
+                  std::optional<Answer> defaultButton) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& folder,

@@ -557,6 +557,7 @@ TEST_F(LoggerImport, AFileNotNamedForTheSensorIsImportedOnlyWhenTheUserSaysSo) {
             EXPECT_EQ(calls[1].buttons, Buttons::YesNo);
             EXPECT_EQ(calls[1].icon, Icon::Exclamation);
             EXPECT_EQ(calls[1].title, QStringLiteral("Quellstone's ROCKVISOR"));
+            EXPECT_EQ(calls[1].defaultButton, Answer::No);
         }
     }
 
