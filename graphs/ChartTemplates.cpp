@@ -170,16 +170,6 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     connect(chart_, &QCustomPlot::mousePress, this, &ChartView::onMousePress);
     connect(chart_, &QCustomPlot::mouseRelease, this, &ChartView::onMouseRelease);
     connect(chart_->selectionRect(), &QCPSelectionRect::accepted, this, &ChartView::onZoomRect);
-    connect(chart_, &QCustomPlot::legendClick, this, [this](QCPLegend*, QCPAbstractLegendItem* item, QMouseEvent*) {
-        if (auto* entry = qobject_cast<QCPPlottableLegendItem*>(item)) {
-            entry->plottable()->setVisible(!entry->plottable()->visible());
-            chart_->replot();
-        }
-    });
-    connect(chart_, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int index, QMouseEvent*) {
-        if (auto* g = qobject_cast<QCPGraph*>(p))
-            onSeriesClick(g, index);
-    });
     chart_->setCursor(Qt::CrossCursor);
 }
 
@@ -285,7 +275,24 @@ void ChartView::onMousePress(QMouseEvent* event) {
     }
 }
 
-void ChartView::onMouseRelease(QMouseEvent*) { chart_->setSelectionRectMode(QCP::srmCustom); }
+void ChartView::onMouseRelease(QMouseEvent* event) {
+    chart_->setSelectionRectMode(QCP::srmCustom);
+    if (event->button() != Qt::LeftButton || (event->pos() - pressPos_).manhattanLength() > 3)
+        return;
+    // A click: on a legend entry it ticks or unticks the entry, on a series it
+    // shows the value of the nearest point.
+    for (int i = 0; i < chart_->legend->itemCount(); ++i) {
+        auto* entry = qobject_cast<QCPPlottableLegendItem*>(chart_->legend->item(i));
+        if (entry && entry->outerRect().contains(event->pos())) {
+            entry->plottable()->setVisible(!entry->plottable()->visible());
+            chart_->replot();
+            return;
+        }
+    }
+    int dataIndex = -1;
+    if (auto* g = qobject_cast<QCPGraph*>(chart_->plottableAt(event->pos(), false, &dataIndex)))
+        onSeriesClick(g, dataIndex);
+}
 
 void ChartView::onZoomRect(const QRect& rect, QMouseEvent* event) {
     const QRect r = rect.normalized();

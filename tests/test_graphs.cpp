@@ -8,7 +8,9 @@
 #include "readings/ReadingRules.h"
 #include "support/WindowTest.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTest>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -332,6 +334,88 @@ TEST_F(GraphTabsTest, AFailingRowEndsTheLoadPassAndKeepsTheRowsBefore) {
     ui->SSTab1->setCurrentIndex(5);
     EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #11: Division by zero G_GetTemporalLoadData")));
     EXPECT_TRUE(std::isnan(stored(QStringLiteral("Load1"), 1)));
+}
+
+} // namespace
+
+namespace {
+
+void drag(QWidget* w, QPoint from, QPoint to) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint p = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+}
+
+TEST_F(GraphTabsTest, TheChartAnswersTheLegendZoomAxisDragAndClicks) {
+    arrange(three());
+    start();
+    window->resize(1280, 800);
+    window->show();
+    ui->SSTab1->setCurrentIndex(3);
+    QCustomPlot* chart = ui->ChartT;
+    chart->replot();
+    QApplication::processEvents();
+    ChartView* t = view(3);
+
+    // Unticking a legend entry hides its series; ticking shows it again.
+    QCPGraph* temperature = t->series(0);
+    const QRect entry = chart->legend->itemWithPlottable(temperature)->rect();
+    QTest::mouseClick(chart, Qt::LeftButton, {}, entry.center());
+    EXPECT_FALSE(temperature->visible());
+    QTest::mouseClick(chart, Qt::LeftButton, {}, entry.center());
+    EXPECT_TRUE(temperature->visible());
+
+    // Left to right zooms into the rectangle; right to left returns to the whole graph.
+    const QCPRange home = chart->xAxis->range();
+    const QRect area = chart->axisRect()->rect();
+    drag(chart, area.topLeft() + QPoint(area.width() / 4, 20), area.topLeft() + QPoint(area.width() / 2, 120));
+    EXPECT_LT(chart->xAxis->range().size(), home.size() * 0.5);
+    drag(chart, area.topLeft() + QPoint(area.width() / 2, 20), area.topLeft() + QPoint(area.width() / 4, 120));
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, home.lower);
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, home.upper);
+
+    // Dragging the bottom axis scrolls it.
+    const int axisY = area.bottom() + 8;
+    drag(chart, QPoint(area.center().x(), axisY), QPoint(area.center().x() - 100, axisY));
+    EXPECT_GT(chart->xAxis->range().lower, home.lower);
+    EXPECT_NEAR(chart->xAxis->range().size(), home.size(), home.size() * 1e-9);
+
+    // Clicking a point of a series shows its value below the chart.
+    t->resetView();
+    QCPGraph* ring = t->series(6);
+    const auto last = ring->data()->at(2);
+    const QPoint point(static_cast<int>(chart->xAxis->coordToPixel(last->key)),
+                       static_cast<int>(chart->yAxis->coordToPixel(last->value)));
+    QTest::mouseClick(chart, Qt::LeftButton, {}, point);
+    EXPECT_EQ(t->annotation(), QStringLiteral("Welded Ring — 2015/06/03 08:00:00: 0.300"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    const double zero3 = stored(QStringLiteral("zero3"), 3);
+    const double zero4 = stored(QStringLiteral("zero4"), 3);
+    {
+        auto db = env.open();
+        db->exec("UPDATE `150361001` SET Channel3 = 'abc', Channel1 = '12.95' WHERE ReadingDate = '2015/06/03'");
+    }
+    ui->SSTab1->setCurrentIndex(0);
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #13: Type mismatch G_SetZeros")));
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.45, 1e-9);      // reached: recomputed
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero3"), 3), zero3);        // not reached: kept
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero4"), 3), zero4);
+    EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.30 - 0.45, 1e-9);  // the rest of the row still computed
 }
 
 } // namespace
