@@ -5,7 +5,6 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QStyledItemDelegate>
 
 #include <memory>
 #include <vector>
@@ -50,11 +49,5 @@ private:
 };
 
 // Paints the append mark centred in its cell.
-class MarkDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override;
-};
 
 } // namespace rv

@@ -1,5 +1,7 @@
 #include "logger/frmSlugData.h"
 
+#include "platform/PictureDelegate.h"
+
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "logger/LoggerAppend.h"
@@ -48,7 +50,7 @@ frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& pan
     model_ = new LoggerGridModel(this);
     QTableView* grid = ui_->MSFlexGrid1;
     grid->setModel(model_);
-    grid->setItemDelegateForColumn(LoggerGridModel::kMarkColumn, new MarkDelegate(grid));
+    grid->setItemDelegateForColumn(LoggerGridModel::kMarkColumn, new CentredPictureDelegate(grid));
     // One fixed heading row and no fixed column; every row the same height,
     // so that a file of 100,000 lines is laid out at once.
     grid->verticalHeader()->setVisible(false);

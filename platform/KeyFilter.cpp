@@ -25,6 +25,21 @@ int keyAscii(int key, const QString& text) {
     return text.at(0).unicode();
 }
 
+int numberKeyFilter(int keyAscii) {
+    switch (keyAscii) {
+    case 8:
+    case 9:
+    case 13:
+    case 44:
+    case 45:
+    case 46:
+    case 127:
+        return keyAscii;
+    default:
+        return keyAscii >= '0' && keyAscii <= '9' ? keyAscii : 0;
+    }
+}
+
 KeyPressFilter::KeyPressFilter(QWidget* target, Handler handler) : QObject(target), handler_(std::move(handler)) {
     target->installEventFilter(this);
 }

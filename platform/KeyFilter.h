@@ -15,6 +15,10 @@ namespace rv {
 // The character code of a key event, or -1 when the key has no character.
 int keyAscii(int key, const QString& text);
 
+// The filter of the boxes that take a number: Backspace, Tab, Enter, ",",
+// "-", ".", the digits and Delete pass; every other key is discarded (0).
+int numberKeyFilter(int keyAscii);
+
 class KeyPressFilter : public QObject {
 public:
     using Handler = std::function<int(int keyAscii)>;

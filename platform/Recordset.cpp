@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 namespace rv {
@@ -74,73 +75,68 @@ bool isNumeric(const QVariant& v) {
 
 } // namespace
 
-void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
+namespace {
+
+// How a value is stored: null, an integer (booleans as 0/1), a real, or UTF-8
+// text (date-times as "yyyy-MM-dd HH:mm:ss", dates as "yyyy-MM-dd").
+template <typename Binder> void bindVariant(const QVariant& value, Binder&& bind) {
     if (!value.isValid() || value.isNull()) {
-        st.bind(index);
+        bind(nullptr);
         return;
     }
     switch (value.typeId()) {
     case QMetaType::Bool:
-        st.bind(index, value.toBool() ? 1 : 0);
-        break;
+        bind(static_cast<std::int64_t>(value.toBool() ? 1 : 0));
+        return;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        st.bind(index, static_cast<std::int64_t>(value.toLongLong()));
-        break;
-    case QMetaType::ULongLong:
-        st.bind(index, static_cast<std::int64_t>(value.toULongLong()));
-        break;
+        bind(static_cast<std::int64_t>(value.toLongLong()));
+        return;
     case QMetaType::Double:
     case QMetaType::Float:
-        st.bind(index, value.toDouble());
-        break;
+        bind(value.toDouble());
+        return;
     case QMetaType::QDateTime:
-        st.bind(index, value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
-        break;
+        bind(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+        return;
     case QMetaType::QDate:
-        st.bind(index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
-        break;
+        bind(value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8());
+        return;
     default:
-        st.bind(index, value.toString().toStdString());
-        break;
+        bind(value.toString().toUtf8());
+        return;
     }
 }
 
-namespace {
 void bindValue(SqlStatement& st, int index, const QVariant& value) {
-    if (!value.isValid() || value.isNull()) {
-        st.bindNull(index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        st.bind(index, static_cast<std::int64_t>(value.toBool() ? 1 : 0));
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        st.bind(index, static_cast<std::int64_t>(value.toLongLong()));
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        st.bind(index, value.toDouble());
-        break;
-    default: {
-        const QByteArray utf8 = value.typeId() == QMetaType::QDateTime
-                                    ? value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
-                                    : value.toString().toUtf8();
-        st.bind(index, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-        break;
-    }
-    }
+    bindVariant(value, [&](auto v) {
+        using T = decltype(v);
+        if constexpr (std::is_same_v<T, std::nullptr_t>)
+            st.bindNull(index);
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            st.bind(index, std::string_view(v.constData(), static_cast<std::size_t>(v.size())));
+        else
+            st.bind(index, v);
+    });
 }
+
 } // namespace
+
+void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
+    bindVariant(value, [&](auto v) {
+        using T = decltype(v);
+        if constexpr (std::is_same_v<T, std::nullptr_t>)
+            st.bind(index);
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            st.bind(index, v.toStdString());
+        else
+            st.bind(index, v);
+    });
+}
 
 QVariant columnValue(SQLite::Statement& st, int col) {
     const SQLite::Column c = st.getColumn(col);

@@ -1,5 +1,7 @@
 #include "readings/frmDatasheet.h"
 
+#include "platform/PictureDelegate.h"
+
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
@@ -29,26 +31,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
-// Draws a cell's picture centred, with no text beside it (the PlotTemporal column).
-class CentredPictureDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QIcon icon = opt.icon;
-        opt.icon = QIcon();
-        opt.features &= ~QStyleOptionViewItem::HasDecoration;
-        opt.text.clear();
-        const QWidget* widget = opt.widget;
-        QStyle* style = widget ? widget->style() : nullptr;
-        if (style)
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        const QRect target = QStyle::alignedRect(opt.direction, Qt::AlignCenter, opt.decorationSize, opt.rect);
-        icon.paint(painter, target);
-    }
-};
 
 } // namespace
 

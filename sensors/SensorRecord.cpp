@@ -271,18 +271,7 @@ int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
 }
 
 int SensorRecord::txtNode_KeyPress(int keyAscii) {
-    switch (keyAscii) {
-    case 8:
-    case 9:
-    case 13:
-    case 44:
-    case 45:
-    case 46:
-    case 127:
-        return keyAscii;
-    default:
-        return keyAscii >= '0' && keyAscii <= '9' ? keyAscii : 0;
-    }
+    return numberKeyFilter(keyAscii);
 }
 
 int SensorRecord::txtRecess_KeyPress(int keyAscii) {
