@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -114,5 +115,17 @@ int main(int argc, char* argv[]) {
     benchGraphs(data);
     benchDatasheet(data);
     benchLoggerImport(data);
+
+    // The whole run's peak memory: the window with 100,000 readings open, the
+    // graphs, the datasheet and the import all included.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:")) {
+                const double kib = line.mid(6).trimmed().split(' ').value(0).toDouble();
+                report("peak memory of the whole run", kib / 1024.0, "MB", "< 300 MB");
+            }
+        }
+    }
     return 0;
 }
