@@ -16,9 +16,9 @@ if [ "$1" = "--data-folder" ] && [ -n "$2" ]; then
 elif ! mkdir -p "$DATA" 2>/dev/null || [ ! -w "$DATA" ]; then
   DATA="${XDG_DATA_HOME:-$HOME/.local/share}/Quellstone/Rockvisor"
 fi
-if [ ! -f "$DATA/RockvisorVIREVOZA.mdb" ]; then
-  ./build/tools/rockvisor-tool init --demo --data-folder "$DATA"
-fi
+# Delivers the demonstration database when there is none, and the manual and
+# logo when they are missing; an existing database is never touched.
+./build/tools/rockvisor-tool init --demo --data-folder "$DATA" || true
 
 if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ]; then
   echo "No display is available, so the window cannot be shown here."

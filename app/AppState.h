@@ -88,6 +88,12 @@ struct AppState {
     QDate BatchStartDate;
     QDate BatchEndDate;
 
+    // Choices of the report window: OK pressed, and the contents chosen then.
+    bool ReportOK = false;
+    bool ReportCover = false;
+    bool ReportTemporal = false;
+    bool ReportSpatial = false;
+
     // Legend titles shared by the time graphs.
     std::array<QString, 12> NodeLabels;
 

@@ -4,12 +4,14 @@
 #include "app/ErrorLog.h"
 #include "app/GraphTabs.h"
 #include "graphs/Graphs.h"
-#include "help/frmSplash.h"
+#include "help/HelpLinks.h"
 #include "logger/SlugImport.h"
+#include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
 #include "readings/Datasheet.h"
 #include "readings/ReadingDeletion.h"
 #include "readings/ReadingsPanel.h"
+#include "reports/SensorReport.h"
 #include "sensors/AddSensor.h"
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
@@ -25,6 +27,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QThread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -46,7 +49,6 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     ui_->lblFilter->setVisible(false);
     ui_->lblW15->setVisible(false);
     ui_->lblW15LVL->setVisible(false);
-    connect(ui_->imgAbout, &QToolButton::clicked, this, &frmRockvisor::showAbout);
 
     record_ = new SensorRecord(s_, *ui_, this);
     navigation_ = new SensorNavigation(s_, *ui_, *record_, this);
@@ -58,6 +60,10 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     datasheet_ = new Datasheet(s_, *ui_, *readings_, this);
     graphs_ = new Graphs(s_, *ui_, this);
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
+    backups_ = new BackupRestore(s_, *ui_, *record_, *filter_,
+                                 {&OpenConnection, [this] { endRun(); }}, this);
+    report_ = new SensorReport(s_, *ui_, this, this);
+    help_ = new HelpLinks(s_, *ui_, this, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
         currentTab_ = now;
@@ -304,9 +310,12 @@ void frmRockvisor::closeEvent(QCloseEvent* event) {
         event->ignore();
 }
 
-void frmRockvisor::showAbout() {
-    frmSplash about(this);
-    about.exec();
+void frmRockvisor::endRun() {
+    ended_ = true;
+    close();
+    // Leaves the event loop when there is one (not while the window is tested).
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(1);
 }
 
 bool CompactDB(AppState& s, const QString& folder, const QString& fileName) {

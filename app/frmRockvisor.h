@@ -18,14 +18,17 @@ namespace rv {
 
 struct AppState;
 class AddSensor;
+class BackupRestore;
 class Datasheet;
 class GraphTabs;
 class Graphs;
+class HelpLinks;
 class ReadingDeletion;
 class ReadingsPanel;
 class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
+class SensorReport;
 class SlugImport;
 
 class frmRockvisor : public QMainWindow {
@@ -53,6 +56,14 @@ public:
     ReadingsPanel& readings() const { return *readings_; }
     ReadingDeletion& deletion() const { return *deletion_; }
     Graphs& graphs() const { return *graphs_; }
+    BackupRestore& backups() const { return *backups_; }
+    SensorReport& report() const { return *report_; }
+    HelpLinks& help() const { return *help_; }
+
+    // Ends the run at once (the database could not be opened again): nothing
+    // is stored or compacted, the window closes.
+    void endRun();
+    bool runEnded() const { return ended_; }
 
     // The tab-change sequence: what leaving previousTab stores and what
     // entering the selected tab loads.
@@ -66,7 +77,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void showAbout();
     void selectTabQuietly(int index);
 
     AppState& s_;
@@ -82,6 +92,9 @@ private:
     Datasheet* datasheet_ = nullptr;
     Graphs* graphs_ = nullptr;
     GraphTabs* graphTabs_ = nullptr;
+    BackupRestore* backups_ = nullptr;
+    SensorReport* report_ = nullptr;
+    HelpLinks* help_ = nullptr;
     int currentTab_ = 0;
     std::unique_ptr<SingleInstance> instance_;
     bool otherCopyRunning_ = false;

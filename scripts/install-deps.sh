@@ -8,7 +8,7 @@ PACKAGES="cmake ninja-build g++ pkg-config ccache
   libqcustomplot-dev libqcustomplot2.1-qt6
   libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev
-  locales-all xvfb xauth imagemagick"
+  locales-all fonts-dejavu-core xvfb xauth imagemagick"
 
 missing=""
 for p in $PACKAGES; do

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -217,6 +218,36 @@ DeliveryResult deliverDatabase(const QString& folder, bool demo) {
     result.message = QStringLiteral("Delivered %1%2.")
                          .arg(QDir::toNativeSeparators(path),
                               demo ? QStringLiteral(" with demonstration sensors") : QString());
+    return result;
+}
+
+DeliveryResult deliverFile(const QString& folder, const QString& name, const QString& source) {
+    DeliveryResult result;
+    const QString path = QDir(folder).filePath(name);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo::exists(path)) {
+        result.ok = true;
+        result.message = QStringLiteral("%1 is already there; it was left as it is.").arg(shown);
+        return result;
+    }
+    if (!QDir().mkpath(folder)) {
+        result.message = QStringLiteral("The folder %1 cannot be created.")
+                             .arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    QFile in(source);
+    QSaveFile out(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        result.message =
+            QStringLiteral("%1 cannot be delivered: %2 cannot be read.").arg(shown, source);
+        return result;
+    }
+    if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() || !out.commit()) {
+        result.message = QStringLiteral("%1 cannot be written.").arg(shown);
+        return result;
+    }
+    result.ok = true;
+    result.message = QStringLiteral("Delivered %1.").arg(shown);
     return result;
 }
 

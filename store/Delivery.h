@@ -23,6 +23,11 @@ struct DeliveryResult {
 // Writes <folder>/RockvisorVIREVOZA.mdb; refuses when the file already exists.
 DeliveryResult deliverDatabase(const QString& folder, bool demo);
 
+// Copies `source` (a file, or a resource ":/…") to <folder>/<name> when the
+// folder has no file of that name; an existing file is left as it is. The
+// file appears whole or not at all. ok is false when it cannot be delivered.
+DeliveryResult deliverFile(const QString& folder, const QString& name, const QString& source);
+
 // The Configuration row for type "61" and the Prefs row.
 void addDeliveredRows(SQLite::Database& db);
 

@@ -2,9 +2,11 @@
 //
 //   rockvisor-tool init [--demo] [--data-folder DIR]
 //
-// delivers the database file the program expects into its data folder; with
-// --demo it adds a few demonstration sensors with months of readings. An
-// existing database is never overwritten.
+// delivers the database file the program expects into its data folder, with
+// the user manual RockvisorManual.pdf and the logo qslogo.jpg of the reports;
+// with --demo the database gets a few demonstration sensors with months of
+// readings. An existing database is never overwritten; a manual or logo
+// missing from a data folder that has its database is added.
 
 #include "platform/DataFolder.h"
 #include "store/Delivery.h"
@@ -43,7 +45,16 @@ int main(int argc, char* argv[]) {
         }
     }
     const rv::DataFolders folders = rv::resolveDataFolders(args);
-    const rv::DeliveryResult result = rv::deliverDatabase(folders.appDataFolder, demo);
-    (result.ok ? out : err) << result.message << '\n';
-    return result.ok ? 0 : 1;
+    const rv::DeliveryResult database = rv::deliverDatabase(folders.appDataFolder, demo);
+    (database.ok ? out : err) << database.message << '\n';
+    // The manual and the logo travel inside this program.
+    bool filesOk = true;
+    for (const char* name : {"RockvisorManual.pdf", "qslogo.jpg"}) {
+        const QString file = QLatin1String(name);
+        const rv::DeliveryResult r =
+            rv::deliverFile(folders.appDataFolder, file, QStringLiteral(":/delivery/") + file);
+        (r.ok ? out : err) << r.message << '\n';
+        filesOk = filesOk && r.ok;
+    }
+    return database.ok && filesOk ? 0 : 1;
 }

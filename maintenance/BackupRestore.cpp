@@ -1,0 +1,267 @@
+#include "maintenance/BackupRestore.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "maintenance/Backups.h"
+#include "platform/Errors.h"
+#include "sensors/SensorFilter.h"
+#include "sensors/SensorNavigation.h"
+#include "sensors/SensorRecord.h"
+#include "store/Module1.h"
+#include "store/Schema.h"
+#include "ui_frmRockvisor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <filesystem>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace rv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
+
+// The engine's own copy of a database: a consistent snapshot of `from`
+// written to `to` (which must not exist), then forced to the disk.
+void engineCopy(const QString& from, const QString& to) {
+    {
+        SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement vacuum(db, "VACUUM INTO ?");
+        vacuum.bind(1, to.toStdString());
+        vacuum.exec();
+    }
+    QFile written(to);
+    if (!written.open(QIODevice::ReadWrite))
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("Permission denied ") + QDir::toNativeSeparators(to));
+#ifdef Q_OS_WIN
+    _commit(written.handle());
+#else
+    ::fsync(written.handle());
+#endif
+}
+
+// Puts `partial` in the place of `target` in one step (an existing target is replaced).
+void replaceWith(const QString& partial, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw RvError(err::PermissionDenied, QString::fromStdString(ec.message()) +
+                                                 QLatin1Char(' ') +
+                                                 QDir::toNativeSeparators(target));
+}
+
+} // namespace
+
+QString backupFileName(const QDate& day) {
+    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral(".mdb");
+}
+
+std::optional<QString> restoreSourceProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw RvError(err::FileNotFound,
+                      QStringLiteral("File not found ") + QDir::toNativeSeparators(path));
+    QFile readable(path);
+    if (!readable.open(QIODevice::ReadOnly))
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("Permission denied ") + QDir::toNativeSeparators(path));
+    readable.close();
+
+    const QString notOurs = QStringLiteral("The file ") + info.fileName() +
+                            QStringLiteral(" is not a Rockvisor database");
+    QStringList tables;
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
+        if (check != "ok")
+            return notOurs + QStringLiteral(" (the database is damaged).");
+        tables = userTables(db);
+    } catch (const SQLite::Exception&) {
+        return notOurs + QLatin1Char('.');
+    }
+    QStringList missing;
+    for (const QString& name : fixedTableNames()) {
+        if (!tables.contains(name, Qt::CaseInsensitive))
+            missing << name;
+    }
+    if (!missing.isEmpty())
+        return notOurs + QStringLiteral(" (it has no table ") + missing.join(QStringLiteral(", ")) +
+               QStringLiteral(").");
+    return std::nullopt;
+}
+
+bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
+    const QString backupFolder = folder + kBackupFolderName;
+    const QString target = backupFolder + QLatin1Char('/') + backupFileName(s.clock->today());
+    const QString partial = target + QStringLiteral(".partial");
+    try {
+        if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder))
+            throw RvError(err::PathNotFound, QStringLiteral("Path not found ") +
+                                                 QDir::toNativeSeparators(backupFolder));
+        if (QFileInfo::exists(partial) && !QFile::remove(partial))
+            throw RvError(err::PermissionDenied,
+                          QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
+        // The day's earlier backup stays until the new copy is complete.
+        engineCopy(folder + fileName, partial);
+        replaceWith(partial, target);
+    } catch (const std::exception& e) {
+        QFile::remove(partial);
+        s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + fileName,
+                          Buttons::OK);
+        LogError(s, e, QStringLiteral(" G_BackupDB"));
+        return false;
+    }
+    s.prompts->MsgBox(QStringLiteral("Backup was successful"), Buttons::OK, Icon::Information,
+                      kTitle);
+    return true;
+}
+
+bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
+               const QString& backupName) {
+    const QString source = folder + kBackupFolderName + QLatin1Char('/') + backupName;
+    const QString target = folder + fileName;
+    const QString partial = target + QStringLiteral(".restoring");
+    try {
+        if (const auto problem = restoreSourceProblem(source)) {
+            s.prompts->MsgBox(*problem + vbCrLf +
+                                  QStringLiteral("Nothing was restored; the current database was "
+                                                 "left as it is."),
+                              Buttons::OK, Icon::Exclamation,
+                              QStringLiteral("Quellstone's ROCKVISOR"));
+            return false;
+        }
+        if (QFileInfo::exists(partial) && !QFile::remove(partial))
+            throw RvError(err::PermissionDenied,
+                          QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
+        // The database file is either the old one or the whole backup.
+        engineCopy(source, partial);
+        replaceWith(partial, target);
+        // A journal left beside the old file must never be applied to the new one.
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QFile::remove(target + QLatin1String(suffix));
+    } catch (const std::exception& e) {
+        QFile::remove(partial);
+        s.prompts->MsgBox(QStringLiteral("Error encountered during restore process"), Buttons::OK);
+        LogError(s, e, QStringLiteral(" G_RestoreDB"));
+        return false;
+    }
+    s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information,
+                      kTitle);
+    return true;
+}
+
+void closeDatabase(AppState& s) {
+    // The recordsets hold statements over the connection: they go first.
+    s.SensorsRS.Close();
+    s.ReadingsRS.Close();
+    s.NetworkConfigRS.Close();
+    s.PrefsRS.Close();
+    s.ConfigurationRS.Close();
+    s.DBConnection.reset();
+}
+
+BackupRestore::BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record,
+                             SensorFilter& filter, Hooks hooks, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), record_(record), filter_(filter), hooks_(std::move(hooks)) {
+    connect(ui_.imgBackup, &QToolButton::clicked, this, &BackupRestore::imgBackup_Click);
+    connect(ui_.imgRestore, &QToolButton::clicked, this, &BackupRestore::imgRestore_Click);
+}
+
+void BackupRestore::imgBackup_Click() {
+    const bool wasFiltered = s_.SensorsRS.Filtered();
+    closeDatabase(s_);
+    BackupDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
+    if (!reopenDatabase(false, wasFiltered, QStringLiteral(" imgBackup_Click")))
+        return;
+    attempt([&] { ListBackups(s_, ui_.lstFiles); });
+    attempt([&] {
+        Recordset& rs = s_.SensorsRS;
+        if (rs.IsOpen() && !rs.BOF() && !rs.EOF_())
+            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+    });
+}
+
+void BackupRestore::imgRestore_Click() {
+    const QListWidgetItem* item = ui_.lstFiles->currentItem();
+    if (!item || !item->isSelected() || ui_.lstFiles->row(item) == 0) {
+        s_.prompts->MsgBox(QStringLiteral("Please choose a file from the list to restore from"),
+                           Buttons::OK);
+        return;
+    }
+    const QString name = item->text();
+    if (s_.prompts->MsgBox(
+            QStringLiteral("Restoring Rockvisor from backup ") + name + vbCrLf +
+                QStringLiteral("will permanently overwrite current database. Continue?"),
+            Buttons::YesNo, Icon::Exclamation,
+            QStringLiteral("Quellstone's ROCKVISOR")) != Answer::Yes)
+        return;
+    const bool wasFiltered = s_.SensorsRS.Filtered();
+    closeDatabase(s_);
+    RestoreDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName, name);
+    reopenDatabase(true, wasFiltered, QStringLiteral(" imgRestore_Click"));
+}
+
+bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QString& tag) {
+    s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
+    s_.ConnectionString = s_.DatabasePath;
+    if (!hooks_.openConnection(s_)) {
+        s_.prompts->MsgBox(QStringLiteral("ERROR: could not connect to database") + vbCrLf +
+                               QStringLiteral("Program must exit"),
+                           Buttons::OK, Icon::Critical,
+                           QStringLiteral("Database connection error"));
+        hooks_.endProgram();
+        return false;
+    }
+    try {
+        s_.ConfigurationRS.Open(*s_.DBConnection,
+                                QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
+        s_.ConfigurationRS.MoveFirst();
+        GetPrefs(s_);
+        // Ascending: afterwards the lowest sensor number comes first.
+        s_.SensorsRS.Open(*s_.DBConnection,
+                          QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
+        Recordset& rs = s_.SensorsRS;
+        if (rs.BOF() || rs.EOF_()) {
+            // The list must not offer sensors of the file that was replaced.
+            ui_.cboSensors->clear();
+            ui_.cboSensors->setEditText(QString());
+            s_.prompts->MsgBox(
+                QStringLiteral("There are no sensors in the database, ") + vbCrLf +
+                    QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
+                Buttons::OK, Icon::Exclamation, kTitle);
+            ui_.txtSCount->setText(QStringLiteral("0"));
+            if (afterRestore)
+                record_.fillfields();
+        } else {
+            rs.MoveFirst();
+            fillSensorList(s_, ui_);
+            rs.MoveFirst();
+            ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+            record_.fillfields();
+            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+        }
+    } catch (const std::exception& e) {
+        LogError(s_, e, tag);
+    }
+    // The list now holds every sensor: the filter panel must not claim otherwise.
+    if (wasFiltered)
+        filter_.RemoveFilter();
+    return true;
+}
+
+} // namespace rv

@@ -1,0 +1,372 @@
+// Backup and restore on the Utilities tab: the dated backup files, the list,
+// the restore question, the check of the chosen file, and the database
+// opened again with its sensors in ascending order.
+
+#include "maintenance/BackupRestore.h"
+#include "maintenance/Backups.h"
+#include "sensors/SensorFilter.h"
+#include "store/Delivery.h"
+#include "store/Schema.h"
+#include "support/WindowTest.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <functional>
+
+using namespace rv;
+using rv::test::WindowTest;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
+const QString kNoSensors =
+    QStringLiteral("There are no sensors in the database, \r\nclick the ADD NEW button to "
+                   "begin using Rockvisor");
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+QStringList items(const QListWidget* list) {
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+class Backups : public WindowTest {
+protected:
+    QString backupFolder() const { return env.dataFolder() + QStringLiteral("/MPBXbackup"); }
+    QString backupPath(const QString& name) const {
+        return backupFolder() + QLatin1Char('/') + name;
+    }
+    int sensorsIn(const QString& path) const {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        return db.execAndGet("SELECT count(*) FROM Sensors").getInt();
+    }
+    void toUtilities() {
+        ui->SSTab1->setCurrentIndex(7);
+        env.prompts.clear();
+    }
+    void select(const QString& line) {
+        const auto found = ui->lstFiles->findItems(line, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << line.toStdString();
+        ui->lstFiles->setCurrentItem(found[0]);
+    }
+    // The program goes on with an open database showing a sensor.
+    void expectRunning() const {
+        EXPECT_TRUE(env.state->connected());
+        EXPECT_TRUE(env.state->SensorsRS.IsOpen());
+        EXPECT_FALSE(window->runEnded());
+    }
+};
+
+TEST_F(Backups, TheFirstBackupMakesTheFolderAndTheListShowsTheHeaderAndOneFile) {
+    env.addSensor(QStringLiteral("150361001"));
+    start();
+    toUtilities();
+    EXPECT_EQ(ui->lstFiles->count(), 0);
+    ASSERT_FALSE(QFileInfo::exists(backupFolder()));
+
+    ui->imgBackup->click();
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text, QStringLiteral("Backup was successful"));
+    EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Information);
+    EXPECT_EQ(env.prompts.calls()[0].title, kTitle);
+
+    EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"),
+                                                QStringLiteral("MPBXbackup_2015-06-30.mdb")}));
+    EXPECT_EQ(ui->lstFiles->currentRow(), 0);
+    EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 1);
+    EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
+    expectRunning();
+}
+
+TEST_F(Backups, AfterABackupTheFilterPanelAgreesWithTheUnfilteredList) {
+    env.addSensor(QStringLiteral("150361001"));
+    env.addSensor(QStringLiteral("160361002"));
+    env.open()->exec("UPDATE Sensors SET Level = 'Level 2000' WHERE InstrumentID = '160361002'");
+    start();
+    toUtilities();
+    ui->txtFilterLevel->setText(QStringLiteral("Level 2000"));
+    window->filter().imgFilter_Click();
+    ASSERT_EQ(items(ui->cboSensors), QStringList{QStringLiteral("160361002")});
+    ASSERT_EQ(ui->imgFilter->text(), QStringLiteral("Remove Filter"));
+
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(items(ui->cboSensors),
+              (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002")}));
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Apply Filter"));
+    EXPECT_TRUE(ui->lblFilter->isHidden());
+    EXPECT_TRUE(ui->txtFilterLevel->text().isEmpty());
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
+}
+
+TEST_F(Backups, TwoBackupsOnOneDayGiveOneFileHoldingTheLaterCopy) {
+    env.addSensor(QStringLiteral("150361001"));
+    start();
+    toUtilities();
+    window->backups().imgBackup_Click();
+    env.addSensor(QStringLiteral("150361002"));
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(env.prompts.count(QStringLiteral("Backup was successful")), 2);
+    EXPECT_EQ(backupFiles(env.dataFolder()),
+              QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
+    EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 2);
+
+    // The next day has a file of its own.
+    env.clock.advance(24 * 3600);
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"),
+                                                QStringLiteral("MPBXbackup_2015-06-30.mdb"),
+                                                QStringLiteral("MPBXbackup_2015-07-01.mdb")}));
+}
+
+TEST_F(Backups, AFailedBackupIsReportedAndLoggedAndTheProgramGoesOn) {
+    env.addSensor(QStringLiteral("150361001"));
+    // The backup folder's name is taken by a file.
+    QFile blocker(backupFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start();
+    toUtilities();
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(env.prompts.texts(),
+              QStringList{QStringLiteral(
+                  "Error encountered during backup process of RockvisorVIREVOZA.mdb")});
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_BackupDB")));
+    expectRunning();
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("1"));
+}
+
+TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing) {
+    env.addSensor(QStringLiteral("150361001"));
+    start();
+    toUtilities();
+    window->backups().imgBackup_Click();
+    env.addSensor(QStringLiteral("150361002")); // made after the backup
+    const QByteArray before = digest(env.databasePath());
+    const QString choose = QStringLiteral("Please choose a file from the list to restore from");
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"header", [&] { ui->lstFiles->setCurrentRow(0); }, {choose}},
+        {"nothing", [&] { ui->lstFiles->clearSelection(); }, {choose}},
+        {"answered No",
+         [&] { select(QStringLiteral("MPBXbackup_2015-06-30.mdb")); },
+         {QStringLiteral("Restoring Rockvisor from backup MPBXbackup_2015-06-30.mdb\r\nwill "
+                         "permanently overwrite "
+                         "current database. Continue?")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        env.prompts.clear();
+        env.prompts.answer(Answer::No); // used only by the question
+        ui->imgRestore->click();
+        EXPECT_EQ(env.prompts.texts(), c.messages);
+        EXPECT_EQ(digest(env.databasePath()), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 2);
+        expectRunning();
+    }
+    const auto& question = env.prompts.calls().back();
+    EXPECT_EQ(question.buttons, Buttons::YesNo);
+    EXPECT_EQ(question.icon, Icon::Exclamation);
+    EXPECT_EQ(question.title, QStringLiteral("Quellstone's ROCKVISOR"));
+}
+
+TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
+    for (const char* id : {"160361002", "150361001", "170361003"})
+        env.addSensor(QLatin1String(id));
+    start();
+    EXPECT_EQ(ui->cboSensors->currentText(),
+              QStringLiteral("170361003")); // start-up: highest first
+    toUtilities();
+    window->backups().imgBackup_Click();
+    // Later work that the restore takes back: one sensor more, one less.
+    {
+        auto db = env.open();
+        dropReadingTable(*db, QStringLiteral("160361002"));
+        db->exec("DELETE FROM Sensors WHERE InstrumentID = '160361002'");
+    }
+    env.addSensor(QStringLiteral("180361004"));
+    ui->SSTab1->setCurrentIndex(0);
+    toUtilities();
+
+    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    env.prompts.answer(Answer::Yes);
+    ui->imgRestore->click();
+    EXPECT_EQ(env.prompts.texts().mid(1), QStringList{QStringLiteral("Restore was successful")});
+    EXPECT_EQ(env.prompts.calls().back().icon, Icon::Information);
+    EXPECT_EQ(env.prompts.calls().back().title, kTitle);
+
+    EXPECT_EQ(items(ui->cboSensors),
+              (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002"),
+                           QStringLiteral("170361003")}));
+    EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '160361002'")),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM Sensors WHERE InstrumentID = '180361004'")), 0);
+    // The list is not refreshed; the program goes on with the restored file.
+    EXPECT_EQ(ui->lstFiles->count(), 2);
+    expectRunning();
+    ui->SSTab1->setCurrentIndex(2);
+    EXPECT_TRUE(env.state->ReadingsRS.IsOpen());
+}
+
+TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
+    env.addSensor(QStringLiteral("150361001"));
+    QDir().mkpath(backupFolder());
+    // Candidates beside a real backup: a text file, an empty file, another
+    // program's database and a damaged copy of a real one.
+    {
+        QFile text(backupPath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Backups are taken every Friday.\n");
+        QFile empty(backupPath(QStringLiteral("empty.mdb")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        SQLite::Database other(backupPath(QStringLiteral("other.mdb")).toStdString(),
+                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        other.exec("CREATE TABLE Sensors (InstrumentID TEXT); CREATE TABLE Prefs (PrefID INTEGER)");
+        QFile whole(env.databasePath());
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile damaged(backupPath(QStringLiteral("damaged.mdb")));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes.left(bytes.size() / 2));
+    }
+    start();
+    toUtilities();
+    const QByteArray before = digest(env.databasePath());
+    for (const char* name : {"notes.txt", "empty.mdb", "other.mdb", "damaged.mdb"}) {
+        SCOPED_TRACE(name);
+        select(QLatin1String(name)); // listed like a backup
+        env.prompts.clear();
+        env.prompts.answer(Answer::Yes);
+        ui->imgRestore->click();
+        ASSERT_EQ(env.prompts.calls().size(), 2U);
+        const auto& refusal = env.prompts.calls()[1];
+        EXPECT_TRUE(refusal.text.startsWith(QStringLiteral("The file ") + QLatin1String(name) +
+                                            QStringLiteral(" is not a Rockvisor database")))
+            << refusal.text.toStdString();
+        EXPECT_TRUE(
+            refusal.text.contains(QStringLiteral("the current database was left as it is")));
+        EXPECT_EQ(refusal.icon, Icon::Exclamation);
+        EXPECT_EQ(digest(env.databasePath()), before);
+        EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
+        expectRunning();
+    }
+    EXPECT_FALSE(QFileInfo::exists(env.databasePath() + QStringLiteral(".restoring")));
+}
+
+TEST_F(Backups, ABackupThatVanishedIsAFailedRestore) {
+    env.addSensor(QStringLiteral("150361001"));
+    start();
+    toUtilities();
+    window->backups().imgBackup_Click();
+    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    ASSERT_TRUE(QFile::remove(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))));
+    env.prompts.clear();
+    env.prompts.answer(Answer::Yes);
+    ui->imgRestore->click();
+    EXPECT_EQ(env.prompts.texts().mid(1),
+              QStringList{QStringLiteral("Error encountered during restore process")});
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #53: File not found")));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_RestoreDB")));
+    expectRunning();
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("1"));
+}
+
+TEST_F(Backups, RestoringADatabaseWithoutSensorsEmptiesTheSelector) {
+    env.addSensor(QStringLiteral("150361001"));
+    // A backup of a database without sensors.
+    QTemporaryDir other;
+    ASSERT_TRUE(deliverDatabase(other.path(), false).ok);
+    QDir().mkpath(backupFolder());
+    ASSERT_TRUE(
+        QFile::copy(other.filePath(kDatabaseFileName), backupPath(QStringLiteral("empty.mdb"))));
+    start();
+    toUtilities();
+    select(QStringLiteral("empty.mdb"));
+    env.prompts.answer(Answer::Yes);
+    ui->imgRestore->click();
+    EXPECT_EQ(env.prompts.texts().mid(1),
+              (QStringList{QStringLiteral("Restore was successful"), kNoSensors}));
+    EXPECT_EQ(ui->cboSensors->count(), 0);
+    EXPECT_TRUE(ui->cboSensors->currentText().isEmpty());
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("0"));
+    EXPECT_TRUE(ui->txtSensor->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 0);
+    expectRunning();
+}
+
+TEST_F(Backups, WhenTheDatabaseCannotBeOpenedAgainTheProgramEnds) {
+    env.addSensor(QStringLiteral("150361001"));
+    start();
+    toUtilities();
+    ASSERT_TRUE(QFile::remove(env.databasePath())); // gone from under the open connection
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(
+        env.prompts.texts(),
+        (QStringList{
+            QStringLiteral("Error encountered during backup process of RockvisorVIREVOZA.mdb"),
+            QStringLiteral("ERROR: could not connect to database\r\nProgram must exit")}));
+    EXPECT_EQ(env.prompts.calls().back().icon, Icon::Critical);
+    EXPECT_EQ(env.prompts.calls().back().title, QStringLiteral("Database connection error"));
+    EXPECT_TRUE(window->runEnded());
+    EXPECT_FALSE(env.state->connected());
+    // Ending stores and compacts nothing, and never makes a database.
+    window->Form_Terminate();
+    EXPECT_FALSE(QFileInfo::exists(env.databasePath()));
+}
+
+TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    ASSERT_TRUE(deliverDatabase(folder, false).ok);
+    const QString good = folder + QStringLiteral("/") + kDatabaseFileName;
+    EXPECT_EQ(restoreSourceProblem(good), std::nullopt);
+
+    // Each table of the program is needed.
+    for (const QString& table : fixedTableNames()) {
+        SCOPED_TRACE(table.toStdString());
+        const QString copy = folder + QStringLiteral("/without-") + table + QStringLiteral(".mdb");
+        ASSERT_TRUE(QFile::copy(good, copy));
+        {
+            SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec((QStringLiteral("DROP TABLE ") + table).toStdString());
+        }
+        const auto problem = restoreSourceProblem(copy);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_TRUE(problem->contains(QStringLiteral("it has no table ") + table))
+            << problem->toStdString();
+    }
+    EXPECT_THROW(restoreSourceProblem(folder + QStringLiteral("/missing.mdb")), std::exception);
+}
+
+} // namespace

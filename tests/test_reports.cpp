@@ -1,0 +1,523 @@
+// The sensor report: its window, the document it writes (read back from the
+// .docx package), the charts it draws on the way, and what it does when a
+// file is missing or cannot be written.
+
+#include "app/GraphTabs.h"
+#include "readings/ReadingRules.h"
+#include "reports/SensorReport.h"
+#include "reports/WordDocument.h"
+#include "reports/frmReport.h"
+#include "support/WindowTest.h"
+#include "ui_frmReport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace rv;
+using rv::test::WindowTest;
+
+namespace {
+
+const QString kId = QStringLiteral("150361001");
+const QString W = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+const QString R =
+    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+
+// Every part of a zip package by name.
+std::map<QString, QByteArray> unzip(const QString& path) {
+    std::map<QString, QByteArray> parts;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return parts;
+    const zip_int64_t n = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+            continue;
+        QByteArray bytes(static_cast<qsizetype>(st.size), '\0');
+        if (zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0)) {
+            zip_fread(file, bytes.data(), st.size);
+            zip_fclose(file);
+        }
+        parts[QString::fromUtf8(st.name)] = bytes;
+    }
+    zip_close(archive);
+    return parts;
+}
+
+// One paragraph of a story as a reader sees it.
+struct Para {
+    QString text;
+    bool centred = false;
+    bool bold = false;  // every text run bold
+    int halfPoints = 0; // of the first text run (0: the default)
+    int pageBreaks = 0;
+    QStringList pictures; // relationship ids of the pictures
+};
+
+std::vector<Para> paragraphs(const QByteArray& xml) {
+    std::vector<Para> out;
+    QXmlStreamReader r(xml);
+    bool inRun = false, runBold = false, anyText = false;
+    int runSize = 0;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            const auto name = r.name();
+            if (r.namespaceUri() == W && name == QLatin1String("p")) {
+                out.emplace_back();
+                out.back().bold = true;
+                anyText = false;
+            } else if (name == QLatin1String("r") && r.namespaceUri() == W) {
+                inRun = true;
+                runBold = false;
+                runSize = 0;
+            } else if (name == QLatin1String("jc")) {
+                out.back().centred =
+                    r.attributes().value(W, QStringLiteral("val")) == QLatin1String("center");
+            } else if (inRun && name == QLatin1String("b")) {
+                runBold = true;
+            } else if (inRun && name == QLatin1String("sz")) {
+                runSize = r.attributes().value(W, QStringLiteral("val")).toInt();
+            } else if (inRun && name == QLatin1String("br")) {
+                if (r.attributes().value(W, QStringLiteral("type")) == QLatin1String("page"))
+                    ++out.back().pageBreaks;
+            } else if (name == QLatin1String("blip")) {
+                out.back().pictures << r.attributes().value(R, QStringLiteral("embed")).toString();
+            } else if (inRun && name == QLatin1String("t")) {
+                Para& p = out.back();
+                p.text += r.readElementText();
+                p.bold = p.bold && runBold;
+                if (!anyText)
+                    p.halfPoints = runSize;
+                anyText = true;
+            }
+        } else if (r.isEndElement() && r.name() == QLatin1String("r")) {
+            inRun = false;
+        } else if (r.isEndElement() && r.name() == QLatin1String("p") && !anyText) {
+            out.back().bold = false;
+        }
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return out;
+}
+
+// Relationship id → target of a .rels part.
+std::map<QString, QString> relationships(const QByteArray& xml) {
+    std::map<QString, QString> rels;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement &&
+            r.name() == QLatin1String("Relationship"))
+            rels[r.attributes().value(QStringLiteral("Id")).toString()] =
+                r.attributes().value(QStringLiteral("Target")).toString();
+    }
+    return rels;
+}
+
+QStringList texts(const std::vector<Para>& ps) {
+    QStringList t;
+    for (const Para& p : ps)
+        t << p.text;
+    return t;
+}
+
+bool writeJpeg(const QString& path, int width, int height, double dotsPerMetre = 3780) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(31, 59, 92));
+    image.setDotsPerMeterX(qRound(dotsPerMetre));
+    image.setDotsPerMeterY(qRound(dotsPerMetre));
+    return image.save(path, "JPEG");
+}
+
+class Report : public WindowTest {
+protected:
+    // A sensor with readings on the given June days: the first `temporal`
+    // plotted on the time graphs, the first `spatial` on the length graphs.
+    void arrange(int readings, int temporal, int spatial) {
+        env.addSensor(kId);
+        auto db = env.open();
+        db->exec(
+            "UPDATE Sensors SET Level = 'Level 1040', Location = 'Drift 12', InstallBy = 'J. "
+            "Ferreira', "
+            "Purpose = 'Roof monitoring', Notes = 'Mesh over collar', InstallDate = '2015/05/01', "
+            "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
+            "'2.0', "
+            "NodeLocation5 = '2.4'");
+        SQLite::Statement ins(
+            *db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+                 "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                 "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
+        for (int i = 0; i < readings; ++i) {
+            const QDateTime at(QDate(2015, 6, 1 + i), QTime(8, 0));
+            ins.reset();
+            ins.bind(1, readingKey(kId, at).toStdString());
+            ins.bind(2, readingDateText(at.date()).toStdString());
+            ins.bind(3, readingTimeText(at.time()).toStdString());
+            ins.bind(4, fullDateText(at).toStdString());
+            for (int c = 0; c < 5; ++c)
+                ins.bind(5 + c,
+                         QString::number(12.0 + c + 0.1 * i * (c + 1), 'f', 2).toStdString());
+            ins.bind(10, i < temporal ? 1 : 0);
+            ins.bind(11, i < spatial ? 1 : 0);
+            ins.exec();
+        }
+    }
+    void withLogo() { ASSERT_TRUE(writeJpeg(logoPath(), 400, 100)); }
+    QString logoPath() const { return env.dataFolder() + QStringLiteral("/qslogo.jpg"); }
+    QString reportPath() const { return env.dataFolder() + QStringLiteral("/SensorReport.docx"); }
+    void toReadings() {
+        ui->SSTab1->setCurrentIndex(2);
+        env.prompts.clear();
+        env.shell.opened.clear();
+    }
+    // Runs the report command, answering its window with `choose`.
+    void report(const std::function<void(frmReport*)>& choose) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<frmReport*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the report window was not shown";
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            choose(dialog);
+        });
+        window->report().imgReport_Click();
+    }
+    static std::function<void(frmReport*)> plots(bool temporal, bool spatial) {
+        return [=](frmReport* d) {
+            d->ui()->chkTemp->setChecked(temporal);
+            d->ui()->chkSpatial->setChecked(spatial);
+            d->ui()->cmdOK->click();
+        };
+    }
+    QStringList expectedLines(const QString& type) const {
+        return {QStringLiteral("   Report Date: ") +
+                    QLocale().toString(QDate(2015, 6, 30), QLocale::ShortFormat),
+                QStringLiteral("   Sensor Number: 150361001"),
+                QStringLiteral("   Sensor Type: ") + type,
+                QStringLiteral("   Date Installed: 2015/05/01"),
+                QStringLiteral("   Installed By: J. Ferreira"),
+                QStringLiteral("   Level: Level 1040"),
+                QStringLiteral("   Location: Drift 12"),
+                QStringLiteral("   Purpose: Roof monitoring"),
+                QStringLiteral("   Notes: Mesh over collar")};
+    }
+};
+
+TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLines) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    report(plots(false, false));
+
+    EXPECT_TRUE(env.prompts.calls().empty())
+        << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(env.shell.opened, QStringList{reportPath()});
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(reportPath() + QStringLiteral(".partial")));
+
+    const auto parts = unzip(reportPath());
+    for (const char* name :
+         {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+          "word/header1.xml", "word/_rels/header1.xml.rels", "word/styles.xml"})
+        EXPECT_EQ(parts.count(QLatin1String(name)), 1U) << name;
+    ASSERT_EQ(parts.count(QStringLiteral("word/document.xml")), 1U);
+
+    // The body: two empty paragraphs, the title, an empty one, the nine lines, the last empty one.
+    const auto body = paragraphs(parts.at(QStringLiteral("word/document.xml")));
+    QStringList expected = {QString(), QString(), QStringLiteral("REPORT FOR SENSOR 150361001"),
+                            QString()};
+    expected += expectedLines(QStringLiteral("r5SPLIT EX"));
+    expected << QString();
+    EXPECT_EQ(texts(body), expected);
+    ASSERT_EQ(body.size(), 14U);
+    EXPECT_TRUE(body[2].bold);
+    EXPECT_EQ(body[2].halfPoints, 32);
+    for (std::size_t i = 4; i < 13; ++i) {
+        EXPECT_FALSE(body[i].bold) << i;
+        EXPECT_EQ(body[i].halfPoints, 24) << i;
+    }
+    for (const Para& p : body) {
+        EXPECT_EQ(p.pageBreaks, 0);
+        EXPECT_TRUE(p.pictures.isEmpty());
+    }
+
+    // The primary header: one centred paragraph holding the logo picture.
+    const QByteArray document = parts.at(QStringLiteral("word/document.xml"));
+    EXPECT_TRUE(document.contains("<w:headerReference w:type=\"default\" r:id=\"rId2\"/>"));
+    EXPECT_EQ(relationships(
+                  parts.at(QStringLiteral("word/_rels/document.xml.rels")))[QStringLiteral("rId2")],
+              QStringLiteral("header1.xml"));
+    const auto header = paragraphs(parts.at(QStringLiteral("word/header1.xml")));
+    ASSERT_EQ(header.size(), 1U);
+    EXPECT_TRUE(header[0].centred);
+    ASSERT_EQ(header[0].pictures.size(), 1);
+    const QString target = relationships(
+        parts.at(QStringLiteral("word/_rels/header1.xml.rels")))[header[0].pictures[0]];
+    ASSERT_EQ(parts.count(QStringLiteral("word/") + target), 1U) << target.toStdString();
+    QFile logo(logoPath());
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parts.at(QStringLiteral("word/") + target), logo.readAll());
+    EXPECT_TRUE(parts.at(QStringLiteral("[Content_Types].xml"))
+                    .contains("<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>"));
+}
+
+// An empty Model, stored as nothing or as an empty text.
+class EmptyModel : public Report, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EmptyModel, EndsTheTypeLineWithTheFamilyAndOneBlank) {
+    arrange(0, 0, 0);
+    env.open()->exec(std::string("UPDATE Sensors SET Model = ") + GetParam());
+    withLogo();
+    start();
+    toReadings();
+    report(plots(false, false));
+    const auto body = paragraphs(unzip(reportPath())[QStringLiteral("word/document.xml")]);
+    ASSERT_EQ(body.size(), 14U);
+    EXPECT_EQ(body[6].text, QStringLiteral("   Sensor Type: r5SPLIT "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, EmptyModel, ::testing::Values("NULL", "''"));
+
+TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
+    arrange(4, 4, 3);
+    withLogo();
+    start();
+    toReadings();
+    report(plots(true, true));
+
+    EXPECT_TRUE(env.prompts.calls().empty())
+        << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    EXPECT_EQ(env.shell.opened, QStringList{reportPath()}); // the pictures are not opened
+    const QString temporal = env.dataFolder() + QStringLiteral("/Temporal.jpg");
+    const QString spatial = env.dataFolder() + QStringLiteral("/Spatial.jpg");
+    ASSERT_TRUE(QFileInfo::exists(temporal));
+    ASSERT_TRUE(QFileInfo::exists(spatial));
+    // The tabs ran their passes: the zero readings are stored.
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE zero1 IS NOT NULL")), 4);
+
+    auto parts = unzip(reportPath());
+    const auto body = paragraphs(parts[QStringLiteral("word/document.xml")]);
+    ASSERT_EQ(body.size(), 18U);
+    // After the nine lines: page break and caption, the picture with the notes line, for each
+    // chart.
+    EXPECT_EQ(body[13].pageBreaks, 1);
+    EXPECT_EQ(body[13].text, QStringLiteral("Disp v Time"));
+    EXPECT_EQ(body[14].pictures.size(), 1);
+    EXPECT_EQ(body[14].text, QStringLiteral("   Notes:"));
+    EXPECT_EQ(body[15].pageBreaks, 1);
+    EXPECT_EQ(body[15].text, QStringLiteral("Disp v Length"));
+    EXPECT_EQ(body[16].pictures.size(), 1);
+    EXPECT_EQ(body[16].text, QStringLiteral("   Notes:"));
+    EXPECT_TRUE(body[17].text.isEmpty());
+
+    const auto rels = relationships(parts[QStringLiteral("word/_rels/document.xml.rels")]);
+    const std::pair<int, QString> charts[] = {{14, temporal}, {16, spatial}};
+    for (const auto& [index, file] : charts) {
+        const QString target = rels.at(body[static_cast<std::size_t>(index)].pictures[0]);
+        QFile picture(file);
+        ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
+        EXPECT_EQ(parts[QStringLiteral("word/") + target], picture.readAll())
+            << target.toStdString();
+    }
+    // The charts were drawn for this sensor.
+    EXPECT_FALSE(ui->ChartT->isHidden());
+    EXPECT_FALSE(ui->ChartS->isHidden());
+}
+
+TEST_F(Report, AChartThatCannotBeDrawnIsNotReplacedByAnotherSensorsChart) {
+    // One reading plotted on the time graphs, three on the length graphs.
+    arrange(3, 1, 3);
+    withLogo();
+    start();
+    toReadings();
+    report(plots(true, true));
+
+    EXPECT_EQ(env.prompts.texts(), QStringList{tooFewReadingsMessage(true)});
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+    const auto body = paragraphs(unzip(reportPath())[QStringLiteral("word/document.xml")]);
+    ASSERT_EQ(body.size(), 19U);
+    EXPECT_EQ(body[13].text, QStringLiteral("Disp v Time"));
+    EXPECT_EQ(body[14].text, QStringLiteral("(No chart: it could not be drawn for this sensor.)"));
+    EXPECT_TRUE(body[14].pictures.isEmpty());
+    EXPECT_EQ(body[15].text, QStringLiteral("   Notes:"));
+    EXPECT_TRUE(body[15].pictures.isEmpty());
+    EXPECT_EQ(body[16].text, QStringLiteral("Disp v Length"));
+    EXPECT_EQ(body[17].pictures.size(), 1);
+}
+
+TEST_F(Report, CancelOrClosingTheWindowWritesNothing) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    // A report made first, so that the window's last answer was OK.
+    report(plots(false, false));
+    ASSERT_TRUE(QFile::remove(reportPath()));
+
+    const std::pair<const char*, std::function<void(frmReport*)>> ways[] = {
+        {"Cancel", [](frmReport* d) { d->ui()->cmdCancel->click(); }},
+        {"closed", [](frmReport* d) { d->close(); }},
+    };
+    for (const auto& [how, leave] : ways) {
+        SCOPED_TRACE(how);
+        env.shell.opened.clear();
+        report([&](frmReport* d) {
+            d->ui()->chkTemp->setChecked(true);
+            leave(d);
+        });
+        EXPECT_FALSE(env.state->ReportOK);
+        EXPECT_FALSE(QFileInfo::exists(reportPath()));
+        EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+        EXPECT_TRUE(env.shell.opened.isEmpty());
+        EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+        EXPECT_TRUE(env.prompts.calls().empty());
+    }
+}
+
+TEST_F(Report, TheWindowIsKeptAndItsBoxesKeepTheirState) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    report([](frmReport* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Rockvisor Reporting"));
+        EXPECT_TRUE(d->ui()->chkCover->isChecked());
+        EXPECT_TRUE(d->ui()->chkTemp->isChecked());
+        EXPECT_TRUE(d->ui()->chkSpatial->isChecked());
+        d->ui()->chkCover->setChecked(false);
+        d->ui()->chkTemp->setChecked(false);
+        d->ui()->chkSpatial->setChecked(false);
+        d->ui()->cmdOK->click();
+    });
+    EXPECT_TRUE(env.state->ReportOK);
+    EXPECT_FALSE(env.state->ReportCover);
+    EXPECT_FALSE(env.state->ReportTemporal);
+    const frmReport* first = window->report().dialog();
+    report([&](frmReport* d) {
+        EXPECT_EQ(d, first);
+        EXPECT_FALSE(d->ui()->chkCover->isChecked());
+        EXPECT_FALSE(d->ui()->chkTemp->isChecked());
+        EXPECT_FALSE(d->ui()->chkSpatial->isChecked());
+        d->ui()->cmdCancel->click();
+    });
+}
+
+TEST_F(Report, AMissingLogoOrAnUnwritableDocumentIsNamedAndNothingIsOpened) {
+    arrange(3, 3, 3);
+    start();
+    toReadings();
+
+    // No logo in the data folder.
+    report(plots(false, false));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.contains(QDir::toNativeSeparators(logoPath())));
+    EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #53: File not found ") + logoPath() +
+                                       QStringLiteral(" imgReport_Click")));
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+
+    // A logo that is not a JPEG picture is refused the same way.
+    {
+        QFile text(logoPath());
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+    }
+    env.prompts.clear();
+    report(plots(false, false));
+    EXPECT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+
+    // The document's name is taken by a folder: it cannot be written.
+    withLogo();
+    ASSERT_TRUE(QDir().mkpath(reportPath()));
+    env.prompts.clear();
+    report(plots(false, false));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.contains(QDir::toNativeSeparators(reportPath())));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" imgReport_Click")));
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(reportPath() + QStringLiteral(".partial")));
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+}
+
+TEST_F(Report, AChartPictureThatCannotBeWrittenStopsTheReport) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    const QString temporal = env.dataFolder() + QStringLiteral("/Temporal.jpg");
+    ASSERT_TRUE(QDir().mkpath(temporal));
+    report(plots(true, true));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.contains(QDir::toNativeSeparators(temporal)));
+    EXPECT_TRUE(env.readLog().contains(QStringLiteral(" imgReport_Click")));
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+}
+
+TEST(WordDocument, PicturesKeepTheirNaturalSizeUnlessTheyAreWiderThanThePage) {
+    QTemporaryDir dir;
+    struct Case {
+        int width, height;
+        double dotsPerMetre;
+        long long cx, cy; // EMU
+    };
+    const Case cases[] = {
+        {1200, 300, 15000, 2880000, 720000}, // 8 cm × 2 cm as stored
+        {96, 48, 3780, 914400, 457200},      // 1 × 0.5 inch at 96 dpi
+        {4000, 1000, 3780, WordDocument::kTextWidthEmu,
+         WordDocument::kTextWidthEmu / 4}, // made to fit
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(c.width));
+        ASSERT_TRUE(writeJpeg(path, c.width, c.height, c.dotsPerMetre));
+        WordDocument doc;
+        doc.insertPicture(path);
+        const auto parts = doc.parts();
+        const auto it = std::find_if(parts.begin(), parts.end(), [](const auto& p) {
+            return p.first == QStringLiteral("word/document.xml");
+        });
+        ASSERT_NE(it, parts.end());
+        QXmlStreamReader r(it->second);
+        long long cx = -1, cy = -1;
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement &&
+                r.name() == QLatin1String("extent")) {
+                cx = r.attributes().value(QStringLiteral("cx")).toLongLong();
+                cy = r.attributes().value(QStringLiteral("cy")).toLongLong();
+            }
+        }
+        EXPECT_NEAR(static_cast<double>(cx), static_cast<double>(c.cx), 400) << c.width;
+        EXPECT_NEAR(static_cast<double>(cy), static_cast<double>(c.cy), 400) << c.width;
+    }
+    WordDocument doc;
+    EXPECT_THROW(doc.insertPicture(dir.filePath(QStringLiteral("missing.jpg"))), std::exception);
+}
+
+} // namespace
