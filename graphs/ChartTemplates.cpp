@@ -106,7 +106,7 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     QCPAxis* bottom = chart_->xAxis;
     QCPAxis* right = chart_->yAxis2;
     for (QCPAxis* axis : {left, bottom, right}) {
-        axis->setTickLabelFont(chartFont(kind == ChartKind::Time ? 13 : 13));
+        axis->setTickLabelFont(chartFont(13));
         axis->setLabelFont(chartFont(15));
         axis->grid()->setPen(QPen(QColor(192, 192, 192), 1, Qt::SolidLine));
         axis->grid()->setSubGridVisible(false);

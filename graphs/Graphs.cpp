@@ -6,6 +6,7 @@
 #include "graphs/ChartTemplates.h"
 #include "graphs/ScaleRules.h"
 #include "platform/Errors.h"
+#include "platform/SqlStatement.h"
 #include "readings/ReadingRules.h"
 #include "store/NumberFormat.h"
 #include "store/Schema.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <qcustomplot.h>
 
@@ -44,23 +44,20 @@ PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     sql += QStringLiteral(" FROM ") + quotedTable(id) + QStringLiteral(" WHERE ") +
            (form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial")) +
            QStringLiteral(" = True ORDER BY FullDate");
-    SQLite::Statement st(*s.DBConnection, sql.toStdString());
+    SqlStatement st(*s.DBConnection, sql.toStdString());
     d.columns.resize(static_cast<std::size_t>(columns.size()));
-    while (st.executeStep()) {
-        const SQLite::Column when = st.getColumn(0);
-        d.when.push_back(when.isNull() ? kNaN : when.getDouble());
-        const SQLite::Column date = st.getColumn(1);
-        d.dates << (date.isNull() ? QString() : QString::fromUtf8(date.getText(), date.getBytes()));
+    while (st.step()) {
+        d.when.push_back(st.isNull(0) ? kNaN : st.number(0));
+        const std::string_view date = st.text(1);
+        d.dates << QString::fromUtf8(date.data(), static_cast<qsizetype>(date.size()));
         for (int c = 0; c < columns.size(); ++c) {
-            const SQLite::Column v = st.getColumn(2 + c);
+            const int col = 2 + c;
             double value = kNaN;
-            if (v.isInteger() || v.isFloat()) {
-                value = v.getDouble();
-            } else if (v.isText()) {
-                bool ok = false;
-                value = QString::fromUtf8(v.getText(), v.getBytes()).toDouble(&ok);
-                if (!ok)
-                    value = kNaN;
+            if (st.isNumber(col)) {
+                value = st.number(col);
+            } else if (!st.isNull(col)) {
+                const std::string_view text = st.text(col);
+                value = parsePlainNumber(text.data(), text.size()).value_or(kNaN);
             }
             d.columns[static_cast<std::size_t>(c)].push_back(value);
         }

@@ -121,13 +121,17 @@ std::optional<LoggerStamp> loggerStamp(const QString& text, DateLayout layout) {
                        layout);
 }
 
-void appendDateText(const LoggerStamp& t, std::string& out) {
+namespace {
+void appendDate(const LoggerStamp& t, char separator, std::string& out) {
     appendDigits(out, t.year, 4);
-    out.push_back('/');
+    out.push_back(separator);
     appendDigits(out, t.month, 2);
-    out.push_back('/');
+    out.push_back(separator);
     appendDigits(out, t.day, 2);
 }
+} // namespace
+
+void appendDateText(const LoggerStamp& t, std::string& out) { appendDate(t, '/', out); }
 
 void appendTimeText(const LoggerStamp& t, std::string& out) {
     appendDigits(out, t.hour, 2);
@@ -138,11 +142,7 @@ void appendTimeText(const LoggerStamp& t, std::string& out) {
 }
 
 void appendFullDateText(const LoggerStamp& t, std::string& out) {
-    appendDigits(out, t.year, 4);
-    out.push_back('-');
-    appendDigits(out, t.month, 2);
-    out.push_back('-');
-    appendDigits(out, t.day, 2);
+    appendDate(t, '-', out);
     out.push_back(' ');
     appendTimeText(t, out);
 }

@@ -283,16 +283,16 @@ void Recordset::rebuildView() {
     const int rows = static_cast<int>(rowids_.size());
     view_.clear();
     view_.reserve(static_cast<std::size_t>(rows));
-    std::vector<std::pair<int, int>> clauseCols;
+    std::vector<int> clauseCols;
     for (const auto& c : filter_)
-        clauseCols.emplace_back(0, columnOrThrow(c.column));
+        clauseCols.push_back(columnOrThrow(c.column));
     for (int r = 0; r < rows; ++r) {
         if (deleted_[r])
             continue;
         bool keep = true;
         if (filtered_) {
             for (std::size_t k = 0; k < filter_.size() && keep; ++k)
-                keep = matches(r, filter_[k], clauseCols[k].second);
+                keep = matches(r, filter_[k], clauseCols[k]);
         }
         if (keep)
             view_.push_back(r);
