@@ -52,8 +52,8 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
 
     record_ = new SensorRecord(s_, *ui_, this);
     navigation_ = new SensorNavigation(s_, *ui_, *record_, this);
-    adder_ = new AddSensor(s_, *ui_, *record_, this);
     filter_ = new SensorFilter(s_, *ui_, *record_, this);
+    adder_ = new AddSensor(s_, *ui_, *record_, *filter_, this);
     readings_ = new ReadingsPanel(s_, *ui_, this);
     deletion_ = new ReadingDeletion(s_, *ui_, *readings_, this);
     slugImport_ = new SlugImport(s_, *ui_, *readings_, this);
@@ -169,7 +169,8 @@ bool frmRockvisor::Form_Unload() {
     if (otherCopyRunning_ || ended_)
         return true;
     try {
-        record_->savefields();
+        if (!record_->savefields())
+            return false;
         if (ui_->SSTab1->currentIndex() == 2)
             return readings_->SaveReadings();
     } catch (const std::exception& e) {
@@ -211,7 +212,14 @@ void frmRockvisor::selectTabQuietly(int index) {
 void frmRockvisor::SSTab1_Click(int previousTab) {
     // Every step is attempted, whatever happened before it.
     if (previousTab == 0 || previousTab == 1) {
-        attempt([&] { record_->savefields(); });
+        bool stored = true;
+        attempt([&] { stored = record_->savefields(); });
+        if (!stored) {
+            // A value that cannot be stored keeps the user on the sensor's tab.
+            selectTabQuietly(previousTab);
+            record_->focusRefused();
+            return;
+        }
         attempt([&] { record_->fillfields(); });
     }
     if (previousTab == 2) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace rv {
 
@@ -33,5 +34,24 @@ struct AnchorResult {
 // is skipped and leaves its result empty. The positions always belong to this
 // bolt, whichever option it has.
 AnchorResult anchorLocations(const AnchorInput& in);
+
+// Why a bolt's geometry cannot give loads: the box to correct (its object
+// name, e.g. "txtNode_5", and its caption, e.g. "Node 5") and what is wrong.
+struct GeometryProblem {
+    QString box;
+    QString caption;
+    QString reason;
+};
+
+// The geometry of a bolt is usable when its length is a number above 0 and
+// its five node locations are numbers that increase along the bolt, the
+// first above 0 and the last within the length. The first fault found, in
+// the order length, Node 1 … Node 5; nothing when the geometry is usable.
+// A bolt whose node boxes are all empty has not been described yet, which is
+// a fault too (the loads cannot be computed), reported on Node 1.
+std::optional<GeometryProblem> geometryProblem(const AnchorInput& in);
+
+// E outside 150–250 GPa is unusual for bolt steel and asks for confirmation.
+bool unusualModulus(double e);
 
 } // namespace rv

@@ -219,6 +219,10 @@ void BackupRestore::imgRestore_Click() {
 bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QString& tag) {
     s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
     s_.ConnectionString = s_.DatabasePath;
+    // A restored file has its own rows: a bookmark kept from the old one
+    // would name another reading.
+    if (afterRestore)
+        s_.ReadingBookmark = 0;
     if (!hooks_.openConnection(s_)) {
         s_.prompts->MsgBox(QStringLiteral("ERROR: could not connect to database") + vbCrLf +
                                QStringLiteral("Program must exit"),

@@ -1,6 +1,8 @@
 #include "platform/KeyFilter.h"
 
+#include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace rv {
@@ -54,6 +56,41 @@ bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event) {
     if (code < 0)
         return false;
     return handler_(code) == 0;
+}
+
+PickerTypingFilter::PickerTypingFilter(QDateTimeEdit* picker) : QObject(picker), picker_(picker) {
+    picker->installEventFilter(this);
+}
+
+bool PickerTypingFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        afterDigit_ = false;
+        return false;
+    }
+    const auto* edit = picker_->findChild<QLineEdit*>();
+    if (edit && edit->hasSelectedText() && edit->selectedText().size() == edit->text().size()) {
+        picker_->setCurrentSectionIndex(0);
+        picker_->setSelectedSection(picker_->sectionAt(0));
+        afterDigit_ = false;
+    }
+    const QChar c = text.at(0);
+    if (c.isDigit()) {
+        sectionBeforeDigit_ = picker_->currentSectionIndex();
+        afterDigit_ = true;
+        return false;
+    }
+    if (QStringLiteral("/:-. ").contains(c)) {
+        const bool movedAlready = afterDigit_ && picker_->currentSectionIndex() != sectionBeforeDigit_;
+        afterDigit_ = false;
+        return movedAlready;
+    }
+    afterDigit_ = false;
+    return false;
 }
 
 } // namespace rv

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDateTimeEdit;
 class QWidget;
 
 namespace rv {
@@ -30,6 +31,25 @@ protected:
 
 private:
     Handler handler_;
+};
+
+// Typing a whole date or time into a picker as into a text box: a key typed
+// while the whole text is selected starts at the first field, and a
+// separator ("/", ":", "-", ".", blank) typed just after a field was filled
+// and the picker moved on by itself is not taken as a second move. Without
+// it, selecting all and typing "08:00:00" keeps the old hour.
+class PickerTypingFilter : public QObject {
+public:
+    // Installs itself on picker (and is owned by it).
+    explicit PickerTypingFilter(QDateTimeEdit* picker);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QDateTimeEdit* picker_;
+    int sectionBeforeDigit_ = -1;
+    bool afterDigit_ = false;
 };
 
 } // namespace rv

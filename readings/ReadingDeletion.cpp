@@ -8,6 +8,8 @@
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
 
+#include <QLocale>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -24,6 +26,16 @@ int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& 
     const int deleted = del.exec();
     tx.commit();
     return deleted;
+}
+
+int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
+    SQLite::Statement count(db, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
+                                 QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
+                                    .toStdString());
+    count.bind(1, first.toString(Qt::ISODate).toStdString());
+    count.bind(2, last.toString(Qt::ISODate).toStdString());
+    count.executeStep();
+    return count.getColumn(0).getInt();
 }
 
 ReadingDeletion::ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
@@ -43,6 +55,15 @@ void ReadingDeletion::showRemaining() {
     }
 }
 
+QString ReadingDeletion::readingsText(int count) {
+    return count == 1 ? QStringLiteral("1 reading") : QLocale().toString(count) + QStringLiteral(" readings");
+}
+
+bool ReadingDeletion::confirm(const QString& question) const {
+    return s_.prompts->MsgBox(question + vbCrLf + QStringLiteral("This cannot be undone."), Buttons::YesNo,
+                              Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"), Answer::No) == Answer::Yes;
+}
+
 void ReadingDeletion::imgDeleteReading_Click() {
     try {
         int deleted = 0;
@@ -58,11 +79,21 @@ void ReadingDeletion::imgDeleteReading_Click() {
             if (!rs.BOF() && !rs.EOF_())
                 s_.ReadingBookmark = rs.GetBookmark();
         }
+        const QString id = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
         if (s_.BatchDelete) {
             if (rs.RecordCount() <= 0)
                 throw RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record "
                                                                    "has been deleted. Requested operation requires a "
                                                                    "current record."));
+            // Readings are removed for good: the user confirms what goes first.
+            const QString from = s_.BatchStartDate.toString(QStringLiteral("yyyy/MM/dd"));
+            const QString to = s_.BatchEndDate.toString(QStringLiteral("yyyy/MM/dd"));
+            const int inRange =
+                countReadingsBetween(*s_.DBConnection, rs.TableName(), s_.BatchStartDate, s_.BatchEndDate);
+            if (inRange > 0 && !confirm(QStringLiteral("Permanently delete the ") + readingsText(inRange) +
+                                        QStringLiteral(" of sensor ") + id + QStringLiteral(" dated from ") + from +
+                                        QStringLiteral(" to ") + to + QStringLiteral("?")))
+                return;
             deleted = deleteReadingsBetween(*s_.DBConnection, rs.TableName(), s_.BatchStartDate, s_.BatchEndDate);
             rs.Requery();
             showRemaining();
@@ -73,7 +104,10 @@ void ReadingDeletion::imgDeleteReading_Click() {
             s_.ReadingBookmark = (!rs.BOF() && !rs.EOF_()) ? rs.GetBookmark() : 0;
         }
         if (s_.DeleteAll) {
-            const QString id = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+            const int all = rs.RecordCount();
+            if (all > 0 && !confirm(QStringLiteral("Permanently delete all ") + readingsText(all) +
+                                    QStringLiteral(" of sensor ") + id + QStringLiteral("?")))
+                return;
             s_.DBConnection->exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
             rs.Requery();
             panel_.fillreadings();

@@ -20,6 +20,8 @@ class ReadingsPanel;
 // Deletes the readings of sensor `id` whose ReadingDate falls on or between
 // the two days (whatever their times) in one transaction; the count deleted.
 int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
+// How many readings of sensor `id` such a deletion would remove.
+int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
 
 class ReadingDeletion : public QObject {
 public:
@@ -28,6 +30,9 @@ public:
 
 private:
     void showRemaining();
+    // Asks before readings are removed for good; No is the default answer.
+    bool confirm(const QString& question) const;
+    static QString readingsText(int count);
     AppState& s_;
     Ui::frmRockvisor& ui_;
     ReadingsPanel& panel_;

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "readings/ReadingRules.h"
+#include "store/Module1.h"
 #include "ui_frmRockvisor.h"
 
 #include <QSignalBlocker>
@@ -48,6 +49,30 @@ ReadingsPanel::ReadingsPanel(AppState& s, Ui::frmRockvisor& ui, QObject* parent)
     connect(ui_.dtpRdate, &QDateEdit::editingFinished, this, &ReadingsPanel::dateChanged);
     connect(ui_.dtpRtime, &QTimeEdit::timeChanged, this, &ReadingsPanel::CheckDateTime);
     connect(ui_.dtpRtime, &QTimeEdit::editingFinished, this, &ReadingsPanel::CheckDateTime);
+    // Selecting all and typing a whole date or time replaces it.
+    new PickerTypingFilter(ui_.dtpRdate);
+    new PickerTypingFilter(ui_.dtpRtime);
+}
+
+void ReadingsPanel::commitPickers() {
+    // A date or time typed into a picker is taken when the picker is left,
+    // but a tool button takes no focus: whatever is clicked next, the text
+    // typed is what counts. The re-keying check runs where it is needed.
+    const QSignalBlocker quietDate(ui_.dtpRdate);
+    const QSignalBlocker quietTime(ui_.dtpRtime);
+    ui_.dtpRdate->interpretText();
+    ui_.dtpRtime->interpretText();
+}
+
+void ReadingsPanel::setEditable(bool editable) {
+    // Without a reading on screen there is nothing for typed values to go
+    // into: the value boxes take no typing until a reading is added.
+    ui_.grpChannels->setEnabled(editable);
+    ui_.txtChannelT->setReadOnly(!editable);
+    ui_.dtpRdate->setReadOnly(!editable);
+    ui_.dtpRtime->setReadOnly(!editable);
+    ui_.chkTemporal->setEnabled(editable);
+    ui_.chkSpatial->setEnabled(editable);
 }
 
 QString ReadingsPanel::currentInstrumentId() const {
@@ -76,25 +101,45 @@ void ReadingsPanel::clearPanel() {
 
 void ReadingsPanel::showCounter() {
     const Recordset& rs = s_.ReadingsRS;
-    ui_.txtRcount->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") +
-                           QString::number(rs.RecordCount()));
+    const QString count = QString::number(rs.RecordCount());
+    ui_.txtRcount->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") + count);
+    // Wide enough for the largest position of this count, so no digit is cut.
+    QLineEdit* box = ui_.txtRcount;
+    const QString widest = count + QStringLiteral(" of ") + count;
+    const QMargins margins = box->textMargins();
+    const int needed = box->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() + 16;
+    if (box->maximumWidth() < needed)
+        box->setMaximumWidth(needed);
+    if (box->minimumWidth() < needed)
+        box->setMinimumWidth(needed);
+    box->setCursorPosition(0);
 }
 
 void ReadingsPanel::fillreadings() {
     try {
         Recordset& rs = s_.ReadingsRS;
+        if (!rs.IsOpen()) {
+            // No sensor (the user has been told so already): an empty panel.
+            clearPanel();
+            setEditable(false);
+            ui_.lblError->setVisible(false);
+            return;
+        }
         if (rs.RecordCount() == 0) {
             clearPanel();
+            setEditable(false);
             ui_.lblError->setText(QStringLiteral("0 Readings - Click the Add button to add a reading"));
             ui_.lblError->setVisible(true);
             return;
         }
         if (rs.BOF() || rs.EOF_()) {
             clearPanel();
+            setEditable(false);
             s_.prompts->MsgBox(QStringLiteral("No readings found"), Buttons::OK, Icon::Exclamation,
                                QStringLiteral("Cannot Move"));
             return;
         }
+        setEditable(true);
         ui_.lblError->setVisible(false);
         ui_.txtReadingID->setText(textOf(rs.Field(QStringLiteral("DateTimeKey"))));
         {
@@ -129,6 +174,7 @@ void ReadingsPanel::ShowFutureDateWarning() {
 bool ReadingsPanel::SaveReadings() {
     Recordset& rs = s_.ReadingsRS;
     try {
+        commitPickers();
         if (!rs.IsOpen() || rs.RecordCount() <= 0 || rs.BOF() || rs.EOF_())
             return true;
 
@@ -245,6 +291,13 @@ void ReadingsPanel::CheckDateTime() {
 void ReadingsPanel::imgAddReading_Click() {
     Recordset& rs = s_.ReadingsRS;
     try {
+        if (!rs.IsOpen()) {
+            // Readings go into the current sensor's table (without a sensor the
+            // user is told to add one first).
+            OpenSensorData(s_);
+            if (!rs.IsOpen())
+                return;
+        }
         if (rs.RecordCount() > 0 && !SaveReadings())
             return;
         const QDateTime t = s_.clock->now();

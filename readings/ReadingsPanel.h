@@ -43,6 +43,8 @@ public:
 
 private:
     void clearPanel();
+    void setEditable(bool editable);
+    void commitPickers();
     void dateChanged();
     enum class Move { First, Previous, Next, Last };
     void navigate(Move move, const QString& tag);

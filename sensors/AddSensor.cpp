@@ -2,15 +2,17 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "sensors/SensorFilter.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
 #include "store/Module1.h"
+#include "store/Schema.h"
 #include "ui_frmRockvisor.h"
 
 namespace rv {
 
-AddSensor::AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
-    : QObject(parent), s_(s), ui_(ui), record_(record) {
+AddSensor::AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), record_(record), filter_(filter) {
     connect(ui_.imgAddSensor, &QToolButton::clicked, this, &AddSensor::imgAddSensor_Click);
 }
 
@@ -25,12 +27,32 @@ void AddSensor::imgAddSensor_Click() {
     AddTypedSensor();
 }
 
+void AddSensor::showCurrentInSelector() {
+    const Recordset& rs = s_.SensorsRS;
+    ui_.cboSensors->setEditText(rs.IsOpen() && !rs.BOF() && !rs.EOF_()
+                                    ? rs.Field(QStringLiteral("InstrumentID")).toString()
+                                    : QString());
+}
+
 void AddSensor::AddTypedSensor() {
     const QString number = TypedSensorNumber;
     const QString invalid = QStringLiteral("Invalid Sensor Number");
     try {
         ui_.cboSensors->setEditText(number);
-        record_.savefields();
+        // The sensor shown so far is stored first; until it can be, it stays current.
+        if (!record_.savefields()) {
+            showCurrentInSelector();
+            return;
+        }
+        // Whatever refuses the number below, the selector names the sensor on screen again.
+        struct Refused {
+            AddSensor* self;
+            bool added = false;
+            ~Refused() {
+                if (!added)
+                    self->showCurrentInSelector();
+            }
+        } refused{this};
         switch (checkSensorNumber(number)) {
         case SensorNumberCheck::NotNumeric:
             s_.prompts->MsgBox(QStringLiteral("Sensor # must be a numeric value"), Buttons::OK, Icon::None, invalid);
@@ -50,18 +72,27 @@ void AddSensor::AddTypedSensor() {
         const QString sequence = number.mid(6, 3);
         SetSensorType(s_, type);
 
+        // The number is looked up in the database itself, not by moving the
+        // sensor cursor: the sensor on screen stays the current one, and a
+        // sensor hidden by the filter counts too.
         Recordset& rs = s_.SensorsRS;
+        if (sensorExists(*s_.DBConnection, number)) {
+            s_.prompts->MsgBox(QStringLiteral("Sensor ") + number + QStringLiteral(" already exists") + vbCrLf +
+                                   QStringLiteral("Type a new sensor number in the 'Add or Select Sensor' combo box") +
+                                   vbCrLf + QStringLiteral("Then click 'Add New' or hit the Enter key"),
+                               Buttons::OK, Icon::Information, QStringLiteral("Quellstone's Rockvisor"));
+            return;
+        }
         if (TableExists(s_, s_.DatabasePath, number)) {
-            if (rs.Find(QStringLiteral("InstrumentID"), number))
-                s_.prompts->MsgBox(QStringLiteral("Sensor ") + number + QStringLiteral(" already exists") + vbCrLf +
-                                       QStringLiteral("Type a new sensor number in the 'Add or Select Sensor' combo box") +
-                                       vbCrLf + QStringLiteral("Then click 'Add New' or hit the Enter key"),
-                                   Buttons::OK, Icon::Information, QStringLiteral("Quellstone's Rockvisor"));
+            // A reading table without its sensor: adding would mix its readings in.
+            s_.prompts->MsgBox(QStringLiteral("Sensor ") + number + QStringLiteral(" cannot be added: the database ") +
+                                   QStringLiteral("already holds a reading table named ") + number + QLatin1Char('.'),
+                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
             return;
         }
         if (s_.prompts->MsgBox(QStringLiteral("Do you want to add new Sensor ") + number +
                                    QStringLiteral(" to the database?"),
-                               Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's Rockvisor")) == Answer::No)
+                               Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's Rockvisor")) != Answer::Yes)
             return;
 
         rs.AddNew();
@@ -79,6 +110,7 @@ void AddSensor::AddTypedSensor() {
         rs.SetField(QStringLiteral("Recess"), 0);
         rs.SetField(QStringLiteral("Eval"), 205);  // the usual modulus of bolt steel, GPa
         rs.Update();
+        refused.added = true;
 
         record_.fillfields();
         AddDataTable(s_);
@@ -89,8 +121,15 @@ void AddSensor::AddTypedSensor() {
 
         rs.Requery();
         rs.MoveFirst();
-        rs.Find(QStringLiteral("InstrumentID"), number);
+        if (!rs.Find(QStringLiteral("InstrumentID"), number) && rs.Filtered()) {
+            // The filter would hide the sensor just added: it is removed, so that
+            // the new sensor is current and its details can be typed.
+            filter_.RemoveFilter();
+            rs.MoveFirst();
+            rs.Find(QStringLiteral("InstrumentID"), number);
+        }
         record_.fillfields();
+        ui_.cboSensors->setEditText(number);
         record_.savefields();
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" G_AddTypedSensor"));

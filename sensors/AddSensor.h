@@ -11,11 +11,13 @@ class frmRockvisor;
 namespace rv {
 
 struct AppState;
+class SensorFilter;
 class SensorRecord;
 
 class AddSensor : public QObject {
 public:
-    AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent = nullptr);
+    AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter,
+              QObject* parent = nullptr);
 
     void imgAddSensor_Click();
     // Adds the sensor whose number is in TypedSensorNumber.
@@ -24,9 +26,13 @@ public:
     QString TypedSensorNumber;
 
 private:
+    // The selector names the sensor on screen (after a number is refused).
+    void showCurrentInSelector();
+
     AppState& s_;
     Ui::frmRockvisor& ui_;
     SensorRecord& record_;
+    SensorFilter& filter_;
 };
 
 } // namespace rv

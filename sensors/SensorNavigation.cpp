@@ -62,9 +62,14 @@ void SensorNavigation::cboSensors_Click() {
     if (s_.Firstload)
         return;
     try {
-        record_.savefields();
         Recordset& rs = s_.SensorsRS;
         const QString chosen = ui_.cboSensors->currentText();
+        if (!record_.savefields()) {
+            // The sensor on screen stays current until its details can be stored.
+            if (!rs.BOF() && !rs.EOF_())
+                ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+            return;
+        }
         rs.MoveFirst();
         if (!rs.Find(QStringLiteral("InstrumentID"), chosen))
             s_.prompts->MsgBox(QStringLiteral("Error: Could not find data on the chosen sensor"), Buttons::OK);
@@ -104,7 +109,8 @@ void SensorNavigation::imgNext_Click() {
             s_.prompts->MsgBox(QStringLiteral("End of sensors"), Buttons::OK);
             return;
         }
-        record_.savefields();
+        if (!record_.savefields())
+            return;
         rs.MoveNext();
         record_.fillfields();
         ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
@@ -120,7 +126,8 @@ void SensorNavigation::imgPrevious_Click() {
             s_.prompts->MsgBox(QStringLiteral("Start of Sensors"), Buttons::OK);
             return;
         }
-        record_.savefields();
+        if (!record_.savefields())
+            return;
         rs.MovePrevious();
         record_.fillfields();
         ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());

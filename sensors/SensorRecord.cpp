@@ -2,7 +2,9 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "calc/AnchorLocations.h"
 #include "calc/CalcReltoRoof.h"
+#include "sensors/SensorRules.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "store/Module1.h"
@@ -12,6 +14,7 @@
 #include <QDate>
 
 #include <array>
+#include <cmath>
 
 namespace rv {
 
@@ -66,6 +69,8 @@ void SensorRecord::clearFields() {
         box->clear();
     ui_.txtSCount->setText(QStringLiteral("0"));
     ui_.txtSnav->setText(QStringLiteral("No records"));
+    shown_.clear();
+    s_.ReadingBookmark = 0;
 }
 
 void SensorRecord::showHeart(bool dead) {
@@ -84,6 +89,15 @@ void SensorRecord::fillfields() {
                            Icon::Exclamation, QStringLiteral("Cannot Fill Fields"));
         return;
     }
+    attempt([&] {
+        // A reading bookmark is a row of one sensor's table: it means nothing
+        // once another sensor is shown.
+        const QString id = fieldText(rs, QStringLiteral("InstrumentID"));
+        if (id != shown_) {
+            shown_ = id;
+            s_.ReadingBookmark = 0;
+        }
+    });
     attempt([&] { ui_.txtSensor->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
     attempt([&] { ui_.txtDateID->setText(fieldText(rs, QStringLiteral("DateID"))); });
     attempt([&] { ui_.txtTypeID->setText(fieldText(rs, QStringLiteral("TypeID"))); });
@@ -145,40 +159,91 @@ void SensorRecord::fillfields() {
     });
 }
 
-void SensorRecord::savefields() {
+namespace {
+
+// Whether the stored value of a column differs from the one about to be
+// stored (numbers by value, texts as text, a null as an empty text).
+bool differs(const Recordset& rs, const QString& column, const QVariant& value) {
+    const QVariant stored = rs.Field(column);
+    if (value.typeId() == QMetaType::Double)
+        return stored.isNull() || std::abs(stored.toDouble() - value.toDouble()) > 1e-9;
+    return (stored.isNull() ? QString() : stored.toString()) != value.toString();
+}
+
+} // namespace
+
+bool SensorRecord::savefields() {
     Recordset& rs = s_.SensorsRS;
     if (rs.RecordCount() <= 0)
-        return;
-    bool recessRefused = false;
+        return true;
+    // What cannot be stored is refused before anything is written; the rest of
+    // the record is stored, the refused text stays on screen and the user is
+    // kept on the sensor (false) to correct it.
+    QWidget* refused = nullptr;
+    bool geometryEdited = false;
     try {
         if (rs.BOF() || rs.EOF_())
             s_.prompts->MsgBox(QStringLiteral("Either you are at the first record or the last record."), Buttons::OK,
                                Icon::Exclamation, QStringLiteral("Cannot Save Fields"));
+        const auto recess = parseNumber(ui_.txtRecess->text());
+        const QString typedDate = ui_.txtInstallDate->text().trimmed();
+        const auto installDate = typedDate.isEmpty() ? std::optional<QDate>(QDate()) : filterDate(typedDate);
+        const double e = leadingNumber(ui_.txtE->text());
+        // A typed E that is a number far from that of bolt steel is most likely
+        // a slip (2050 for 205): it is stored only once the user confirms it.
+        bool storeE = true;
+        const auto typedE = parseNumber(ui_.txtE->text());
+        if (typedE && unusualModulus(*typedE) && !rs.BOF() && !rs.EOF_() &&
+            differs(rs, QStringLiteral("Eval"), e)) {
+            const Answer sure = s_.prompts->MsgBox(
+                QStringLiteral("E = ") + ui_.txtE->text().trimmed() +
+                    QStringLiteral(" GPa is outside the usual range of bolt steel (150 to 250 GPa).") + vbCrLf +
+                    QStringLiteral("Are you sure?"),
+                Buttons::YesNo, Icon::Question, QStringLiteral("Quellstone's Rockvisor"), Answer::No);
+            storeE = sure == Answer::Yes;
+            if (!storeE)
+                refused = ui_.txtE;
+        }
+
         // Without a current row the first write fails into the trap below.
         rs.SetField(QStringLiteral("DateID"), ui_.txtDateID->text().trimmed());
         rs.SetField(QStringLiteral("TypeID"), ui_.txtTypeID->text().trimmed());
         rs.SetField(QStringLiteral("SensorNo"), ui_.txtSensorNo->text().trimmed());
         rs.SetField(QStringLiteral("Family"), ui_.txtFamily->text().trimmed());
-        rs.SetField(QStringLiteral("LengthofCable"), formatPicture(ui_.txtLengthofCable->text(), Picture::TwoDecimals));
-        rs.SetField(QStringLiteral("Eval"), leadingNumber(ui_.txtE->text()));
+        const QString length = formatPicture(ui_.txtLengthofCable->text(), Picture::TwoDecimals);
+        geometryEdited |= differs(rs, QStringLiteral("LengthofCable"), length);
+        rs.SetField(QStringLiteral("LengthofCable"), length);
+        if (storeE)
+            rs.SetField(QStringLiteral("Eval"), e);
         rs.SetField(QStringLiteral("Xarea"), ui_.cboXarea->currentText());
         rs.SetField(QStringLiteral("Level"), ui_.txtLevel->text().trimmed());
         rs.SetField(QStringLiteral("Location"), ui_.txtLocation->text().trimmed());
         rs.SetField(QStringLiteral("Borehole"), ui_.txtBorehole->text().trimmed());
-        rs.SetField(QStringLiteral("InstallDate"), ui_.txtInstallDate->text().trimmed());
+        // The install date is kept in the program's date form, so that the
+        // date filter finds the bolt; a text that is not such a date is refused.
+        if (installDate) {
+            rs.SetField(QStringLiteral("InstallDate"), installDate->isValid()
+                                                            ? installDate->toString(QStringLiteral("yyyy/MM/dd"))
+                                                            : QString());
+        } else if (!refused) {
+            refused = ui_.txtInstallDate;
+        }
         rs.SetField(QStringLiteral("InstallBy"), ui_.txtInstallBy->text().trimmed());
         rs.SetField(QStringLiteral("Purpose"), ui_.txtPurpose->text().trimmed());
         rs.SetField(QStringLiteral("Notes"), ui_.txtNotes->toPlainText().trimmed());
         // A recess that is not a number is not stored; the rest of the record is.
-        if (const auto recess = parseNumber(ui_.txtRecess->text()))
+        if (recess)
             rs.SetField(QStringLiteral("Recess"), *recess);
-        else
-            recessRefused = true;
+        else if (!refused)
+            refused = ui_.txtRecess;
         rs.SetField(QStringLiteral("HeadLocation"), ui_.Option1->isChecked());
         const auto nodes = nodeBoxes(ui_);
-        for (int i = 0; i < 5; ++i)
-            rs.SetField(QStringLiteral("NodeLocation%1").arg(i + 1),
-                        formatPicture(nodes[static_cast<std::size_t>(i)]->text(), Picture::OneOrTwoDecimals));
+        for (int i = 0; i < 5; ++i) {
+            const QString column = QStringLiteral("NodeLocation%1").arg(i + 1);
+            const QString node = formatPicture(nodes[static_cast<std::size_t>(i)]->text(), Picture::OneOrTwoDecimals);
+            geometryEdited |= differs(rs, column, node);
+            rs.SetField(column, node);
+        }
         CalcReltoRoof(s_, ui_);
         rs.SetField(QStringLiteral("Destroyed"), ui_.cboDestroyed->currentText());
         if (!ui_.txtDestructionDate->text().isEmpty())
@@ -187,15 +252,64 @@ void SensorRecord::savefields() {
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         LogError(s_, e, QStringLiteral(" G_savefields"));
-        return;
+        return true;
     }
-    if (recessRefused) {
+    if (refused == ui_.txtRecess) {
         WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
         s_.prompts->MsgBox(QStringLiteral("The head recess \"") + ui_.txtRecess->text() +
                                QStringLiteral("\" is not a number and was not saved.") + vbCrLf +
                                QStringLiteral("The other sensor details were saved."),
                            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+    } else if (refused == ui_.txtInstallDate) {
+        s_.prompts->MsgBox(QStringLiteral("The install date \"") + ui_.txtInstallDate->text().trimmed() +
+                               QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
+                               QStringLiteral("Please type a date in the format yyyy/mm/dd") + vbCrLf +
+                               QStringLiteral("The other sensor details were saved."),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
     }
+    if (geometryEdited)
+        warnGeometry();
+    refused_ = refused;
+    if (refused) {
+        refused->setFocus();
+        if (auto* box = qobject_cast<QLineEdit*>(refused))
+            box->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void SensorRecord::focusRefused() {
+    if (!refused_)
+        return;
+    refused_->setFocus();
+    if (auto* box = qobject_cast<QLineEdit*>(refused_.data()))
+        box->selectAll();
+}
+
+std::optional<GeometryProblem> SensorRecord::geometryOnScreen() const {
+    AnchorInput in;
+    in.recess = ui_.txtRecess->text();
+    in.length = ui_.txtLengthofCable->text();
+    const auto nodes = nodeBoxes(ui_);
+    for (std::size_t i = 0; i < 5; ++i)
+        in.nodes[i] = nodes[i]->text();
+    in.headAtCollar = ui_.Option1->isChecked();
+    return geometryProblem(in);
+}
+
+void SensorRecord::warnGeometry() {
+    const auto problem = geometryOnScreen();
+    if (!problem)
+        return;
+    // Stored as typed (the user may be part-way through describing the bolt),
+    // but no load is computed from it until it is corrected.
+    s_.prompts->MsgBox(QStringLiteral("The anchor locations of sensor ") + ui_.txtSensor->text() +
+                           QStringLiteral(" cannot give loads: ") + problem->reason + QLatin1Char('.') + vbCrLf +
+                           QStringLiteral("Correct the box \"") + problem->caption +
+                           QStringLiteral("\" on the 1. Identification tab; until then the load graphs are not "
+                                          "drawn for this sensor."),
+                       Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
 }
 
 void SensorRecord::ConfigureForm() {
@@ -261,12 +375,13 @@ int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
     const QChar c(keyAscii);
     if (c == QLatin1Char('Y') || c == QLatin1Char('y')) {
         ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("Yes")));
-        cboDestroyed_Click();
+        cboDestroyed_Click();  // stores the record
     } else if (c == QLatin1Char('N') || c == QLatin1Char('n')) {
         ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("No")));
         cboDestroyed_Click();
+    } else {
+        savefields();
     }
-    savefields();
     return 0;
 }
 
@@ -275,12 +390,13 @@ int SensorRecord::txtNode_KeyPress(int keyAscii) {
 }
 
 int SensorRecord::txtRecess_KeyPress(int keyAscii) {
+    // Nothing is stored while the box is typed into: its value is stored (and
+    // checked) when the box is left with Tab or Enter, or the record is stored.
+    if (keyAscii == 9 || keyAscii == 13)
+        return savefields() ? keyAscii : 0;
     const bool digit = keyAscii >= '0' && keyAscii <= '9';
-    if (keyAscii == 9 || keyAscii == 13 || keyAscii == 45 || keyAscii == 46 || digit) {
-        savefields();  // stores the text as it was before this key
-        return keyAscii;
-    }
-    if (keyAscii == 8 || keyAscii == 44 || keyAscii == 217)
+    if (digit || keyAscii == 45 || keyAscii == 46 || keyAscii == 8 || keyAscii == 44 || keyAscii == 217 ||
+        keyAscii == 127)
         return keyAscii;
     return 0;
 }

@@ -2,7 +2,11 @@
 // The sensor record: the current row of SensorsRS shown on the
 // Identification and Installation tabs, and stored back from them.
 
+#include "calc/AnchorLocations.h"
+
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 namespace Ui {
@@ -19,8 +23,13 @@ public:
 
     // Shows the current sensor (every step attempted on its own).
     void fillfields();
-    // Stores the controls into the current sensor.
-    void savefields();
+    // Stores the controls into the current sensor. False when a box holds a
+    // value that cannot be stored (or an unusual E the user did not confirm):
+    // the user has been told, the rest of the record is stored, the box has
+    // the focus, and the caller must not leave the sensor.
+    bool savefields();
+    // Gives the focus back to the box whose value savefields last refused.
+    void focusRefused();
     // Enables and labels the node and channel boxes for the sensor type.
     void ConfigureForm();
 
@@ -34,12 +43,18 @@ public:
     // The installation tab's picture and boxes for the head option shown.
     void showHeadOption();
 
+    // Why the bolt on screen cannot give loads; nothing when it can.
+    std::optional<GeometryProblem> geometryOnScreen() const;
+
 private:
     void showHeart(bool dead);
+    void warnGeometry();
     void clearFields();
 
     AppState& s_;
     Ui::frmRockvisor& ui_;
+    QPointer<QWidget> refused_;  // the box whose value was last refused
+    QString shown_;  // the sensor on screen, whose readings a kept bookmark belongs to
 };
 
 } // namespace rv

@@ -14,6 +14,9 @@ namespace rv {
 
 void OpenSensorData(AppState& s) {
     try {
+        // The readings are always those of the current sensor: whatever was
+        // open before (another sensor's table) is closed first.
+        s.ReadingsRS.Close();
         if (s.SensorsRS.BOF() || s.SensorsRS.EOF_()) {
             s.prompts->MsgBox(QStringLiteral("Please add a sensor by clicking the 'Add New' button on the first tab") +
                                   vbCrLf +
@@ -23,17 +26,19 @@ void OpenSensorData(AppState& s) {
             return;
         }
         const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-        if (TableExists(s, s.DatabasePath, id)) {
-            s.ReadingsRS.Open(*s.DBConnection,
-                              QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"));
-            if (!s.ReadingsRS.BOF() && !s.ReadingsRS.EOF_())
-                s.ReadingsRS.MoveFirst();
-        } else {
+        if (!TableExists(s, s.DatabasePath, id)) {
             s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
                                   vbCrLf + QStringLiteral("A new table will be created"),
                               Buttons::OK);
             AddDataTable(s);
+            // The new, empty table is opened at once.
+            if (!TableExists(s, s.DatabasePath, id))
+                return;
         }
+        s.ReadingsRS.Open(*s.DBConnection,
+                          QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"));
+        if (!s.ReadingsRS.BOF() && !s.ReadingsRS.EOF_())
+            s.ReadingsRS.MoveFirst();
     } catch (const std::exception& e) {
         LogError(s, e, QStringLiteral(" Module1_OpenSensorData"));
     }

@@ -117,4 +117,10 @@ QStringList userTables(SQLite::Database& db) {
     return names;
 }
 
+bool sensorExists(SQLite::Database& db, const QString& id) {
+    SQLite::Statement st(db, "SELECT 1 FROM Sensors WHERE InstrumentID = ?");
+    st.bind(1, id.toStdString());
+    return st.executeStep();
+}
+
 } // namespace rv

@@ -33,6 +33,9 @@ void createReadingTable(SQLite::Database& db, const QString& id);
 // Drops the reading table of sensor `id` (and its index).
 void dropReadingTable(SQLite::Database& db, const QString& id);
 
+// Whether the Sensors table holds a row for sensor `id`.
+bool sensorExists(SQLite::Database& db, const QString& id);
+
 // The user tables of a database file (what the engine lists), in file order.
 QStringList userTables(SQLite::Database& db);
 

@@ -277,12 +277,27 @@ TEST_F(Readings, BatchDeletionTakesWholeDaysAndReportsTheCount) {
     arrange({{1, 0}, {2, 0}, {2, 600}, {2, 959}, {3, 0}});
     start();
     toReadings();
-    deleteWith([](frmBatchDel* d) {
+    auto june2 = [](frmBatchDel* d) {
         d->ui()->DelStart->setSelectedDate(QDate(2015, 6, 2));
         d->ui()->DelEnd->setSelectedDate(QDate(2015, 6, 2));
         d->ui()->OKButton->click();
-    });
-    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("3 readings were deleted from 2015/06/02 and 2015/06/02")});
+    };
+    // Nothing goes before the user confirms a question that names the sensor
+    // and the readings, No being the default.
+    const QString question = QStringLiteral("Permanently delete the 3 readings of sensor 150361001 dated from "
+                                            "2015/06/02 to 2015/06/02?\r\nThis cannot be undone.");
+    deleteWith(june2);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text, question);
+    EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 5);
+
+    env.prompts.clear();
+    env.prompts.answer(Answer::Yes);
+    deleteWith(june2);
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{question, QStringLiteral("3 readings were deleted from 2015/06/02 and 2015/06/02")}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 2"));
 
@@ -315,6 +330,15 @@ TEST_F(Readings, SingleDeletionShowsTheLatestAndDeleteAllKeepsTheTable) {
     EXPECT_EQ(key(), QStringLiteral("150361001 2015/06/03 08:00:00"));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 2"));
 
+    // DELETE ALL asks first, naming the sensor and the count; No keeps everything.
+    env.prompts.clear();
+    deleteWith([](frmBatchDel* d) { d->ui()->Command1->click(); });
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("Permanently delete all 2 readings of sensor 150361001?\r\nThis cannot be undone."));
+    EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    env.prompts.answer(Answer::Yes);
     deleteWith([](frmBatchDel* d) { d->ui()->Command1->click(); });
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '150361001'")), 1);

@@ -136,6 +136,10 @@ TEST_F(Sensors, TheRecordIsShownAndStoredInItsFormats) {
     ui->cboXarea->setCurrentText(QStringLiteral("SS47"));
     ui->Option2->setChecked(true);
     window->navigation().imgNext_Click();  // saves before moving
+    // Stored as typed, with a word that the emptied node box gives no loads.
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.contains(QStringLiteral("Node 3 is empty")));
+    env.prompts.clear();
 
     const QString id = QStringLiteral("150361002");
     EXPECT_EQ(stored(id, QStringLiteral("LengthofCable")).toString(), QStringLiteral("12.50"));
@@ -192,12 +196,18 @@ TEST_F(Sensors, KeyFiltersOfTheNodeAndRecessBoxes) {
     ui->txtNode_1->clear();
     QTest::keyClicks(ui->txtNode_1, QStringLiteral("1a.5-,x"));
     EXPECT_EQ(ui->txtNode_1->text(), QStringLiteral("1.5-,"));
+    ui->txtNode_1->setText(QStringLiteral("0.5"));
 
-    // Each accepted recess key stores the box as it was before that key.
-    ui->txtRecess->setText(QStringLiteral("0.4"));
-    QTest::keyClicks(ui->txtRecess, QStringLiteral("5q"));
-    EXPECT_EQ(ui->txtRecess->text(), QStringLiteral("0.45"));
-    EXPECT_DOUBLE_EQ(stored(QStringLiteral("150361001"), QStringLiteral("Recess")).toDouble(), 0.4);
+    // Nothing is stored while the recess is typed (".5" is no number until
+    // its last key); leaving the box with Tab stores what was typed.
+    ui->txtRecess->clear();
+    QTest::keyClicks(ui->txtRecess, QStringLiteral(".q5"));
+    EXPECT_EQ(ui->txtRecess->text(), QStringLiteral(".5"));
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("150361001"), QStringLiteral("Recess")).toDouble(), 0.3);
+    EXPECT_TRUE(env.prompts.calls().empty());
+    QTest::keyClick(ui->txtRecess, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("150361001"), QStringLiteral("Recess")).toDouble(), 0.5);
+    EXPECT_TRUE(env.prompts.calls().empty());
 }
 
 TEST_F(Sensors, ARecessThatIsNotANumberIsRefusedButTheRestIsSaved) {
