@@ -35,7 +35,7 @@ bool isChannelColumn(int column) { return column >= kFirstChannelColumn && colum
 
 bool isFlagColumn(int column) { return column == kTemporalColumn || column == kSpatialColumn; }
 
-KeyAction applyKey(int keyAscii, int column, QString& text) {
+KeyAction applyKey(int keyAscii, int column, QString& text, bool replacing) {
     if (keyAscii == 9)
         return KeyAction::NextCell;
     // The flags are switched by clicking their pictures; typed text there
@@ -47,7 +47,12 @@ KeyAction applyKey(int keyAscii, int column, QString& text) {
             text.chop(1);
         return KeyAction::Edited;
     }
-    if ((keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.') {
+    const bool digitOrPoint = (keyAscii >= '0' && keyAscii <= '9') || keyAscii == '.';
+    if (keyAscii == '-' && !(replacing || text.isEmpty()))
+        return KeyAction::NotNumber;
+    if (digitOrPoint || keyAscii == '-') {
+        if (replacing)
+            text.clear();
         text.append(QChar(keyAscii));
         return KeyAction::Edited;
     }

@@ -38,8 +38,11 @@ enum class KeyAction {
     NotNumber,   // refused with message B: channel data is numeric
 };
 // Applies the keystroke to `text` (a cell of `column`); text changes only
-// when the result is Edited.
-KeyAction applyKey(int keyAscii, int column, QString& text);
+// when the result is Edited. As in every spreadsheet, the first character
+// typed into a cell replaces its value (`replacing`), the next ones add to
+// it; Backspace takes the last character off. A minus sign is taken as the
+// first character of a value only.
+KeyAction applyKey(int keyAscii, int column, QString& text, bool replacing = false);
 
 QString notChannelMessage();
 QString notNumberMessage();

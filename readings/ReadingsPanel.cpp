@@ -202,16 +202,27 @@ bool ReadingsPanel::SaveReadings() {
         if (readingKey(currentInstrumentId(), at) != textOf(rs.Field(QStringLiteral("DateTimeKey"))))
             CheckDateTime();
 
+        // Only what differs from the stored reading is written: leaving a
+        // reading unchanged leaves its row as it was (an empty box is an
+        // empty value, a flag shown checked is a null flag).
+        auto store = [&rs](const QString& column, const QVariant& value) {
+            if (textOf(rs.Field(column)) != value.toString())
+                rs.SetField(column, value);
+        };
+        auto storeFlag = [&rs](const QString& column, bool checked) {
+            if ((flagState(rs.Field(column)) == Qt::Checked) != checked)
+                rs.SetField(column, checked);
+        };
         const QDateTime when(ui_.dtpRdate->date(), ui_.dtpRtime->time());
-        rs.SetField(QStringLiteral("DateTimeKey"), readingKey(currentInstrumentId(), when));
-        rs.SetField(QStringLiteral("FullDate"), fullDateText(when));
-        rs.SetField(QStringLiteral("ReadingDate"), readingDateText(when.date()));
-        rs.SetField(QStringLiteral("ReadingTime"), readingTimeText(when.time()));
-        rs.SetField(QStringLiteral("ChannelT"), temperatureText(ui_.txtChannelT->text()));
+        store(QStringLiteral("DateTimeKey"), readingKey(currentInstrumentId(), when));
+        store(QStringLiteral("FullDate"), fullDateText(when));
+        store(QStringLiteral("ReadingDate"), readingDateText(when.date()));
+        store(QStringLiteral("ReadingTime"), readingTimeText(when.time()));
+        store(QStringLiteral("ChannelT"), temperatureText(ui_.txtChannelT->text()));
         for (int i = 0; i < 5; ++i)
-            rs.SetField(QStringLiteral("Channel%1").arg(i + 1), channels[static_cast<std::size_t>(i)]);
-        rs.SetField(QStringLiteral("Plottemporal"), ui_.chkTemporal->isChecked());
-        rs.SetField(QStringLiteral("PlotSpatial"), ui_.chkSpatial->isChecked());
+            store(QStringLiteral("Channel%1").arg(i + 1), channels[static_cast<std::size_t>(i)]);
+        storeFlag(QStringLiteral("Plottemporal"), ui_.chkTemporal->isChecked());
+        storeFlag(QStringLiteral("PlotSpatial"), ui_.chkSpatial->isChecked());
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });

@@ -16,6 +16,7 @@
 #include "ui_frmRockvisor.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -56,6 +57,9 @@ frmDatasheet::frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& p
         MSFlexGrid1_KeyPress(keyAscii);
         return 0;
     });
+    view->installEventFilter(this);
+    // Moving to another cell ends the typing into the one left.
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { editing_.reset(); });
     connect(ui_->Image1, &QToolButton::clicked, this, &frmDatasheet::Image1_Click);
     Form_Load();
 }
@@ -131,9 +135,20 @@ void frmDatasheet::MSFlexGrid1_KeyPress(int keyAscii) {
             return;
         const int row = current.row();
         const int column = current.column();
+        if (keyAscii == 13) {
+            // Enter ends the typing and goes down one reading, as in a spreadsheet.
+            editing_.reset();
+            if (row + 1 < grid_->rowCount())
+                selectCell(row + 1, column);
+            return;
+        }
+        const bool continuing = editing_ && editing_->cell == Cell{row, column};
         QString text = isChannelColumn(column) ? grid_->text(row, column) : QString();
-        switch (applyKey(keyAscii, column, text)) {
+        const QString before = text;
+        switch (applyKey(keyAscii, column, text, !continuing && keyAscii != 8)) {
         case KeyAction::Edited:
+            if (!continuing)
+                editing_ = Editing{{row, column}, before, gridChanged_};
             gridChanged_ = true;
             grid_->setText(row, column, text);
             break;
@@ -154,6 +169,17 @@ void frmDatasheet::MSFlexGrid1_KeyPress(int keyAscii) {
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" frmDatasheet.MSFlexGri1_KeyPress"));
     }
+}
+
+bool frmDatasheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->MSFlexGrid1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && editing_) {
+        grid_->setText(editing_->cell.row, editing_->cell.column, editing_->before);
+        gridChanged_ = editing_->changedBefore;
+        editing_.reset();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmDatasheet::Image1_Click() {
@@ -215,8 +241,18 @@ bool frmDatasheet::Read_Values_From_Grid() {
 }
 
 bool frmDatasheet::Form_Unload() {
-    if (gridChanged_ && !Read_Values_From_Grid())
-        return false;
+    if (gridChanged_) {
+        // The user decides: store the changes, leave without them, or go back.
+        const Answer store = s_.prompts->MsgBox(
+            QStringLiteral("Store the changes made in the datasheet of sensor ") + s_.CurrentInstrumentID +
+                QStringLiteral("?") + vbCrLf + QStringLiteral("(No leaves the datasheet without storing them.)"),
+            Buttons::YesNoCancel, Icon::Question, kTitle, Answer::Yes);
+        if (store == Answer::Cancel)
+            return false;
+        editing_.reset();
+        if (store == Answer::Yes && !Read_Values_From_Grid())
+            return false;
+    }
     try {
         Recordset& rs = s_.ReadingsRS;
         OpenSensorData(s_);

@@ -5,9 +5,12 @@
 // closed; closing the window stores the changes, reopens the readings and
 // shows the remembered reading on the panel again.
 
+#include "readings/DatasheetRules.h"
+
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmDatasheet;
@@ -51,7 +54,18 @@ public:
 
     void done(int result) override;
 
+protected:
+    // Esc while a cell is being typed into gives the cell its value back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The cell being typed into, and what it held (and whether the grid had
+    // changed) before the typing began.
+    struct Editing {
+        datasheet::Cell cell;
+        QString before;
+        bool changedBefore = false;
+    };
     void Form_Load();
     void sizeColumns();
     void selectCell(int row, int column);
@@ -63,6 +77,7 @@ private:
     DatasheetModel* grid_ = nullptr;
     bool gridChanged_ = false;
     bool closing_ = false;
+    std::optional<Editing> editing_;
 };
 
 } // namespace rv

@@ -157,8 +157,13 @@ TEST(DatasheetRules, Keystrokes) {
         const char* before;
         KeyAction action;
         const char* after;
+        bool replacing = false;  // the first key typed into the cell
     };
     const Case cases[] = {
+        {'1', 3, "5.40", KeyAction::Edited, "1", true},
+        {'-', 3, "5.40", KeyAction::Edited, "-", true},
+        {'-', 3, "", KeyAction::Edited, "-"},
+        {8, 4, "5.40", KeyAction::Edited, "5.4", true},
         {'1', 3, "", KeyAction::Edited, "1"},
         {'2', 4, "1", KeyAction::Edited, "12"},
         {'.', 5, "12", KeyAction::Edited, "12."},
@@ -179,7 +184,7 @@ TEST(DatasheetRules, Keystrokes) {
     };
     for (const Case& c : cases) {
         QString text = QString::fromLatin1(c.before);
-        EXPECT_EQ(applyKey(c.key, c.column, text), c.action) << c.key << " in column " << c.column;
+        EXPECT_EQ(applyKey(c.key, c.column, text, c.replacing), c.action) << c.key << " in column " << c.column;
         EXPECT_EQ(text, QString::fromLatin1(c.after)) << c.key << " in column " << c.column;
     }
 }
@@ -546,8 +551,13 @@ TEST_F(Datasheet, TypingEditsChannelCellsOnly) {
             EXPECT_EQ(grid.text(1, column), before);
         }
         env.prompts.clear();
+        env.prompts.answer(Answer::Yes);  // store the changes
     });
-    EXPECT_TRUE(env.prompts.calls().empty());
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("Store the changes made in the datasheet of sensor 150361001?\r\n"
+                             "(No leaves the datasheet without storing them.)"));
+    EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel2")), QVariant(QStringLiteral("12")));
     // Every reading was written back, unchanged values as they were.
     EXPECT_EQ(writes(), 3);
@@ -557,6 +567,47 @@ TEST_F(Datasheet, TypingEditsChannelCellsOnly) {
               QVariant(QStringLiteral("08:00:00")));
     // A null Plottemporal showed plotted and is now stored so.
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")), QVariant(1LL));
+}
+
+TEST_F(Datasheet, TypingReplacesACellEscGivesItBackAndClosingAsksWhetherToStore) {
+    arrangeThree();
+    start();
+    toReadings();
+    const QStringList before = dump(kId);
+    auto typeAndClose = [&](Answer closing) {
+        env.prompts.clear();
+        withDatasheet([&](frmDatasheet& sheet) {
+            QTableView* v = view(sheet);
+            const DatasheetModel& grid = sheet.grid();
+            select(sheet, 0, 4);  // Channel1 "1.00" of 2015/06/01
+            QTest::keyClicks(v, QStringLiteral("-2.5"));
+            EXPECT_EQ(grid.text(0, 4), QStringLiteral("-2.5"));
+            QTest::keyClick(v, Qt::Key_A, Qt::ControlModifier);  // selects, types nothing
+            EXPECT_EQ(grid.text(0, 4), QStringLiteral("-2.5"));
+            select(sheet, 1, 4);  // Channel1 "2.00" of 2015/06/02
+            QTest::keyClicks(v, QStringLiteral("7"));
+            EXPECT_EQ(grid.text(1, 4), QStringLiteral("7"));
+            QTest::keyClick(v, Qt::Key_Escape);  // the cell gets its value back, the window stays
+            EXPECT_EQ(grid.text(1, 4), QStringLiteral("2.00"));
+            EXPECT_TRUE(sheet.isVisible());
+            EXPECT_EQ(env.prompts.texts(), QStringList());
+            // Cancel goes back to the datasheet with the change still in it.
+            sheet.close();
+            EXPECT_TRUE(sheet.isVisible());
+            EXPECT_EQ(grid.text(0, 4), QStringLiteral("-2.5"));
+            env.prompts.clear();
+            env.prompts.answer(closing);
+        });
+    };
+    typeAndClose(Answer::No);
+    EXPECT_EQ(dump(kId), before);  // left without storing
+
+    typeAndClose(Answer::Yes);
+    QStringList after = dump(kId);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")), QVariant(QStringLiteral("-2.5")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")), QVariant(QStringLiteral("2.00")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("Channel1")), QVariant(QStringLiteral("3.00")));
 }
 
 TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
@@ -578,6 +629,7 @@ TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
         clickCell(sheet, 2, kSpatialColumn);
         EXPECT_FALSE(shownFlag(sheet, 2, kSpatialColumn));
         EXPECT_EQ(sheet.grid().data(sheet.grid().index(2, kSpatialColumn)).toString(), QStringLiteral("False"));
+        env.prompts.answer(Answer::Yes);
     });
     EXPECT_EQ(writes(), 3);
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Plottemporal")), QVariant(1LL));
@@ -615,22 +667,24 @@ TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
     withDatasheet([&](frmDatasheet& sheet) {
         forgetWrites();  // opening stored the panel's reading
         select(sheet, 1, 4);  // Channel1 "2.00" of 2015/06/02
-        QTest::keyClicks(view(sheet), QStringLiteral(".5"));
+        QTest::keyClicks(view(sheet), QStringLiteral("2.00.5"));
         EXPECT_EQ(sheet.grid().text(1, 4), QStringLiteral("2.00.5"));
         select(sheet, 0, 0);
+        env.prompts.answer(Answer::Yes);
         sheet.close();
         ASSERT_TRUE(sheet.isVisible());
-        ASSERT_EQ(env.prompts.calls().size(), 1U);
-        EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        ASSERT_EQ(env.prompts.calls().size(), 2U);
+        EXPECT_TRUE(env.prompts.calls()[1].text.startsWith(
             QStringLiteral("The value \"2.00.5\" of Channel1 in reading 150361001 2015/06/02 08:00:00 is not a number.")))
-            << qPrintable(env.prompts.calls()[0].text);
+            << qPrintable(env.prompts.calls()[1].text);
         EXPECT_EQ(view(sheet)->currentIndex(), sheet.grid().index(1, 4));
         EXPECT_EQ(writes(), 0);
         QTest::keyClick(view(sheet), Qt::Key_Backspace);
         QTest::keyClick(view(sheet), Qt::Key_Backspace);
         env.prompts.clear();
+        env.prompts.answer(Answer::Yes);
     });
-    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(env.prompts.calls().size(), 1U);  // the question only
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")), QVariant(QStringLiteral("2.00")));
     EXPECT_EQ(writes(), 3);
 }
@@ -645,7 +699,9 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
     }
     start();
     toReadings();
-    env.prompts.answer(Answer::Yes);  // keep the window open once
+    // Store the changes; keep the window open once after the failure; store again.
+    for (const Answer a : {Answer::Yes, Answer::Yes, Answer::Yes})
+        env.prompts.answer(a);
     withDatasheet([&](frmDatasheet& sheet) {
         forgetWrites();  // opening stored the panel's reading
         select(sheet, 0, 3);
@@ -653,13 +709,13 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
         EXPECT_EQ(sheet.grid().text(0, 3), QStringLiteral("20."));
         sheet.close();
         EXPECT_TRUE(sheet.isVisible());
-        ASSERT_EQ(env.prompts.calls().size(), 1U);
-        EXPECT_TRUE(env.prompts.calls()[0].text.contains(QStringLiteral("the reading is locked")));
-        EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNo);
+        ASSERT_EQ(env.prompts.calls().size(), 2U);
+        EXPECT_TRUE(env.prompts.calls()[1].text.contains(QStringLiteral("the reading is locked")));
+        EXPECT_EQ(env.prompts.calls()[1].buttons, Buttons::YesNo);
         EXPECT_EQ(sheet.grid().text(0, 3), QStringLiteral("20."));  // the change is still there
         // The second time the user gives up (the scripted answer is No).
     });
-    EXPECT_EQ(env.prompts.calls().size(), 2U);
+    EXPECT_EQ(env.prompts.calls().size(), 4U);
     // The transaction was rolled back: not even the readings before the failing one changed.
     EXPECT_EQ(writes(), 0);
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("ChannelT")), QVariant(QStringLiteral("20.0")));
@@ -698,7 +754,9 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
         QTest::keyClicks(view(sheet), QStringLiteral("4.5"));  // typed, not yet stored
         sheet.ui()->Image1->click();
         EXPECT_EQ(env.shell.opened, QStringList{path});
+        env.prompts.answer(Answer::No);  // leave without storing it
     });
+    EXPECT_TRUE(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("Channel2")).isNull());
     const Workbook book = readWorkbook(path);
     ASSERT_TRUE(book.readable);
     EXPECT_EQ(book.sheetName, kId);

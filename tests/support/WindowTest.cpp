@@ -23,4 +23,22 @@ int WindowTest::count(const QString& sql) const {
     return db->execAndGet(sql.toStdString()).getInt();
 }
 
+QStringList WindowTest::dump(const QString& table) const {
+    auto db = env.open();
+    QString name = table;
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    SQLite::Statement st(*db, (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_"))
+                                  .toStdString());
+    QStringList rows;
+    while (st.executeStep()) {
+        QStringList values;
+        for (int c = 0; c < st.getColumnCount(); ++c) {
+            const QVariant v = columnValue(st, c);
+            values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 } // namespace rv::test

@@ -27,6 +27,9 @@ protected:
     // A value of the stored row of a sensor.
     QVariant stored(const QString& id, const QString& column) const;
     int count(const QString& sql) const;
+    // Every row of a table (in row order, values joined by "|"), to compare a
+    // table as a whole before and after a sequence of steps.
+    QStringList dump(const QString& table) const;
 
     TestEnv env;
     std::unique_ptr<frmRockvisor> window;
