@@ -40,11 +40,15 @@ void LoggerGridModel::setRows(std::shared_ptr<const LoggerTable> rows, std::vect
     rows_ = std::move(rows);
     marks_ = std::move(marks);
     marks_.resize(static_cast<std::size_t>(rows_ ? rows_->rowCount() : 0), 0);
+    byHand_.assign(marks_.size(), 0);
     endResetModel();
 }
 
 void LoggerGridModel::setMarks(std::vector<char> marks) {
     marks.resize(marks_.size(), 0);
+    for (std::size_t r = 0; r < marks.size(); ++r)
+        if (byHand_[r] != 0)
+            marks[r] = byHand_[r] == 1 ? 1 : 0;
     marks_ = std::move(marks);
     if (!marks_.empty())
         emit dataChanged(index(0, kMarkColumn), index(rowCount() - 1, kMarkColumn));
@@ -58,6 +62,7 @@ void LoggerGridModel::setMarked(int row, bool on) {
     if (row < 0 || row >= rowCount())
         return;
     marks_[static_cast<std::size_t>(row)] = on ? 1 : 0;
+    byHand_[static_cast<std::size_t>(row)] = on ? 1 : 2;
     const QModelIndex cell = index(row, kMarkColumn);
     emit dataChanged(cell, cell);
 }

@@ -24,11 +24,14 @@ public:
     // Shows `rows` (shared with the state while the window is open) with the
     // given marks; no rows shows the single heading "No Readings".
     void setRows(std::shared_ptr<const LoggerTable> rows, std::vector<char> marks);
+    // A new preselection; the rows the user marked or unmarked by hand keep
+    // the user's choice.
     void setMarks(std::vector<char> marks);
     void clear();
 
     const std::vector<char>& marks() const { return marks_; }
     bool isMarked(int row) const { return marks_[static_cast<std::size_t>(row)] != 0; }
+    // The user's choice for a row.
     void setMarked(int row, bool on);
     int markedCount() const;
 
@@ -44,6 +47,7 @@ public:
 private:
     std::shared_ptr<const LoggerTable> rows_;
     std::vector<char> marks_;
+    std::vector<char> byHand_;  // 0: as preselected, 1: marked by hand, 2: unmarked by hand
     QIcon on_;
     QIcon off_;
 };

@@ -4,6 +4,7 @@
 #include "store/NumberFormat.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cmath>
 
@@ -16,6 +17,14 @@ bool isDigit(char c) {
 }
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && isBlank(t.front()))
+        t.remove_prefix(1);
+    while (!t.empty() && isBlank(t.back()))
+        t.remove_suffix(1);
+    return t;
 }
 
 // Reads between minDigits and maxDigits digits at p.
@@ -57,13 +66,7 @@ void appendDigits(std::string& out, int value, int width) {
 } // namespace
 
 std::optional<LoggerStamp> loggerStamp(std::string_view t, DateLayout layout) {
-    std::size_t begin = 0;
-    std::size_t end = t.size();
-    while (begin < end && isBlank(t[begin]))
-        ++begin;
-    while (end > begin && isBlank(t[end - 1]))
-        --end;
-    t = t.substr(begin, end - begin);
+    t = trimmed(t);
 
     std::size_t p = 0;
     int first = 0, second = 0, third = 0;
@@ -154,6 +157,73 @@ int intervalHours(const QString& text) {
     if (v <= -1e6)
         return -1000000;
     return static_cast<int>(std::lround(v));
+}
+
+QString dateLayoutCaption(DateLayout layout) {
+    switch (layout) {
+    case DateLayout::DayMonthYear:
+        return QStringLiteral("DD/MM/YYYY");
+    case DateLayout::MonthDayYear:
+        return QStringLiteral("MM/DD/YYYY");
+    case DateLayout::YearMonthDay:
+        break;
+    }
+    return QStringLiteral("YYYY/MM/DD");
+}
+
+bool isNoTimeMarker(std::string_view text) { return trimmed(text) == "2000/01/01 00:00:80"; }
+
+int unreadableRows(const LoggerTable& rows, DateLayout layout) {
+    // A row the logger itself marks as having no valid time is no reading in
+    // any layout; it is not counted.
+    int unreadable = 0;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const std::string_view text = rows.utf8(r, 0);
+        if (!loggerStamp(text, layout) && !isNoTimeMarker(text))
+            ++unreadable;
+    }
+    return unreadable;
+}
+
+QString dateLayoutNote(const LoggerTable& rows, DateLayout chosen) {
+    const int n = rows.rowCount();
+    if (n == 0)
+        return {};
+    const QLocale locale;
+    const int missed = unreadableRows(rows, chosen);
+    // The other layout that reads the most rows (the first of equals).
+    std::optional<DateLayout> best;
+    int bestMissed = missed;
+    bool otherReadsAll = false;
+    for (const DateLayout other : {DateLayout::YearMonthDay, DateLayout::DayMonthYear, DateLayout::MonthDayYear}) {
+        if (other == chosen)
+            continue;
+        const int m = unreadableRows(rows, other);
+        otherReadsAll |= m == 0;
+        if (m < bestMissed) {
+            best = other;
+            bestMissed = m;
+        }
+    }
+    if (missed == 0) {
+        if (!otherReadsAll)
+            return {};
+        for (const DateLayout other : {DateLayout::DayMonthYear, DateLayout::MonthDayYear})
+            if (other != chosen && unreadableRows(rows, other) == 0)
+                return QStringLiteral("Every row can be read as ") + dateLayoutCaption(chosen) +
+                       QStringLiteral(" and also as ") + dateLayoutCaption(other) +
+                       QStringLiteral(": check which layout the logger writes before appending.");
+        return {};
+    }
+    QString note = locale.toString(missed) + QStringLiteral(" of ") + locale.toString(n) +
+                   (n == 1 ? QStringLiteral(" row cannot") : QStringLiteral(" rows cannot")) +
+                   QStringLiteral(" be read as ") + dateLayoutCaption(chosen);
+    if (!best)
+        return note + QStringLiteral("; no other layout reads them, and they are not appended.");
+    if (bestMissed == 0)
+        return note + QStringLiteral("; ") + dateLayoutCaption(*best) + QStringLiteral(" reads them all.");
+    return note + QStringLiteral("; ") + dateLayoutCaption(*best) + QStringLiteral(" reads all but ") +
+           locale.toString(bestMissed) + QLatin1Char('.');
 }
 
 std::vector<char> intervalMarks(const LoggerTable& rows, DateLayout layout, int interval) {

@@ -56,6 +56,23 @@ void appendDateText(const LoggerStamp& t, std::string& out);
 void appendTimeText(const LoggerStamp& t, std::string& out);
 void appendFullDateText(const LoggerStamp& t, std::string& out);
 
+// The layout's caption on the import window ("YYYY/MM/DD", …).
+QString dateLayoutCaption(DateLayout layout);
+
+// Whether a row's first column is the logger's mark of a reading without a
+// valid time.
+bool isNoTimeMarker(std::string_view text);
+
+// How many rows' dates cannot be read in a layout (rows the logger marks
+// "2000/01/01 00:00:80", without a valid time, are not counted).
+int unreadableRows(const LoggerTable& rows, DateLayout layout);
+
+// What the user must know about the chosen layout before appending: how many
+// rows it cannot read, and which layout reads them all (or most); or, when
+// it reads every row, that another layout does too (day and month cannot be
+// told apart). Empty when there is nothing to say.
+QString dateLayoutNote(const LoggerTable& rows, DateLayout chosen);
+
 // The interval of the interval list: its leading number, rounded to whole hours.
 int intervalHours(const QString& text);
 

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QTableView>
 
@@ -29,18 +30,6 @@ namespace {
 constexpr int kDuplicateMessages = 10;
 
 } // namespace
-
-QString dateLayoutCaption(DateLayout layout) {
-    switch (layout) {
-    case DateLayout::DayMonthYear:
-        return QStringLiteral("DD/MM/YYYY");
-    case DateLayout::MonthDayYear:
-        return QStringLiteral("MM/DD/YYYY");
-    case DateLayout::YearMonthDay:
-        break;
-    }
-    return QStringLiteral("YYYY/MM/DD");
-}
 
 frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel,
                          const QComboBox* cboSlugInt, QWidget* parent)
@@ -105,6 +94,7 @@ bool frmSlugData::PopulateSFlexGrid(QTableView* grid,
         return false;
     }
     model_->setRows(rows, intervalMarks(*rows, dateLayout(), interval_));
+    showLayoutNote();
     // Each column 120 twips (1/12 inch) wide per character of its heading.
     const double perCharacter = 120.0 * grid->logicalDpiX() / 1440.0;
     for (int c = 0; c < model_->columnCount(); ++c)
@@ -114,11 +104,19 @@ bool frmSlugData::PopulateSFlexGrid(QTableView* grid,
 }
 
 void frmSlugData::optDateFormat_Click() {
-    // The preselection follows the dates as the chosen layout reads them.
+    // The preselection follows the dates as the chosen layout reads them; the
+    // marks the user set by hand stay as set.
     attempt([&] {
         if (model_->rowCount() > 0 && s_.SlugData)
             model_->setMarks(intervalMarks(*s_.SlugData, dateLayout(), interval_));
     });
+    attempt([&] { showLayoutNote(); });
+}
+
+void frmSlugData::showLayoutNote() {
+    const QString note = s_.SlugData ? dateLayoutNote(*s_.SlugData, dateLayout()) : QString();
+    ui_->lblLayoutNote->setText(note);
+    ui_->lblLayoutNote->setVisible(!note.isEmpty());
 }
 
 void frmSlugData::MSFlexGrid1_Click(const QModelIndex& index) {
@@ -142,10 +140,15 @@ bool frmSlugData::eventFilter(QObject* watched, QEvent* event) {
 void frmSlugData::cmdAppend_Click() {
     // Every step is attempted on its own.
     attempt([&] {
-        const Answer a =
-            s_.prompts->MsgBox(QStringLiteral("All the checked data will be added to sensor:  ") +
-                                   s_.CurrentInstrumentID + QStringLiteral(" ?"),
-                               Buttons::YesNo);
+        // What the chosen layout cannot read is said again before anything is appended.
+        QString question = QStringLiteral("All the checked data will be added to sensor:  ") +
+                           s_.CurrentInstrumentID + QStringLiteral(" ?");
+        if (s_.SlugData) {
+            const QString note = dateLayoutNote(*s_.SlugData, dateLayout());
+            if (!note.isEmpty())
+                question += vbCrLf + vbCrLf + note;
+        }
+        const Answer a = s_.prompts->MsgBox(question, Buttons::YesNo);
         if (a == Answer::Yes)
             appendMarked();
     });
@@ -212,10 +215,16 @@ void frmSlugData::appendMarked() {
     QString closing = count.appended < 1 ? QStringLiteral(" No data was found to append")
                                          : QString::number(count.appended) +
                                                QStringLiteral(" records appended to ") + id;
-    if (count.unreadable > 0)
-        closing += vbCrLf + QString::number(count.unreadable) +
-                   (count.unreadable == 1 ? QStringLiteral(" marked row was")
-                                          : QStringLiteral(" marked rows were")) +
+    // Every row whose date the layout cannot read is counted, marked or not,
+    // and so is a row without a valid time that the user marked by hand.
+    int unreadable = unreadableRows(*rows, layout);
+    const std::vector<char>& marked = model_->marks();
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (marked[static_cast<std::size_t>(r)] != 0 && isNoTimeMarker(rows->utf8(r, 0)))
+            ++unreadable;
+    if (unreadable > 0)
+        closing += vbCrLf + QLocale().toString(unreadable) +
+                   (unreadable == 1 ? QStringLiteral(" row was") : QStringLiteral(" rows were")) +
                    QStringLiteral(" not appended: the date and time could not be read as ") +
                    dateLayoutCaption(layout) + QLatin1Char('.');
     s_.prompts->MsgBox(closing, Buttons::OK);

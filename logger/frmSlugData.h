@@ -57,6 +57,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void optDateFormat_Click();
+    // Says under the date layouts what the chosen one cannot read.
+    void showLayoutNote();
     void appendMarked();
 
     AppState& s_;
@@ -68,8 +70,5 @@ private:
     int interval_ = 24;
     bool unloaded_ = false;
 };
-
-// The layout's caption on the import window ("YYYY/MM/DD", …).
-QString dateLayoutCaption(DateLayout layout);
 
 } // namespace rv

@@ -274,6 +274,42 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
         EXPECT_EQ(intervalHours(QString::fromLatin1(t.text)), t.hours) << t.text;
 }
 
+TEST(LoggerRules, TheLayoutNoteSaysWhatTheChosenLayoutCannotRead) {
+    struct Case {
+        const char* name;
+        QStringList dates;
+        DateLayout chosen;
+        QString note;
+    };
+    // Day first, with days after the 12th: only DD/MM/YYYY reads every row.
+    const QStringList dayFirst = {QStringLiteral("30/06/2015 06:00:00"), QStringLiteral("05/07/2015 06:00:00"),
+                                  QStringLiteral("13/07/2015 06:00:00")};
+    const QStringList ambiguous = {QStringLiteral("01/06/2015 06:00:00"), QStringLiteral("02/06/2015 06:00:00")};
+    const std::vector<Case> cases = {
+        {"year first chosen for a day-first file", dayFirst, DateLayout::YearMonthDay,
+         QStringLiteral("3 of 3 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads them all.")},
+        {"month first chosen for a day-first file", dayFirst, DateLayout::MonthDayYear,
+         QStringLiteral("2 of 3 rows cannot be read as MM/DD/YYYY; DD/MM/YYYY reads them all.")},
+        {"the right layout", dayFirst, DateLayout::DayMonthYear, QString()},
+        {"day and month cannot be told apart", ambiguous, DateLayout::DayMonthYear,
+         QStringLiteral("Every row can be read as DD/MM/YYYY and also as MM/DD/YYYY: check which layout the "
+                        "logger writes before appending.")},
+        {"a row no layout reads, and the logger's own mark of no time",
+         {QStringLiteral("2015/06/30 06:00:00"), QStringLiteral("garbled"), QStringLiteral("2000/01/01 00:00:80")},
+         DateLayout::YearMonthDay,
+         QStringLiteral("1 of 3 rows cannot be read as YYYY/MM/DD; no other layout reads them, and they are not "
+                        "appended.")},
+        {"a better layout that still misses one",
+         {QStringLiteral("30/06/2015 06:00:00"), QStringLiteral("garbled")}, DateLayout::YearMonthDay,
+         QStringLiteral("2 of 2 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads all but 1.")},
+    };
+    for (const auto& c : cases) {
+        const LoggerTable rows = readLoggerText((c.dates.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        // Counts follow the regional settings ("2,000" or "2.000"); these stay below a thousand.
+        EXPECT_EQ(dateLayoutNote(rows, c.chosen), c.note) << c.name;
+    }
+}
+
 TEST(LoggerRules, LoggerNumbersAreRoundedOnTheirDecimalText) {
     struct Case {
         const char* field;
@@ -755,7 +791,7 @@ TEST_F(LoggerImport, RowsWhoseDateCannotBeReadAreCountedAndNotAppended) {
     EXPECT_EQ(
         env.prompts.texts().last(),
         QStringLiteral(
-            "3 records appended to 150361001\r\n1 marked row was not appended: the date and time "
+            "3 records appended to 150361001\r\n1 row was not appended: the date and time "
             "could not be read as YYYY/MM/DD."));
     EXPECT_EQ(readings(), 3);
 }
@@ -780,6 +816,49 @@ TEST_F(LoggerImport, TheDateLayoutReadsTheDatesAndMarksTheRows) {
     EXPECT_EQ(env.prompts.texts().last(), QStringLiteral("2 records appended to 150361001"));
     EXPECT_TRUE(hasReading(QStringLiteral("2015/06/30 06:00:00")));
     EXPECT_TRUE(hasReading(QStringLiteral("2015/07/01 06:00:00")));
+}
+
+TEST_F(LoggerImport, TheWindowSaysWhatTheLayoutCannotReadAndKeepsTheMarksSetByHand) {
+    // Twelve readings a day apart from 2015/06/08, written day first: the days
+    // after the 12th cannot be read month first.
+    QByteArray bytes;
+    for (int k = 0; k < 12; ++k) {
+        const QDate day = QDate(2015, 6, 8).addDays(k);
+        bytes += day.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() + " 06:00:00,SLUG07,61,001,20.1," +
+                 QByteArray::number(k) + ",2,3,4,5,6\r\n";
+    }
+    start();
+    toReadings();
+    const QStringList sensorsBefore = dump(QStringLiteral("Sensors"));
+    const QString path = place(QStringLiteral("150361001.txt"), bytes);
+    env.prompts.answer(Answer::Yes);
+    EXPECT_TRUE(import(path, [&](frmSlugData& form) {
+        QLabel* note = form.ui()->lblLayoutNote;
+        // Opened as YYYY/MM/DD: nothing can be read, and the window says which layout can.
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->text(), QStringLiteral("12 of 12 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads them all."));
+        QTest::mouseClick(form.ui()->optDateFormat_2, Qt::LeftButton);  // MM/DD/YYYY
+        EXPECT_EQ(note->text(), QStringLiteral("7 of 12 rows cannot be read as MM/DD/YYYY; DD/MM/YYYY reads them all."));
+        EXPECT_EQ(marks(form), marksOf({1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));  // 08/06 … 12/06 as months
+        clickMark(form, 0);  // unmarked by hand
+        QTest::mouseClick(form.ui()->optDateFormat_1, Qt::LeftButton);  // DD/MM/YYYY
+        EXPECT_TRUE(note->isHidden());
+        // Every row is marked again, except the one the user unmarked.
+        EXPECT_EQ(marks(form), marksOf({0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+        QTest::mouseClick(form.ui()->optDateFormat_2, Qt::LeftButton);  // back to MM/DD/YYYY
+        EXPECT_EQ(marks(form), marksOf({0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+        form.cmdAppend_Click();
+    }));
+    const QStringList texts = env.prompts.texts();
+    ASSERT_EQ(texts.size(), 3);
+    // The question says it again; the closing message counts every row not read.
+    EXPECT_EQ(texts[1], QStringLiteral("All the checked data will be added to sensor:  150361001 ?\r\n\r\n"
+                                       "7 of 12 rows cannot be read as MM/DD/YYYY; DD/MM/YYYY reads them all."));
+    EXPECT_EQ(texts[2], QStringLiteral("4 records appended to 150361001\r\n7 rows were not appended: the date "
+                                       "and time could not be read as MM/DD/YYYY."));
+    EXPECT_EQ(readings(), 4);
+    EXPECT_TRUE(hasReading(QStringLiteral("2015/09/06 06:00:00")));  // 09/06 read month first, as chosen
+    EXPECT_EQ(dump(QStringLiteral("Sensors")), sensorsBefore);
 }
 
 TEST_F(LoggerImport, AnEmptyFileShowsNoReadingsAndAppendsNothing) {
