@@ -1,6 +1,7 @@
 #include "app/GraphTabs.h"
 
 #include "app/AppState.h"
+#include "calc/CalcReltoRoof.h"
 #include "calc/Calculations.h"
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
@@ -87,6 +88,16 @@ void GraphTabs::enter(int tab, int previousTab) {
                                               "calculations"),
                                Buttons::OK);
             s_.Eval = 205.0F;
+        }
+        // Loads are never computed from a bolt whose anchors cannot be where
+        // the boxes put them: the user is told which box to correct.
+        if (const auto problem = geometryProblem(anchorInputOnScreen(s_, ui_))) {
+            s_.prompts->MsgBox(QStringLiteral("The loads of sensor ") + ui_.txtSensor->text() +
+                                   QStringLiteral(" cannot be computed: ") + problem->reason + QLatin1Char('.') +
+                                   vbCrLf + QStringLiteral("Correct the box \"") + problem->caption +
+                                   QStringLiteral("\" on the 1. Identification tab."),
+                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+            return;
         }
     }
 

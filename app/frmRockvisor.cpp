@@ -62,7 +62,7 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
     backups_ = new BackupRestore(s_, *ui_, *record_, *filter_,
                                  {&OpenConnection, [this] { endRun(); }}, this);
-    report_ = new SensorReport(s_, *ui_, this, this);
+    report_ = new SensorReport(s_, *ui_, this, [this] { return readings_->SaveReadings(); }, this);
     help_ = new HelpLinks(s_, *ui_, this, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;

@@ -6,7 +6,7 @@
 
 namespace rv {
 
-void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui) {
+AnchorInput anchorInputOnScreen(const AppState& s, Ui::frmRockvisor& ui) {
     AnchorInput in;
     in.recess = ui.txtRecess->text();
     in.length = ui.txtLengthofCable->text();
@@ -15,8 +15,11 @@ void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui) {
         in.nodes[i] = nodes[i]->text();
     in.headAtCollar = ui.Option1->isChecked();
     in.channelCount = s.profile.ChannelCount;
+    return in;
+}
 
-    const AnchorResult r = anchorLocations(in);
+void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui) {
+    const AnchorResult r = anchorLocations(anchorInputOnScreen(s, ui));
     ui.txtHead->setText(r.head);
     const std::array<QLineEdit*, 5> anchors = {ui.txtRelSGanchor_1, ui.txtRelSGanchor_2, ui.txtRelSGanchor_3,
                                                ui.txtRelSGanchor_4, ui.txtRelSGanchor_5};

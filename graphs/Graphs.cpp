@@ -1,6 +1,7 @@
 #include "graphs/Graphs.h"
 
 #include "app/AppState.h"
+#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "calc/GraphPasses.h"
 #include "graphs/ChartTemplates.h"
@@ -308,7 +309,7 @@ bool Graphs::exportChart(ChartView* view, const QString& fileName) {
                          QStringLiteral(": Permission denied ") + path + QStringLiteral(" G_ExportChart"));
         return false;
     }
-    s_.shell->open(path);
+    openWrittenFile(*s_.shell, *s_.prompts, path);
     return true;
 }
 

@@ -2,7 +2,11 @@
 
 #include "app/AppState.h"
 #include "help/frmSplash.h"
+#include "platform/UserFiles.h"
 #include "ui_frmRockvisor.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace rv {
 
@@ -14,11 +18,20 @@ HelpLinks::HelpLinks(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject*
 }
 
 void HelpLinks::imgHelp_Click() {
-    s_.shell->open(s_.dataFile(kManualFileName));
+    const QString manual = s_.dataFile(kManualFileName);
+    if (!QFileInfo::exists(manual)) {
+        s_.prompts->MsgBox(QStringLiteral("The manual ") + QDir::toNativeSeparators(manual) +
+                               QStringLiteral(" is missing.") + vbCrLf +
+                               QStringLiteral("\"rockvisor-tool init\" puts the delivered manual back into the data "
+                                              "folder."),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+        return;
+    }
+    openWrittenFile(*s_.shell, *s_.prompts, manual);
 }
 
 void HelpLinks::imgInternet_Click() {
-    s_.shell->open(kWebSiteAddress);
+    openAddress(*s_.shell, *s_.prompts, kWebSiteAddress);
 }
 
 void HelpLinks::imgAbout_Click() {

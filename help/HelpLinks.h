@@ -25,9 +25,9 @@ public:
     // owner: the window the About window belongs to.
     HelpLinks(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject* parent = nullptr);
 
-    // Opens the manual with the user's PDF viewer; the result is not examined.
+    // Opens the manual with the user's PDF viewer (or says where it is).
     void imgHelp_Click();
-    // Opens the web site in the user's browser; the result is not examined.
+    // Opens the web site in the user's browser (or says that none opened).
     void imgInternet_Click();
     // Shows the About window until its OK button is pressed.
     void imgAbout_Click();

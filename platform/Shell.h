@@ -9,7 +9,7 @@ namespace rv {
 class Shell {
 public:
     virtual ~Shell() = default;
-    // A local path or a web address. The result is not examined by the program.
+    // A local path or a web address; false when no program opened it.
     virtual bool open(const QString& pathOrUrl) = 0;
 };
 
@@ -22,9 +22,10 @@ class RecordingShell final : public Shell {
 public:
     bool open(const QString& pathOrUrl) override {
         opened << pathOrUrl;
-        return true;
+        return !noProgram;
     }
     QStringList opened;
+    bool noProgram = false;  // as on a machine without a program for the file
 };
 
 } // namespace rv

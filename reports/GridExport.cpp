@@ -1,6 +1,7 @@
 #include "reports/GridExport.h"
 
 #include "app/AppState.h"
+#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
 
@@ -259,6 +260,8 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
     std::filesystem::rename(QFile::encodeName(partName).toStdString(), QFile::encodeName(path).toStdString(), ec);
     if (ec)
         throw notWritten(QString::fromStdString(ec.message()), path);
+    // The temporary name was the owner's alone; the workbook is an ordinary file.
+    setUsualPermissions(path);
 }
 
 void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount, [[maybe_unused]] int option,
@@ -274,7 +277,7 @@ void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, 
         LogError(s, e, QStringLiteral(" Module1_FlexGridToExcel"));
         return;
     }
-    s.shell->open(path);
+    openWrittenFile(*s.shell, *s.prompts, path);
 }
 
 } // namespace rv

@@ -1,6 +1,7 @@
 #include "reports/SensorReport.h"
 
 #include "app/AppState.h"
+#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
 #include "reports/WordDocument.h"
@@ -49,8 +50,9 @@ std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& senso
     };
 }
 
-SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject* parent)
-    : QObject(parent), s_(s), ui_(ui), owner_(owner) {
+SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner,
+                           std::function<bool()> storeReading, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), owner_(owner), storeReading_(std::move(storeReading)) {
     connect(ui_.imgReport, &QToolButton::clicked, this, &SensorReport::imgReport_Click);
 }
 
@@ -67,6 +69,11 @@ void SensorReport::tellNotWritten(const QString& what, const QString& path, cons
 }
 
 void SensorReport::imgReport_Click() {
+    // What was typed on the readings panel is stored first, as the charts are
+    // drawn from the stored readings; when it cannot be, the user has been
+    // told why and there is no report.
+    if (storeReading_ && !storeReading_())
+        return;
     // 1. The contents.
     if (!dialog_)
         dialog_ = new frmReport(s_, owner_);
@@ -163,7 +170,7 @@ void SensorReport::imgReport_Click() {
         LogError(s_, e, QStringLiteral(" imgReport_Click"));
         return;
     }
-    s_.shell->open(path);
+    openWrittenFile(*s_.shell, *s_.prompts, path);
 }
 
 bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictureName,

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,10 @@ std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& senso
 
 class SensorReport : public QObject {
 public:
-    // owner: the window the report window belongs to.
-    SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject* parent = nullptr);
+    // owner: the window the report window belongs to; storeReading stores the
+    // reading on the readings panel (false when it cannot be stored).
+    SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, std::function<bool()> storeReading,
+                 QObject* parent = nullptr);
 
     void imgReport_Click();
 
@@ -54,6 +57,7 @@ private:
     AppState& s_;
     Ui::frmRockvisor& ui_;
     QWidget* owner_;
+    std::function<bool()> storeReading_;
     frmReport* dialog_ = nullptr;
 };
 

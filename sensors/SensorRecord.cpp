@@ -288,14 +288,7 @@ void SensorRecord::focusRefused() {
 }
 
 std::optional<GeometryProblem> SensorRecord::geometryOnScreen() const {
-    AnchorInput in;
-    in.recess = ui_.txtRecess->text();
-    in.length = ui_.txtLengthofCable->text();
-    const auto nodes = nodeBoxes(ui_);
-    for (std::size_t i = 0; i < 5; ++i)
-        in.nodes[i] = nodes[i]->text();
-    in.headAtCollar = ui_.Option1->isChecked();
-    return geometryProblem(in);
+    return geometryProblem(anchorInputOnScreen(s_, ui_));
 }
 
 void SensorRecord::warnGeometry() {

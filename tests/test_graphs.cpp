@@ -323,19 +323,46 @@ TEST_F(GraphTabsTest, AnEmptyReferenceChannelIsZeroAndLoggedOnce) {
     EXPECT_EQ(env.readLog().count(QStringLiteral("Err #13: Type mismatch G_SetZeros")), 1);
 }
 
-TEST_F(GraphTabsTest, AFailingRowEndsTheLoadPassAndKeepsTheRowsBefore) {
+TEST_F(GraphTabsTest, TheLoadTabsRefuseABoltWhoseAnchorsCannotBeWhereTheBoxesPutThem) {
+    struct Case {
+        const char* update;  // the stored geometry
+        const char* reason;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"NodeLocation2 = '0.5'", "Node 2 (0.50 m) must lie deeper than Node 1 (0.50 m)", "Node 2"},
+        {"NodeLocation5 = '9.9'", "Node 5 (9.90 m) lies beyond the length of the VIREVOZA (2.40 m)", "Node 5"},
+        {"NodeLocation3 = ''", "Node 3 is empty", "Node 3"},
+        {"NodeLocation1 = '', NodeLocation2 = '', NodeLocation3 = '', NodeLocation4 = '', NodeLocation5 = ''",
+         "the anchor locations Node 1 to Node 5 have not been entered", "Node 1"},
+        {"LengthofCable = '0.00'", "the length of the VIREVOZA must be more than 0 m", "Length of VIREVOZA (m)"},
+    };
     arrange(three());
-    {
-        // Equal anchors 1 and 2: a gauge length of 0 at the first row.
-        auto db = env.open();
-        db->exec("UPDATE Sensors SET NodeLocation2 = '0.5'");
-    }
     start();
-    ui->SSTab1->setCurrentIndex(5);
-    EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #11: Division by zero G_GetTemporalLoadData")));
-    EXPECT_TRUE(std::isnan(stored(QStringLiteral("Load1"), 1)));
+    for (const Case& c : cases) {
+        window->Form_Terminate();
+        window.reset();
+        {
+            auto db = env.open();
+            db->exec("UPDATE Sensors SET NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', "
+                     "NodeLocation4 = '2.0', NodeLocation5 = '2.4', LengthofCable = '2.40'");
+            db->exec(QStringLiteral("UPDATE Sensors SET %1").arg(QLatin1String(c.update)).toStdString());
+        }
+        start();
+        for (const int tab : {5, 6}) {
+            env.prompts.clear();
+            ui->SSTab1->setCurrentIndex(0);
+            ui->SSTab1->setCurrentIndex(tab);
+            ASSERT_EQ(env.prompts.calls().size(), 1U) << c.update;
+            EXPECT_EQ(env.prompts.calls()[0].text,
+                      QStringLiteral("The loads of sensor 150361001 cannot be computed: ") +
+                          QLatin1String(c.reason) + QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.box) +
+                          QStringLiteral("\" on the 1. Identification tab."));
+            EXPECT_TRUE((tab == 5 ? ui->ChartLVT : ui->ChartLVL)->isHidden());
+            EXPECT_TRUE(std::isnan(stored(QStringLiteral("Load1"), 1))) << "no load was computed";
+        }
+    }
 }
-
 } // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -27,15 +28,36 @@ class Help : public WindowTest {};
 TEST_F(Help, TheManualAndTheWebSiteAreOpenedThroughTheDesktop) {
     start();
     ui->SSTab1->setCurrentIndex(7);
+    const QString manual = env.dataFolder() + QStringLiteral("/RockvisorManual.pdf");
+    // A missing manual is named, with the way to get it back.
+    env.prompts.clear();
+    ui->imgHelp->click();
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The manual ") +
+                                                       QDir::toNativeSeparators(manual) +
+                                                       QStringLiteral(" is missing.")));
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+
+    QFile pdf(manual);
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write("%PDF-1.4\n");
+    pdf.close();
     env.prompts.clear();
     ui->imgHelp->click();
     ui->imgInternet->click();
-    EXPECT_EQ(env.shell.opened,
-              (QStringList{env.dataFolder() + QStringLiteral("/RockvisorManual.pdf"),
-                           QStringLiteral("https://www.quellstone.example")}));
-    // A missing manual is the viewer's business: the program shows nothing.
-    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/RockvisorManual.pdf")));
+    EXPECT_EQ(env.shell.opened, (QStringList{manual, QStringLiteral("https://www.quellstone.example")}));
     EXPECT_TRUE(env.prompts.calls().empty());
+
+    // Without a program to open them, the user learns where the manual is and
+    // that no browser started.
+    env.shell.noProgram = true;
+    ui->imgHelp->click();
+    ui->imgInternet->click();
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("No program could be found to open\r\n") + QDir::toNativeSeparators(manual) +
+                               QStringLiteral("\r\nThe file is there: open it from that folder with a program of "
+                                              "your choice."),
+                           QStringLiteral("No web browser could be started to open\r\nhttps://www.quellstone.example")}));
 }
 
 TEST_F(Help, AboutShowsTheModalAboutWindowUntilOK) {
