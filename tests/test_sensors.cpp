@@ -380,6 +380,170 @@ TEST_F(Sensors, AddingANewSensorMakesItCurrentWithItsDefaults) {
     EXPECT_TRUE(TableExists(*env.state, env.databasePath(), id));
 }
 
+// ---- Sequences of a user's steps on the demonstration database ------------------
+
+class SensorSteps : public Sensors {
+protected:
+    void SetUp() override {
+        env.useDemoDatabase();
+        start();
+        show();
+    }
+    QVariantMap sensor(const QString& id) const { return row(QStringLiteral("Sensors"), QStringLiteral("InstrumentID"), id); }
+    void addNew(const QString& number, Answer answer = Answer::Yes) {
+        env.prompts.input(number);
+        env.prompts.answer(answer);
+        click(ui->imgAddSensor);
+    }
+};
+
+TEST_F(SensorSteps, AddingANumberThatExistsLeavesEverySensorAsItWas) {
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361004"));
+    const QStringList before = dump(QStringLiteral("Sensors"));
+    addNew(QStringLiteral("260361002"));
+    ASSERT_EQ(env.prompts.calls().size(), 2U);  // the input box and the refusal
+    EXPECT_TRUE(env.prompts.calls()[1].text.startsWith(QStringLiteral("Sensor 260361002 already exists\r\n")));
+    // The screen, the selector and the cursor still name the same sensor.
+    EXPECT_EQ(current(), QStringLiteral("260361004"));
+    EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("260361004"));
+
+    env.prompts.clear();
+    clickTab(1);
+    EXPECT_EQ(ui->txtSensor2->text(), QStringLiteral("260361004"));
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dump(QStringLiteral("Sensors")), before);
+
+    // What is typed next goes to the sensor on screen, and to it only.
+    QVariantMap expected = sensor(QStringLiteral("260361004"));
+    expected[QStringLiteral("Level")] = QStringLiteral("Level 1200");
+    const QVariantMap other = sensor(QStringLiteral("260361002"));
+    typeInto(ui->txtLevel, QStringLiteral("Level 1200"));
+    clickTab(0);
+    EXPECT_EQ(sensor(QStringLiteral("260361004")), expected);
+    EXPECT_EQ(sensor(QStringLiteral("260361002")), other);
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(SensorSteps, ASensorAddedUnderAFilterIsCurrentAndItsDetailsAreStored) {
+    const QStringList before = dump(QStringLiteral("Sensors"));
+    clickTab(7);
+    typeInto(ui->txtFilterLevel, QStringLiteral("Level 1040"));
+    click(ui->imgFilter);
+    ASSERT_EQ(listed(), (QStringList{QStringLiteral("260361002"), QStringLiteral("260361001")}));
+    clickTab(0);
+    addNew(QStringLiteral("260361010"));
+    // The new sensor (no level yet) is current; the filter that would hide it is off.
+    EXPECT_EQ(current(), QStringLiteral("260361010"));
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("260361010"));
+    EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Apply Filter"));
+    EXPECT_TRUE(ui->lblFilter->isHidden());
+    EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("5"));
+    clickTab(1);
+    typeInto(ui->txtLevel, QStringLiteral("Level 1040"));
+    typeInto(ui->txtLocation, QStringLiteral("Drift 14"));
+    clickTab(0);
+    clickTab(1);
+    EXPECT_EQ(ui->txtLevel->text(), QStringLiteral("Level 1040"));
+    EXPECT_EQ(stored(QStringLiteral("260361010"), QStringLiteral("Level")).toString(), QStringLiteral("Level 1040"));
+    EXPECT_EQ(stored(QStringLiteral("260361010"), QStringLiteral("Location")).toString(), QStringLiteral("Drift 14"));
+    // The other sensors are as they were.
+    QStringList after = dump(QStringLiteral("Sensors"));
+    after.erase(std::remove_if(after.begin(), after.end(),
+                               [](const QString& r) { return r.startsWith(QStringLiteral("260361010|")); }),
+                after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `260361010`")), 0);
+
+    // A filter the new sensor matches stays on.
+    clickTab(7);
+    click(ui->chkDontShowDestroyed);
+    click(ui->imgFilter);
+    ASSERT_EQ(ui->imgFilter->text(), QStringLiteral("Remove Filter"));
+    clickTab(0);
+    addNew(QStringLiteral("260361011"));
+    EXPECT_EQ(current(), QStringLiteral("260361011"));
+    EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Remove Filter"));
+}
+
+TEST_F(SensorSteps, GeometryIsCheckedWhenTheRecordIsStoredAndAnUnusualEIsConfirmed) {
+    struct Case {
+        QLineEdit* box;
+        const char* typed;
+        const char* reason;
+        const char* caption;  // of the box to correct
+        const char* valid;
+    };
+    const Case cases[] = {
+        {ui->txtNode_5, "9.9", "Node 5 (9.90 m) lies beyond the length of the VIREVOZA (3.00 m)", "Node 5", "2.9"},
+        {ui->txtNode_2, "0.3", "Node 2 (0.30 m) must lie deeper than Node 1 (0.50 m)", "Node 2", "1.1"},
+        {ui->txtNode_3, "", "Node 3 is empty", "Node 3", "1.7"},
+        {ui->txtLengthofCable, "2.5", "Node 5 (2.90 m) lies beyond the length of the VIREVOZA (2.50 m)", "Node 5",
+         "3.00"},
+    };
+    const QString id = QStringLiteral("260361004");
+    for (const Case& c : cases) {
+        env.prompts.clear();
+        typeInto(c.box, QString::fromLatin1(c.typed));
+        click(ui->cmdSave);
+        // Stored as typed, with a message that names the box to correct.
+        ASSERT_EQ(env.prompts.calls().size(), 1U) << c.typed;
+        EXPECT_EQ(env.prompts.calls()[0].text,
+                  QStringLiteral("The anchor locations of sensor 260361004 cannot give loads: ") +
+                      QLatin1String(c.reason) +
+                      QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.caption) +
+                      QStringLiteral("\" on the 1. Identification tab; until then the load graphs are not drawn for "
+                                     "this sensor."));
+        // Put right, the record is stored without a word.
+        env.prompts.clear();
+        typeInto(c.box, QString::fromLatin1(c.valid));
+        click(ui->cmdSave);
+        EXPECT_TRUE(env.prompts.calls().empty()) << c.valid;
+    }
+    EXPECT_EQ(stored(id, QStringLiteral("NodeLocation3")).toString(), QStringLiteral("1.7"));
+
+    // E ten times too large is asked about, No being the default: No keeps the
+    // stored E and the user on the box; Yes stores it.
+    env.prompts.clear();
+    typeInto(ui->txtE, QStringLiteral("2050"));
+    clickTab(1);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("E = 2050 GPa is outside the usual range of bolt steel (150 to 250 GPa).\r\nAre you sure?"));
+    EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(ui->txtE->text(), QStringLiteral("2050"));
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 205.0);
+    env.prompts.answer(Answer::Yes);
+    clickTab(1);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 1);
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 2050.0);
+}
+
+TEST_F(SensorSteps, TheInstallDateIsKeptInTheProgramsDateForm) {
+    const QString id = QStringLiteral("260361004");
+    clickTab(1);
+    typeInto(ui->txtInstallDate, QStringLiteral("12/31/2026"));
+    typeInto(ui->txtLevel, QStringLiteral("Level 1200"));
+    env.prompts.clear();
+    clickTab(0);
+    // Refused with a message; the rest is stored and the user stays on the box.
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("The install date \"12/31/2026\" is not a valid date and was not saved.")));
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 1);
+    EXPECT_EQ(ui->txtInstallDate->text(), QStringLiteral("12/31/2026"));
+    EXPECT_EQ(stored(id, QStringLiteral("InstallDate")).toString(), QStringLiteral("2026/07/15"));
+    EXPECT_EQ(stored(id, QStringLiteral("Level")).toString(), QStringLiteral("Level 1200"));
+    for (const auto& [typed, kept] : {std::pair{"2026/12/31", "2026/12/31"}, std::pair{"2026-1-5", "2026/01/05"}}) {
+        env.prompts.clear();
+        typeInto(ui->txtInstallDate, QString::fromLatin1(typed));
+        clickTab(0);
+        EXPECT_TRUE(env.prompts.calls().empty()) << typed;
+        EXPECT_EQ(stored(id, QStringLiteral("InstallDate")).toString(), QString::fromLatin1(kept));
+        clickTab(1);
+    }
+}
+
 class Filter : public Sensors {
 protected:
     void SetUp() override {

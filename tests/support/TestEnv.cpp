@@ -42,6 +42,13 @@ std::unique_ptr<SQLite::Database> TestEnv::open() const {
     return std::make_unique<SQLite::Database>(databasePath().toStdString(), SQLite::OPEN_READWRITE);
 }
 
+void TestEnv::useDemoDatabase() {
+    QFile::remove(databasePath());
+    const auto r = deliverDatabase(folders.appDataFolder, true);
+    if (!r.ok)
+        throw std::runtime_error(r.message.toStdString());
+}
+
 void TestEnv::addSensor(const QString& id, bool withTable) const {
     auto db = open();
     insertSensor(*db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 12"), QStringLiteral("SS39"), true,

@@ -28,6 +28,9 @@ public:
     void connect();
     // A separate connection on the database file, for arranging and checking.
     std::unique_ptr<SQLite::Database> open() const;
+    // Replaces the database with the demonstration one that "rockvisor-tool
+    // init --demo" delivers (sensors 260361001 … 260361004 with readings).
+    void useDemoDatabase();
     // Adds a sensor row and its reading table.
     void addSensor(const QString& id, bool withTable = true) const;
     QString readLog() const;

@@ -2,6 +2,12 @@
 
 #include "platform/Recordset.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -21,6 +27,48 @@ QVariant WindowTest::stored(const QString& id, const QString& column) const {
 int WindowTest::count(const QString& sql) const {
     auto db = env.open();
     return db->execAndGet(sql.toStdString()).getInt();
+}
+
+void WindowTest::show() {
+    window->resize(1400, 900);
+    window->show();
+    QApplication::processEvents();
+}
+
+void WindowTest::clickTab(int index) {
+    QTabBar* bar = ui->SSTab1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+}
+
+void WindowTest::click(QWidget* control) {
+    // A check box or option button takes clicks on its box and caption only.
+    const bool boxed = qobject_cast<QCheckBox*>(control) || qobject_cast<QRadioButton*>(control);
+    const QPoint at = boxed ? QPoint(8, control->height() / 2) : control->rect().center();
+    QTest::mouseClick(control, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+
+void WindowTest::typeInto(QWidget* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+QVariantMap WindowTest::row(const QString& table, const QString& keyColumn, const QString& key) const {
+    auto db = env.open();
+    SQLite::Statement st(*db, (QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"") + keyColumn +
+                               QStringLiteral("\" = ?"))
+                                  .toStdString());
+    st.bind(1, key.toStdString());
+    QVariantMap values;
+    if (st.executeStep())
+        for (int c = 0; c < st.getColumnCount(); ++c)
+            values.insert(QString::fromUtf8(st.getColumnName(c)), columnValue(st, c));
+    return values;
 }
 
 QStringList WindowTest::dump(const QString& table) const {

@@ -24,6 +24,15 @@ protected:
         if (window)
             window->Form_Terminate();
     }
+    // The window shown at a usual size, so that clicks land where a user's would.
+    void show();
+    // A user's steps: a click on a tab of the tab strip, a click on a control,
+    // and typing into a box (its text selected first, as a user replacing it would).
+    void clickTab(int index);
+    static void click(QWidget* control);
+    static void typeInto(QWidget* box, const QString& text);
+    // A whole stored row, column name → value, to compare before and after.
+    QVariantMap row(const QString& table, const QString& keyColumn, const QString& key) const;
     // A value of the stored row of a sensor.
     QVariant stored(const QString& id, const QString& column) const;
     int count(const QString& sql) const;
