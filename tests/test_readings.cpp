@@ -68,8 +68,8 @@ protected:
     QString key() const { return ui->txtReadingID->text(); }
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
-        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
-                                   QStringLiteral("\" FROM `150361001` WHERE DateTimeKey = ?"))
+        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `") + key.left(9) +
+                                   QStringLiteral("` WHERE DateTimeKey = ?"))
                                       .toStdString());
         st.bind(1, key.toStdString());
         if (!st.executeStep())
@@ -378,6 +378,177 @@ TEST_F(Readings, ALeftoverLoggerCopyIsRemovedWhenTheReadingsOpen) {
     start();
     toReadings();
     EXPECT_FALSE(QFile::exists(leftover));
+}
+
+// ---- Sequences of a user's steps on the demonstration database ------------------
+
+class ReadingSteps : public Readings {
+protected:
+    void SetUp() override {
+        env.useDemoDatabase();
+        start();
+        show();
+    }
+    QString keyOf(const QString& id, const QString& table, const QString& where) const {
+        auto db = env.open();
+        SQLite::Statement st(*db, (QStringLiteral("SELECT DateTimeKey FROM `") + table + QStringLiteral("` ") + where)
+                                      .toStdString());
+        return st.executeStep() ? QString::fromStdString(st.getColumn(0).getString()) : id + QStringLiteral(" <none>");
+    }
+    int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)); }
+};
+
+TEST_F(ReadingSteps, AMissingReadingTableIsCreatedAndTheNewSensorsReadingsGoIntoIt) {
+    clickTab(2);
+    ASSERT_EQ(ui->txtSensor3->text(), QStringLiteral("260361004"));
+    const QStringList readingsOf004 = dump(QStringLiteral("260361004"));
+    env.open()->exec("DROP TABLE `260361003`");  // removed outside the program
+    clickTab(0);
+    click(ui->imgNext);
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361003"));
+    env.prompts.clear();
+    clickTab(2);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("The data table for Sensor 260361003 could not be found\r\nA new table will be created")));
+    // The new, empty table is shown: nothing of the sensor shown before.
+    EXPECT_EQ(ui->txtSensor3->text(), QStringLiteral("260361003"));
+    EXPECT_TRUE(key().isEmpty());
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
+    EXPECT_EQ(ui->lblError->text(), QStringLiteral("0 Readings - Click the Add button to add a reading"));
+
+    click(ui->imgAddReading);
+    EXPECT_EQ(key(), QStringLiteral("260361003 2015/06/30 14:02:11"));
+    typeInto(ui->txtChannel_1, QStringLiteral("12.5"));
+    clickTab(0);
+    EXPECT_EQ(readingsOf(QStringLiteral("260361003")), 1);
+    EXPECT_EQ(keyOf(QStringLiteral("260361003"), QStringLiteral("260361003"), QStringLiteral("WHERE Channel1 = '12.50'")),
+              QStringLiteral("260361003 2015/06/30 14:02:11"));
+    EXPECT_EQ(dump(QStringLiteral("260361004")), readingsOf004);
+}
+
+TEST_F(ReadingSteps, ATypedDateOrTimeCountsWhateverIsClickedNext) {
+    clickTab(2);
+    const int before = readingsOf(QStringLiteral("260361004"));
+    ASSERT_EQ(key(), QStringLiteral("260361004 2026/11/20 08:00:00"));
+    // A time typed over the whole text, then a button that takes no focus.
+    typeInto(ui->dtpRtime, QStringLiteral("09:15:30"));
+    typeInto(ui->txtChannel_2, QStringLiteral("16.25"));
+    click(ui->imgPrevData);
+    EXPECT_EQ(key(), QStringLiteral("260361004 2026/11/19 08:00:00"));
+    EXPECT_EQ(storedReading(QStringLiteral("260361004 2026/11/20 09:15:30"), QStringLiteral("Channel2")),
+              QStringLiteral("16.25"));
+    EXPECT_EQ(storedReading(QStringLiteral("260361004 2026/11/20 09:15:30"), QStringLiteral("FullDate")),
+              QStringLiteral("2026-11-20 09:15:30"));
+
+    // A typed date, then Add New.
+    typeInto(ui->dtpRdate, QStringLiteral("2026/7/10"));
+    click(ui->imgAddReading);
+    EXPECT_EQ(storedReading(QStringLiteral("260361004 2026/07/10 08:00:00"), QStringLiteral("ReadingDate")),
+              QStringLiteral("2026/07/10"));
+    EXPECT_EQ(readingsOf(QStringLiteral("260361004")), before + 1);
+    EXPECT_EQ(key(), QStringLiteral("260361004 2026/11/20 09:15:30"));  // the last in time order
+
+    // A typed time, then closing the window.
+    typeInto(ui->dtpRtime, QStringLiteral("08:00:00"));
+    EXPECT_EQ(ui->dtpRtime->text(), QStringLiteral("08:00:00"));
+    window->close();
+    EXPECT_EQ(storedReading(QStringLiteral("260361004 2026/11/20 08:00:00"), QStringLiteral("Channel2")),
+              QStringLiteral("16.25"));
+    EXPECT_EQ(readingsOf(QStringLiteral("260361004")), before + 1);
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(ReadingSteps, TheReadingsTabOpensOnTheCurrentSensorsReadingAfterAFilterOrABackup) {
+    // On 260361003, three readings back from the last, then to the Utilities tab.
+    clickTab(0);
+    click(ui->imgNext);
+    clickTab(2);
+    for (int i = 0; i < 3; ++i)
+        click(ui->imgPrevData);
+    const int of003 = readingsOf(QStringLiteral("260361003"));
+    ASSERT_EQ(ui->txtRcount->text(), QStringLiteral("%1 of %2").arg(of003 - 3).arg(of003));
+    clickTab(7);
+    // The filter makes 260361002 current: its own last reading is shown.
+    typeInto(ui->txtFilterLevel, QStringLiteral("Level 1040"));
+    click(ui->imgFilter);
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361002"));
+    clickTab(2);
+    const int of002 = readingsOf(QStringLiteral("260361002"));
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("%1 of %1").arg(of002));
+    EXPECT_EQ(key(), QStringLiteral("260361002 2026/11/30 08:00:00"));
+
+    // A backup opens the list again on the lowest number, 260361001.
+    click(ui->imgPrevData);
+    clickTab(7);
+    click(ui->imgBackup);
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361001"));
+    clickTab(2);
+    const int of001 = readingsOf(QStringLiteral("260361001"));
+    EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("%1 of %1").arg(of001));
+    EXPECT_EQ(key(), QStringLiteral("260361001 2026/11/30 08:00:00"));
+}
+
+TEST_F(ReadingSteps, TheCounterShowsEveryDigitOfALargeCount) {
+    {
+        // 100,035 readings of one sensor, a minute apart.
+        auto db = env.open();
+        db->exec("DELETE FROM `260361004`");
+        db->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
+                 "INSERT INTO `260361004` (DateTimeKey, ReadingDate, ReadingTime, FullDate, Plottemporal, PlotSpatial) "
+                 "SELECT '260361004 ' || strftime('%Y/%m/%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
+                 "strftime('%Y/%m/%d', '2020-01-01', '+' || i || ' minutes'), "
+                 "strftime('%H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
+                 "strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), 1, 0 FROM n");
+    }
+    // A large font, as on a screen set to larger text.
+    QFont large = window->font();
+    large.setPointSize(16);
+    window->setFont(large);
+    clickTab(2);
+    ASSERT_EQ(ui->txtRcount->text(), QStringLiteral("100035 of 100035"));
+    QApplication::processEvents();
+    const QLineEdit* counter = ui->txtRcount;
+    const int textWidth = counter->fontMetrics().horizontalAdvance(counter->text());
+    // The box's text area (its width less the frame and the usual margins) holds the whole text.
+    EXPECT_GE(counter->width() - 8, textWidth) << counter->width() << " for " << textWidth;
+}
+
+TEST(ReadingsWithoutSensors, TheReadingsTabSaysOnceThatASensorIsNeeded) {
+    rv::test::TestEnv env;
+    frmRockvisor window(*env.state);
+    ASSERT_TRUE(window.Form_Load(env.folders));
+    env.prompts.clear();
+    window.ui()->SSTab1->setCurrentIndex(2);
+    ASSERT_EQ(env.prompts.calls().size(), 1U) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("Please add a sensor")));
+    // Nothing can be typed where no reading can go.
+    EXPECT_FALSE(window.ui()->grpChannels->isEnabled());
+    EXPECT_TRUE(window.ui()->txtChannelT->isReadOnly());
+    window.Form_Terminate();
+}
+
+TEST_F(Readings, TheEmptyPanelTakesNoTypingUntilAReadingIsAdded) {
+    env.addSensor(kId);
+    start();
+    show();
+    clickTab(2);
+    QTest::keyClicks(ui->txtChannel_1, QStringLiteral("5"));
+    QTest::keyClicks(ui->txtChannelT, QStringLiteral("21"));
+    EXPECT_TRUE(ui->txtChannel_1->text().isEmpty());
+    EXPECT_TRUE(ui->txtChannelT->text().isEmpty());
+    EXPECT_FALSE(ui->chkSpatial->isEnabled());
+    click(ui->imgAddReading);
+    typeInto(ui->txtChannel_1, QStringLiteral("5"));
+    typeInto(ui->txtChannelT, QStringLiteral("21"));
+    click(ui->chkSpatial);
+    clickTab(0);
+    EXPECT_EQ(storedReading(QStringLiteral("150361001 2015/06/30 14:02:11"), QStringLiteral("Channel1")),
+              QStringLiteral("5.00"));
+    EXPECT_EQ(storedReading(QStringLiteral("150361001 2015/06/30 14:02:11"), QStringLiteral("ChannelT")),
+              QStringLiteral("21"));
+    EXPECT_EQ(storedReading(QStringLiteral("150361001 2015/06/30 14:02:11"), QStringLiteral("PlotSpatial")),
+              QStringLiteral("1"));
 }
 
 } // namespace
