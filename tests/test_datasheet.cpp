@@ -30,6 +30,10 @@
 #include <functional>
 #include <map>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 using namespace rv;
 using namespace rv::datasheet;
 using rv::test::WindowTest;
@@ -326,6 +330,23 @@ TEST_F(Export, NumbersAreWrittenWithAPointUnderACommaLocaleWhichIsThenRestored) 
         EXPECT_FALSE(width.contains(QLatin1Char(','))) << column << " " << qPrintable(width);
     EXPECT_FALSE(QString::fromUtf8(zipEntry(workbookPath(), "xl/worksheets/sheet1.xml"))
                      .contains(QStringLiteral("<v>12,5</v>")));
+}
+
+TEST_F(Export, TheWorkbookIsAnOrdinaryFileOfTheUserAndIsNamedWhenNoProgramOpensIt) {
+#ifdef Q_OS_UNIX
+    const mode_t previous = ::umask(022);
+    const auto grid = gridOf(datasheetHeaders(), {});
+    env.shell.noProgram = true;
+    FlexGridToExcel(*env.state, *grid, 1, kColumns, 1, kId);
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(workbookPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644U);  // as every other file the user writes
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.contains(QDir::toNativeSeparators(workbookPath())));
+#else
+    GTEST_SKIP() << "file modes are a POSIX matter";
+#endif
 }
 
 TEST_F(Export, AFileThatCannotBeWrittenIsNamedAndLoggedAndNothingElseHappens) {

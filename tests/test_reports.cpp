@@ -465,6 +465,50 @@ TEST_F(Report, AMissingLogoOrAnUnwritableDocumentIsNamedAndNothingIsOpened) {
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
 }
 
+TEST_F(Report, AReadingThatCannotBeStoredIsToldOnceAndNoReportIsWritten) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    ui->txtChannel_2->setText(QStringLiteral("1.2.3"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = true;
+            dialog->close();
+        }
+    });
+    ui->imgReport->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2 is not a number.")));
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    EXPECT_EQ(ui->txtChannel_2->text(), QStringLiteral("1.2.3"));
+
+    // Corrected, the reading is stored before the charts are drawn from it.
+    ui->txtChannel_2->setText(QStringLiteral("13.5"));
+    report(plots(true, false));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE Channel2 = '13.50'")), 1);
+    EXPECT_TRUE(QFileInfo::exists(reportPath()));
+}
+
+TEST_F(Report, WithoutAProgramToOpenItTheUserIsToldWhereTheDocumentIs) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    env.shell.noProgram = true;
+    report(plots(false, false));
+    EXPECT_EQ(env.shell.opened, QStringList{reportPath()});
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text, QStringLiteral("No program could be found to open\r\n") +
+                                               QDir::toNativeSeparators(reportPath()) +
+                                               QStringLiteral("\r\nThe file is there: open it from that folder with a "
+                                                              "program of your choice."));
+}
+
 TEST_F(Report, AChartPictureThatCannotBeWrittenStopsTheReport) {
     arrange(3, 3, 3);
     withLogo();
