@@ -67,12 +67,12 @@ void ReadingsPanel::commitPickers() {
 void ReadingsPanel::setEditable(bool editable) {
     // Without a reading on screen there is nothing for typed values to go
     // into: the value boxes take no typing until a reading is added.
+    // (The panel is filled after the sensor's boxes are configured, so these
+    // states are the last word whenever the tab is shown.)
     ui_.grpChannels->setEnabled(editable);
-    ui_.txtChannelT->setReadOnly(!editable);
-    ui_.dtpRdate->setReadOnly(!editable);
-    ui_.dtpRtime->setReadOnly(!editable);
-    ui_.chkTemporal->setEnabled(editable);
-    ui_.chkSpatial->setEnabled(editable);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui_.txtChannelT, ui_.dtpRdate, ui_.dtpRtime, ui_.chkTemporal,
+                                                      ui_.chkSpatial})
+        w->setEnabled(editable);
 }
 
 QString ReadingsPanel::currentInstrumentId() const {

@@ -524,7 +524,7 @@ TEST(ReadingsWithoutSensors, TheReadingsTabSaysOnceThatASensorIsNeeded) {
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("Please add a sensor")));
     // Nothing can be typed where no reading can go.
     EXPECT_FALSE(window.ui()->grpChannels->isEnabled());
-    EXPECT_TRUE(window.ui()->txtChannelT->isReadOnly());
+    EXPECT_FALSE(window.ui()->txtChannelT->isEnabled());
     window.Form_Terminate();
 }
 
