@@ -750,16 +750,7 @@ TEST_F(Datasheet, AValueOnThePanelThatIsNotANumberKeepsTheDatasheetClosed) {
     start();
     toReadings();
     ui->txtChannel_2->setText(QStringLiteral("1.2.3"));
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-        if (auto* sheet = qobject_cast<frmDatasheet*>(QApplication::activeModalWidget())) {
-            opened = true;
-            sheet->close();
-        }
-    });
-    ui->imgDatasheet->click();
-    QApplication::processEvents();
-    EXPECT_FALSE(opened);
+    EXPECT_FALSE(opensWindow(ui->imgDatasheet));
     ASSERT_EQ(env.prompts.calls().size(), 1U);
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2")));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));

@@ -471,16 +471,7 @@ TEST_F(Report, AReadingThatCannotBeStoredIsToldOnceAndNoReportIsWritten) {
     start();
     toReadings();
     ui->txtChannel_2->setText(QStringLiteral("1.2.3"));
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            shown = true;
-            dialog->close();
-        }
-    });
-    ui->imgReport->click();
-    QApplication::processEvents();
-    EXPECT_FALSE(shown);
+    EXPECT_FALSE(opensWindow(ui->imgReport));
     ASSERT_EQ(env.prompts.calls().size(), 1U);
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2 is not a number.")));
     EXPECT_FALSE(QFileInfo::exists(reportPath()));

@@ -2,11 +2,13 @@
 
 #include "platform/Recordset.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -56,6 +58,19 @@ void WindowTest::typeInto(QWidget* box, const QString& text) {
         QTest::keyClick(box, Qt::Key_Delete);
     else
         QTest::keyClicks(box, text);
+}
+
+bool WindowTest::opensWindow(QAbstractButton* control) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            opened = true;
+            window->close();
+        }
+    });
+    control->click();
+    QApplication::processEvents();
+    return opened;
 }
 
 QVariantMap WindowTest::row(const QString& table, const QString& keyColumn, const QString& key) const {

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QAbstractButton;
+
 namespace rv::test {
 
 class WindowTest : public ::testing::Test {
@@ -31,6 +33,8 @@ protected:
     void clickTab(int index);
     static void click(QWidget* control);
     static void typeInto(QWidget* box, const QString& text);
+    // Clicks a control and tells whether a modal window opened (it is closed again).
+    static bool opensWindow(QAbstractButton* control);
     // A whole stored row, column name → value, to compare before and after.
     QVariantMap row(const QString& table, const QString& keyColumn, const QString& key) const;
     // A value of the stored row of a sensor.
