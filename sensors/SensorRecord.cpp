@@ -179,7 +179,9 @@ bool SensorRecord::savefields() {
     // What cannot be stored is refused before anything is written; the rest of
     // the record is stored, the refused text stays on screen and the user is
     // kept on the sensor (false) to correct it.
-    QWidget* refused = nullptr;
+    QWidget* refused = nullptr;  // the first box refused, which gets the focus
+    bool dateRefused = false;
+    bool recessRefused = false;
     bool geometryEdited = false;
     try {
         if (rs.BOF() || rs.EOF_())
@@ -225,17 +227,22 @@ bool SensorRecord::savefields() {
             rs.SetField(QStringLiteral("InstallDate"), installDate->isValid()
                                                             ? installDate->toString(QStringLiteral("yyyy/MM/dd"))
                                                             : QString());
-        } else if (!refused) {
-            refused = ui_.txtInstallDate;
+        } else {
+            dateRefused = true;
+            if (!refused)
+                refused = ui_.txtInstallDate;
         }
         rs.SetField(QStringLiteral("InstallBy"), ui_.txtInstallBy->text().trimmed());
         rs.SetField(QStringLiteral("Purpose"), ui_.txtPurpose->text().trimmed());
         rs.SetField(QStringLiteral("Notes"), ui_.txtNotes->toPlainText().trimmed());
         // A recess that is not a number is not stored; the rest of the record is.
-        if (recess)
+        if (recess) {
             rs.SetField(QStringLiteral("Recess"), *recess);
-        else if (!refused)
-            refused = ui_.txtRecess;
+        } else {
+            recessRefused = true;
+            if (!refused)
+                refused = ui_.txtRecess;
+        }
         rs.SetField(QStringLiteral("HeadLocation"), ui_.Option1->isChecked());
         const auto nodes = nodeBoxes(ui_);
         for (int i = 0; i < 5; ++i) {
@@ -254,16 +261,16 @@ bool SensorRecord::savefields() {
         LogError(s_, e, QStringLiteral(" G_savefields"));
         return true;
     }
-    if (refused == ui_.txtRecess) {
-        WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
-        s_.prompts->MsgBox(QStringLiteral("The head recess \"") + ui_.txtRecess->text() +
-                               QStringLiteral("\" is not a number and was not saved.") + vbCrLf +
-                               QStringLiteral("The other sensor details were saved."),
-                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-    } else if (refused == ui_.txtInstallDate) {
+    if (dateRefused)
         s_.prompts->MsgBox(QStringLiteral("The install date \"") + ui_.txtInstallDate->text().trimmed() +
                                QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
                                QStringLiteral("Please type a date in the format yyyy/mm/dd") + vbCrLf +
+                               QStringLiteral("The other sensor details were saved."),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+    if (recessRefused) {
+        WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
+        s_.prompts->MsgBox(QStringLiteral("The head recess \"") + ui_.txtRecess->text() +
+                               QStringLiteral("\" is not a number and was not saved.") + vbCrLf +
                                QStringLiteral("The other sensor details were saved."),
                            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
     }
