@@ -80,6 +80,11 @@ bool PickerTypingFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     const QChar c = text.at(0);
     if (c.isDigit()) {
+        // A digit that begins a field replaces the field, as in a date picker
+        // of the desktop: the cursor's field is selected first.
+        const bool continuing = afterDigit_ && picker_->currentSectionIndex() == sectionBeforeDigit_;
+        if (edit && !edit->hasSelectedText() && !continuing)
+            picker_->setSelectedSection(picker_->currentSection());
         sectionBeforeDigit_ = picker_->currentSectionIndex();
         afterDigit_ = true;
         return false;

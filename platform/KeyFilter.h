@@ -34,10 +34,11 @@ private:
 };
 
 // Typing a whole date or time into a picker as into a text box: a key typed
-// while the whole text is selected starts at the first field, and a
-// separator ("/", ":", "-", ".", blank) typed just after a field was filled
-// and the picker moved on by itself is not taken as a second move. Without
-// it, selecting all and typing "08:00:00" keeps the old hour.
+// while the whole text is selected starts at the first field, a digit that
+// begins a field replaces the field, and a separator ("/", ":", "-", ".",
+// blank) typed just after a field was filled and the picker moved on by
+// itself is not taken as a second move. Without it, selecting all and typing
+// "08:00:00" keeps the old hour.
 class PickerTypingFilter : public QObject {
 public:
     // Installs itself on picker (and is owned by it).

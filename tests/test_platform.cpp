@@ -1,13 +1,17 @@
-// The platform layers: the recordset cursor, data folder resolution and the
-// single-instance test.
+// The platform layers: the recordset cursor, typing into date and time
+// pickers, data folder resolution and the single-instance test.
 
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
+#include "platform/KeyFilter.h"
 #include "platform/Recordset.h"
 #include "platform/SingleInstance.h"
 
 #include <QDate>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <SQLiteCpp/Database.h>
 
@@ -217,6 +221,40 @@ TEST(RecordsetEmpty, AnEmptyResultIsAtBothEnds) {
     rs.Close();
     EXPECT_FALSE(rs.IsOpen());
     EXPECT_THROW(rs.MoveFirst(), RvError);
+}
+
+TEST(PickerTyping, AWholeDateOrTimeTypedIntoAPickerIsTheOneTaken) {
+    struct Case {
+        bool time;
+        int cursor;  // -1: the whole text selected first
+        const char* keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {true, -1, "08:00:00", "08:00:00"}, {true, -1, "8:5:3", "08:05:03"},   {true, -1, "080000", "08:00:00"},
+        {true, 0, "14:30:00", "14:30:00"},  {true, 1, "23:59:59", "23:59:59"}, {true, 4, "30", "14:30:11"},
+        {false, -1, "2014/12/01", "2014/12/01"}, {false, -1, "2014/2/1", "2014/02/01"},
+        {false, 0, "20141201", "2014/12/01"},
+    };
+    for (const Case& c : cases) {
+        QDateTimeEdit picker;
+        picker.setDisplayFormat(QLatin1String(c.time ? "HH:mm:ss" : "yyyy/MM/dd"));
+        picker.setKeyboardTracking(false);
+        picker.setDateTime(QDateTime(QDate(2015, 6, 30), QTime(14, 2, 11)));
+        new PickerTypingFilter(&picker);
+        picker.show();
+        auto* edit = picker.findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        if (c.cursor < 0) {
+            QTest::keyClick(&picker, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            edit->deselect();
+            edit->setCursorPosition(c.cursor);
+        }
+        QTest::keyClicks(&picker, QLatin1String(c.keys));
+        picker.interpretText();
+        EXPECT_EQ(picker.text(), QLatin1String(c.shown)) << c.keys << " at " << c.cursor;
+    }
 }
 
 TEST(DataFolder, TheOptionOverridesTheSharedDocumentsFolder) {
