@@ -75,6 +75,13 @@ std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero) {
     return disp;
 }
 
+std::array<double, 6> toeDisplacements(const std::array<double, 6>& zero) {
+    std::array<double, 6> disp{};
+    for (std::size_t i = 1; i <= 5; ++i)
+        disp[i] = zero[i];
+    return disp;
+}
+
 Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>& A, bool withText) {
     Strains s;
     for (std::size_t k = 1; k <= 5; ++k) {

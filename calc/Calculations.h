@@ -51,6 +51,11 @@ ZeroRow SetZeros(const std::array<ChannelValue, 10>& channels, double temperatur
 // Displacement of anchors 1…5 relative to the deepest anchor (index 1…5):
 // Disp5 = 0 and Disp i = (zero i+1 − zero i) + Disp i+1.
 std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero);
+// Displacements of a head-at-toe bolt: the head sits at the toe, in the
+// deepest ground, and each channel measures its anchor against the head, so
+// each anchor's displacement relative to the deepest point is its own zero
+// reading (Disp i = zero i, movement toward the opening positive).
+std::array<double, 6> toeDisplacements(const std::array<double, 6>& zero);
 
 // Mean strain of segments 1…5 (index 1…5) as stored: the text "####0.00000"
 // and its value. Segment k runs from A[k−1] to A[k]; its gauge length in mm is

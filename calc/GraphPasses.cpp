@@ -124,9 +124,8 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         for (int n = 1; n <= 10; ++n)
             sets << QStringLiteral("zero%1 = ?").arg(n);
         sets << QStringLiteral("NumTemp = ?");
-        if (in.headAtCollar)
-            for (int k = 1; k <= 5; ++k)
-                sets << QStringLiteral("Disp%1 = ?").arg(k);
+        for (int k = 1; k <= 5; ++k)
+            sets << QStringLiteral("Disp%1 = ?").arg(k);
         if (loads) {
             for (int k = 1; k <= 5; ++k)
                 sets << QStringLiteral("Stretch%1 = ?").arg(k);
@@ -187,18 +186,16 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     bindOptional(k++, z.zero[n]);
                 bindOptional(k++, z.numTemp);
 
-                if (in.headAtCollar || loads) {
+                {
                     std::array<double, 6> zero{};
                     for (std::size_t n = 1; n <= 5; ++n) {
                         if (!z.zero[n - 1])
                             throw RvError(94, QStringLiteral("Invalid use of Null"));
                         zero[n] = *z.zero[n - 1];
                     }
-                    if (in.headAtCollar) {
-                        const auto disp = SetHeadlocs(zero);
-                        for (std::size_t i = 1; i <= 5; ++i)
-                            update.bind(k++, disp[i]);
-                    }
+                    const auto disp = in.headAtCollar ? SetHeadlocs(zero) : toeDisplacements(zero);
+                    for (std::size_t i = 1; i <= 5; ++i)
+                        update.bind(k++, disp[i]);
                     if (loads) {
                         const Strains strains = SetStrains(zero, s.A, false);
                         for (std::size_t i = 1; i <= 5; ++i)

@@ -19,7 +19,7 @@ int OpenGraphData(AppState& s, GraphForm form);
 
 // What a pass needs to know of the sensor on screen.
 struct PassInput {
-    bool headAtCollar = true;  // Disp1…Disp5 are written only with the head at the collar
+    bool headAtCollar = true;  // which displacements Disp1…Disp5 are (relative to the deepest anchor)
 };
 
 // Zero readings and displacements over the temporal / spatial selection.

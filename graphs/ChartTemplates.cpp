@@ -150,16 +150,26 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     // Series.
     const int count = kind == ChartKind::Time ? 11 : 16;
     for (int i = 0; i < count; ++i) {
-        QCPGraph* g = chart_->addGraph(bottom, left);
         const QColor colour = kind == ChartKind::Time ? kTimeColours[static_cast<std::size_t>(i)]
                                                        : kLengthColours[static_cast<std::size_t>(i)];
-        g->setPen(QPen(colour, 2));
-        const double size = (kind == ChartKind::Time && i == 0) ? 4 : 7;
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, colour, colour, size));
-        g->setName(i == 0 ? (kind == ChartKind::Time ? QStringLiteral("Temp (C)") : QStringLiteral("T (C)"))
+        const QPen pen(colour, 2);
+        const QCPScatterStyle marker(QCPScatterStyle::ssDiamond, colour, colour,
+                                     (kind == ChartKind::Time && i == 0) ? 4 : 7);
+        QCPAbstractPlottable* p = nullptr;
+        if (kind == ChartKind::Time) {
+            auto* g = chart_->addGraph(bottom, left);
+            g->setScatterStyle(marker);
+            p = g;
+        } else {
+            auto* curve = new QCPCurve(bottom, left);
+            curve->setScatterStyle(marker);
+            p = curve;
+        }
+        p->setPen(pen);
+        p->setName(i == 0 ? (kind == ChartKind::Time ? QStringLiteral("Temp (C)") : QStringLiteral("T (C)"))
                           : QStringLiteral("Node 1"));
-        g->setVisible(false);
-        series_.push_back(g);
+        p->setVisible(false);
+        series_.push_back(p);
     }
 
     // What the user can do with the chart.
@@ -173,18 +183,23 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     chart_->setCursor(Qt::CrossCursor);
 }
 
-QCPGraph* ChartView::series(int index) const { return series_.at(static_cast<std::size_t>(index)); }
+QCPGraph* ChartView::series(int index) const { return qobject_cast<QCPGraph*>(plottable(index)); }
+
+QCPCurve* ChartView::curve(int index) const { return qobject_cast<QCPCurve*>(plottable(index)); }
 
 void ChartView::clearSeries() {
     for (int i = 0; i < seriesCount(); ++i) {
-        series(i)->data()->clear();
+        if (QCPGraph* g = series(i))
+            g->data()->clear();
+        else if (QCPCurve* c = curve(i))
+            c->data()->clear();
         switchSeries(i, false);
     }
     annotation_->setText(QString());
 }
 
 void ChartView::switchSeries(int index, bool on) {
-    QCPGraph* g = series(index);
+    QCPAbstractPlottable* g = plottable(index);
     g->setVisible(on);
     QCPLegend* legend = chart_->legend;
     if (on && !legend->hasItemWithPlottable(g)) {
@@ -192,7 +207,7 @@ void ChartView::switchSeries(int index, bool on) {
         // put back after the new one.
         std::vector<QCPPlottableLegendItem*> later;
         for (int i = index + 1; i < seriesCount(); ++i) {
-            if (QCPPlottableLegendItem* item = legend->itemWithPlottable(series(i))) {
+            if (QCPPlottableLegendItem* item = legend->itemWithPlottable(plottable(i))) {
                 legend->take(item);
                 later.push_back(item);
             }
@@ -207,7 +222,7 @@ void ChartView::switchSeries(int index, bool on) {
     }
 }
 
-bool ChartView::seriesOn(int index) const { return chart_->legend->hasItemWithPlottable(series(index)); }
+bool ChartView::seriesOn(int index) const { return chart_->legend->hasItemWithPlottable(plottable(index)); }
 
 void ChartView::setTitle(const QString& title) { title_->setText(title); }
 
@@ -234,7 +249,7 @@ bool ChartView::yBounds(double& lo, double& hi) const {
         if (!seriesOn(i))
             continue;
         bool found = false;
-        const QCPRange r = series(i)->getValueRange(found);
+        const QCPRange r = plottable(i)->getValueRange(found);
         if (!found)
             continue;
         lo = any ? std::min(lo, r.lower) : r.lower;
@@ -246,14 +261,16 @@ bool ChartView::yBounds(double& lo, double& hi) const {
 
 double ChartView::largestX(int index) const {
     bool found = false;
-    const QCPRange r = series(index)->getKeyRange(found);
+    const QCPRange r = plottable(index)->getKeyRange(found);
     return found ? r.upper : 0.0;
 }
 
 void ChartView::thinMarkers() {
-    for (QCPGraph* g : series_) {
-        const int n = g->dataCount();
-        g->setScatterSkip(n > 400 ? n / 200 : 0);
+    for (int i = 0; i < seriesCount(); ++i) {
+        if (QCPGraph* g = series(i)) {
+            const int n = g->dataCount();
+            g->setScatterSkip(n > 400 ? n / 200 : 0);
+        }
     }
 }
 
@@ -290,8 +307,8 @@ void ChartView::onMouseRelease(QMouseEvent* event) {
         }
     }
     int dataIndex = -1;
-    if (auto* g = qobject_cast<QCPGraph*>(chart_->plottableAt(event->pos(), false, &dataIndex)))
-        onSeriesClick(g, dataIndex);
+    if (QCPAbstractPlottable* p = chart_->plottableAt(event->pos(), false, &dataIndex))
+        onSeriesClick(p, dataIndex);
 }
 
 void ChartView::onZoomRect(const QRect& rect, QMouseEvent* event) {
@@ -309,16 +326,18 @@ void ChartView::onZoomRect(const QRect& rect, QMouseEvent* event) {
     chart_->replot();
 }
 
-void ChartView::onSeriesClick(QCPGraph* graph, int dataIndex) {
-    if (dataIndex < 0 || dataIndex >= graph->dataCount())
+void ChartView::onSeriesClick(QCPAbstractPlottable* series, int dataIndex) {
+    QCPPlottableInterface1D* points = series->interface1D();
+    if (!points || dataIndex < 0 || dataIndex >= points->dataCount())
         return;
-    const auto point = graph->data()->at(dataIndex);
+    const double key = points->dataMainKey(dataIndex);
+    const double value = points->dataMainValue(dataIndex);
     const QString where =
         kind_ == ChartKind::Time
-            ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(point->key), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
-            : QString::number(point->key, 'f', 2) + QStringLiteral(" m");
-    annotation_->setText(graph->name() + QStringLiteral(" — ") + where + QStringLiteral(": ") +
-                         QString::number(point->value, 'f', 3));
+            ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(key), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+            : QString::number(key, 'f', 2) + QStringLiteral(" m");
+    annotation_->setText(series->name() + QStringLiteral(" — ") + where + QStringLiteral(": ") +
+                         QString::number(value, 'f', 3));
     chart_->replot();
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 class QCustomPlot;
+class QCPAbstractPlottable;
+class QCPCurve;
 class QCPGraph;
 class QCPTextElement;
 class QMouseEvent;
@@ -21,7 +23,7 @@ namespace rv {
 
 enum class ChartKind {
     Time,    // dates across: eleven series (temperature and nodes)
-    Length,  // metres across: sixteen series (one per reading)
+    Length,  // metres across: sixteen series (one per reading), each joining its points in the order given
 };
 
 class ChartView : public QObject {
@@ -31,7 +33,12 @@ public:
 
     QCustomPlot* chart() const { return chart_; }
     ChartKind kind() const { return kind_; }
+    // A series of a time chart (a graph over dates) …
     QCPGraph* series(int index) const;
+    // … or of a length chart (a curve: its points joined in the order added,
+    // never re-sorted by distance).
+    QCPCurve* curve(int index) const;
+    QCPAbstractPlottable* plottable(int index) const { return series_.at(static_cast<std::size_t>(index)); }
     int seriesCount() const { return static_cast<int>(series_.size()); }
 
     // Removes all points of every series and switches them off.
@@ -59,11 +66,11 @@ private:
     void onMousePress(QMouseEvent* event);
     void onMouseRelease(QMouseEvent* event);
     void onZoomRect(const QRect& rect, QMouseEvent* event);
-    void onSeriesClick(QCPGraph* graph, int dataIndex);
+    void onSeriesClick(QCPAbstractPlottable* series, int dataIndex);
 
     QCustomPlot* chart_;
     ChartKind kind_;
-    std::vector<QCPGraph*> series_;
+    std::vector<QCPAbstractPlottable*> series_;
     QCPTextElement* title_ = nullptr;
     QCPTextElement* annotation_ = nullptr;
     QPoint pressPos_;

@@ -122,7 +122,7 @@ void Graphs::drawTime(ChartView* view, bool loads) {
     } else {
         for (int k = 1; k <= N; ++k)
             columns << QStringLiteral("Disp%1").arg(k);
-        columns << QStringLiteral("zero%1").arg(N) << QStringLiteral("Reference");
+        columns << QStringLiteral("zero%1").arg(N);
     }
     attempt([&] { d = loadPlotData(s_, GraphForm::Temporal, columns); });
     if (d.rows() == 0)
@@ -162,12 +162,8 @@ void Graphs::drawTime(ChartView* view, bool loads) {
             view->switchSeries(N + 1, true);
         });
     } else {
-        attempt([&] {
-            QCPGraph* g = view->series(1);
-            g->setData(d.when, column(QStringLiteral("Reference")), true);
-            g->setName(QStringLiteral("Welded Ring"));
-            view->switchSeries(1, true);
-        });
+        // With the head at the toe the welded ring is not measured: it has no
+        // series; the nodes keep their places after it.
         for (int i = 2; i <= N + 1; ++i) {
             attempt([&] {
                 QCPGraph* g = view->series(i);
@@ -236,20 +232,23 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
                 throw RvError(94, QStringLiteral("Invalid use of Null"));
             return v;
         };
+        const bool collar = ui_.Option1->isChecked();
         for (int row = first, j = 1; row < count; ++row, ++j) {
-            QCPGraph* g = view->series(j);
+            QCPCurve* g = view->curve(j);
             g->setName(readingDate(d.dates[row]).toString(QStringLiteral("yyyy/MM/dd")));
             view->switchSeries(j, true);
             QVector<double> xs, ys;
             if (loads) {
-                xs << 0.0;
+                // The first, flat piece starts where segment 1 begins: the
+                // welded ring with the head at the collar, the head at the toe.
+                xs << (collar ? 0.0 : static_cast<double>(s_.A[0]));
                 ys << value(row, QStringLiteral("Load1"));
                 for (int k = 1; k <= 5; ++k) {
                     xs << static_cast<double>(s_.M[static_cast<std::size_t>(k)]);
                     ys << value(row, QStringLiteral("Load%1").arg(k));
                 }
             } else {
-                if (ui_.Option1->isChecked()) {
+                if (collar) {
                     const auto recess = parseNumber(ui_.txtRecess->text());
                     if (!recess)
                         throw RvError(err::TypeMismatch, QStringLiteral("Type mismatch"));
@@ -265,10 +264,7 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
                 }
             }
             // The line joins the points in the order added.
-            g->data()->clear();
-            for (int p = 0; p < xs.size(); ++p)
-                g->data()->add(QCPGraphData(xs[p], ys[p]));
-            g->setLineStyle(QCPGraph::lsLine);
+            g->setData(xs, ys);
             const double largestX = *std::max_element(xs.cbegin(), xs.cend());
             if (loads)
                 chart->xAxis->setRange(0, largestX >= 1 ? std::floor(largestX + 0.999) : 1.0);

@@ -137,7 +137,7 @@ protected:
         ChartView* v = view(tab);
         for (int i = 0; i < v->seriesCount(); ++i)
             if (v->seriesOn(i))
-                names << v->series(i)->name();
+                names << v->plottable(i)->name();
         return names;
     }
     std::vector<Reading> three() const {
@@ -257,7 +257,7 @@ TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
     EXPECT_FLOAT_EQ(env.state->Eval, 200.0F);
     ChartView* lvl = view(6);
     ASSERT_EQ(legend(6).size(), 2);  // two spatial readings
-    QCPGraph* first = lvl->series(1);
+    QCPCurve* first = lvl->curve(1);
     ASSERT_EQ(first->dataCount(), 6);
     EXPECT_DOUBLE_EQ(first->data()->at(0)->key, 0.0);  // a flat piece from 0 to M1
     EXPECT_DOUBLE_EQ(first->data()->at(0)->value, first->data()->at(1)->value);
@@ -265,7 +265,7 @@ TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
     EXPECT_DOUBLE_EQ(ui->ChartLVL->xAxis->range().upper, 3.0);
 }
 
-TEST_F(GraphTabsTest, AToeSensorsLoadsUseItsOwnGeometry) {
+TEST_F(GraphTabsTest, AToeSensorIsDrawnFromItsOwnGeometryOnEveryTab) {
     arrange(three(), false, "SS39");
     start();
     ui->SSTab1->setCurrentIndex(5);
@@ -273,12 +273,40 @@ TEST_F(GraphTabsTest, AToeSensorsLoadsUseItsOwnGeometry) {
     EXPECT_TRUE(env.readLog().isEmpty()) << env.readLog().toStdString();
     // Head 2.70, anchor 1 at 2.20: segment 1 is 500 mm long.
     EXPECT_NEAR(stored(QStringLiteral("Stretch1"), 3), 0.0005, 1e-12);
-    EXPECT_TRUE(std::isnan(stored(QStringLiteral("Disp1"), 3)));  // no displacements at the toe
-    EXPECT_EQ(legend(3).size(), 0);
+
+    // Displacements at the toe: each anchor's own zero reading (the head is the deepest point).
     ui->SSTab1->setCurrentIndex(3);
-    EXPECT_EQ(legend(3), (QStringList{QStringLiteral("Temp (C)"), QStringLiteral("Welded Ring"),
-                                      QStringLiteral("2.20 m"), QStringLiteral("1.70 m"), QStringLiteral("1.20 m"),
-                                      QStringLiteral("0.70 m"), QStringLiteral("0.30 m")}));
+    EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.25, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("Disp5"), 3), 0.30, 1e-9);
+    // The welded ring is not measured at the toe: no series, no legend entry.
+    EXPECT_EQ(legend(3), (QStringList{QStringLiteral("Temp (C)"), QStringLiteral("2.20 m"), QStringLiteral("1.70 m"),
+                                      QStringLiteral("1.20 m"), QStringLiteral("0.70 m"), QStringLiteral("0.30 m")}));
+    ChartView* t = view(3);
+    ASSERT_EQ(t->series(2)->dataCount(), 3);
+    EXPECT_NEAR(t->series(2)->data()->at(2)->value, 0.25, 1e-9);  // node 1 (2.20 m)
+    EXPECT_NEAR(t->series(6)->data()->at(2)->value, 0.30, 1e-9);  // node 5 (0.30 m)
+
+    // Disp v Length: from the head (2.70, 0) through the anchors, in that order.
+    ui->SSTab1->setCurrentIndex(4);
+    EXPECT_FALSE(env.readLog().contains(QStringLiteral("G_DrawSgraph")));
+    QCPCurve* second = view(4)->curve(2);
+    ASSERT_EQ(second->dataCount(), 6);
+    const double dispKeys[] = {2.7, 2.2, 1.7, 1.2, 0.7, 0.3};
+    const double dispValues[] = {0.0, 0.10, 0.20, 0.30, 0.20, 0.10};
+    for (int p = 0; p < 6; ++p) {
+        EXPECT_NEAR(second->data()->at(p)->key, dispKeys[p], 1e-6) << p;
+        EXPECT_NEAR(second->data()->at(p)->value, dispValues[p], 1e-9) << p;
+    }
+
+    // Load v Length: the flat first piece starts at the head, and the points
+    // stay in the order added (from the head down the bolt), none at 0.
+    ui->SSTab1->setCurrentIndex(6);
+    QCPCurve* first = view(6)->curve(1);
+    ASSERT_EQ(first->dataCount(), 6);
+    const double loadKeys[] = {2.7, 2.45, 1.95, 1.45, 0.95, 0.5};
+    for (int p = 0; p < 6; ++p)
+        EXPECT_NEAR(first->data()->at(p)->key, loadKeys[p], 1e-6) << p;
+    EXPECT_DOUBLE_EQ(first->data()->at(0)->value, first->data()->at(1)->value);
 }
 
 TEST_F(GraphTabsTest, DispVLengthDrawsTheLastFifteenReadings) {
@@ -294,7 +322,7 @@ TEST_F(GraphTabsTest, DispVLengthDrawsTheLastFifteenReadings) {
     ASSERT_EQ(titles.size(), 15);
     EXPECT_EQ(titles.front(), QStringLiteral("2015/06/02"));
     EXPECT_EQ(titles.back(), QStringLiteral("2015/06/16"));
-    QCPGraph* last = view(4)->series(15);
+    QCPCurve* last = view(4)->curve(15);
     ASSERT_EQ(last->dataCount(), 6);
     // Starts at (recess, zero5) and runs through the five anchors.
     EXPECT_DOUBLE_EQ(last->data()->at(0)->key, 0.3);
