@@ -1,5 +1,7 @@
 #include "graphs/ChartTemplates.h"
 
+#include "graphs/AxisTicks.h"
+
 #include <qcustomplot.h>
 
 #include <array>
@@ -115,6 +117,10 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
         axis->setTickLengthOut(4);
     }
     left->setLabel(leftTitle);
+    auto scaleTicker = QSharedPointer<ScaleTicker>::create();
+    scaleTicker_ = scaleTicker.data();
+    left->setTicker(scaleTicker);
+    right->setTicker(scaleTicker);  // the right axis reads the same
     left->setRange(0, 20);
     right->setVisible(true);
     right->setTickLabelColor(Qt::red);
@@ -125,10 +131,7 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
             qOverload<const QCPRange&>(&QCPAxis::setRange));
     right->setRange(left->range());
     if (kind == ChartKind::Time) {
-        auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
-        ticker->setDateTimeSpec(Qt::UTC);
-        ticker->setDateTimeFormat(QStringLiteral("yyyy/MM/dd"));
-        bottom->setTicker(ticker);
+        bottom->setTicker(QSharedPointer<DateAxisTicker>::create());
         bottom->setTickLabelRotation(15);
     } else {
         auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -138,7 +141,7 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
         bottom->setNumberFormat(QStringLiteral("f"));
         bottom->setNumberPrecision(1);
         bottom->setLabel(QStringLiteral("Distance from Welded Ring (m)"));
-        bottom->setRange(0, 3);
+        setPaddedRange(bottom, 0, lengthMaximum_);
         // A grey line at 0 displacement.
         auto* zero = new QCPItemStraightLine(chart_);
         zero->point1->setCoords(0, 0);
@@ -238,9 +241,22 @@ void ChartView::rememberHome() {
 }
 
 void ChartView::resetView() {
+    scaleTicker_->setZoomed(false);
     chart_->xAxis->setRange(homeX0_, homeX1_);
     chart_->yAxis->setRange(homeY0_, homeY1_);
     chart_->replot();
+}
+
+void ChartView::setPaddedRange(QCPAxis* axis, double lower, double upper) {
+    const double room = upper > lower ? (upper - lower) * 0.02 : 0.5;
+    axis->setRange(lower - room, upper + room);
+}
+
+void ChartView::applyScale(const AxisScale& scale) {
+    scale_ = scale;
+    scaleTicker_->setScaleStep(scale.increment);
+    scaleTicker_->setZoomed(false);
+    setPaddedRange(chart_->yAxis, scale.minimum, scale.maximum);
 }
 
 bool ChartView::yBounds(double& lo, double& hi) const {
@@ -321,6 +337,7 @@ void ChartView::onZoomRect(const QRect& rect, QMouseEvent* event) {
         return;
     QCPAxis* x = chart_->xAxis;
     QCPAxis* y = chart_->yAxis;
+    scaleTicker_->setZoomed(true);  // a readable number of labels on the part shown
     x->setRange(x->pixelToCoord(r.left()), x->pixelToCoord(r.right()));
     y->setRange(y->pixelToCoord(r.bottom()), y->pixelToCoord(r.top()));
     chart_->replot();

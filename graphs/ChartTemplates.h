@@ -6,6 +6,8 @@
 // it, and click a series to read the value of the nearest point below the
 // chart.
 
+#include "graphs/ScaleRules.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -18,8 +20,11 @@ class QCPCurve;
 class QCPGraph;
 class QCPTextElement;
 class QMouseEvent;
+class QCPAxis;
 
 namespace rv {
+
+class ScaleTicker;
 
 enum class ChartKind {
     Time,    // dates across: eleven series (temperature and nodes)
@@ -54,6 +59,17 @@ public:
     void rememberHome();
     void resetView();
 
+    // The value axis from the scale rule: its labels at the rule's steps, its
+    // range the rule's with a little room above and below, so that no point
+    // at the minimum or maximum is cut by the frame.
+    void applyScale(const AxisScale& scale);
+    const AxisScale& scale() const { return scale_; }
+    // A length chart's distance axis runs from 0 to this maximum (with room).
+    double lengthMaximum() const { return lengthMaximum_; }
+    void setLengthMaximum(double maximum) { lengthMaximum_ = maximum; }
+    // A range with the same little room at both ends.
+    static void setPaddedRange(QCPAxis* axis, double lower, double upper);
+
     // Smallest and largest y of the switched-on series (false when none has a value).
     bool yBounds(double& lo, double& hi) const;
     // The largest x of one series.
@@ -73,6 +89,9 @@ private:
     std::vector<QCPAbstractPlottable*> series_;
     QCPTextElement* title_ = nullptr;
     QCPTextElement* annotation_ = nullptr;
+    ScaleTicker* scaleTicker_ = nullptr;  // owned by the axes that share it
+    AxisScale scale_;
+    double lengthMaximum_ = 3.0;
     QPoint pressPos_;
     double homeX0_ = 0, homeX1_ = 1, homeY0_ = 0, homeY1_ = 1;
 };

@@ -66,16 +66,6 @@ PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     return d;
 }
 
-void applyLeftScale(QCustomPlot* chart, const AxisScale& scale) {
-    auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
-    ticker->setTickStep(scale.increment > 0 ? scale.increment : 1);
-    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
-    ticker->setTickCount(10);
-    chart->yAxis->setTicker(ticker);
-    chart->yAxis2->setTicker(ticker);  // the right axis reads the same
-    chart->yAxis->setRange(scale.minimum, scale.maximum);
-}
-
 } // namespace
 
 QString graphTips() {
@@ -179,7 +169,7 @@ void Graphs::drawTime(ChartView* view, bool loads) {
         double lo = 0, hi = 0;
         if (!view->yBounds(lo, hi))
             lo = hi = 0;
-        applyLeftScale(chart, timeScale(ui_.cboScale->currentText(), lo, hi));
+        view->applyScale(timeScale(ui_.cboScale->currentText(), lo, hi));
     });
     attempt([&] {
         auto ticker = chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
@@ -188,8 +178,10 @@ void Graphs::drawTime(ChartView* view, bool loads) {
             ticker->setTickCount(span == 0 ? 8 : 6);
             chart->xAxis->setLabel(readingDate(d.dates.front()).toString(QStringLiteral("yyyy/MM/dd")));
         } else {
+            // Whole days (or weeks, months) from two days on, titled "Date".
             ticker->setDateTimeFormat(QStringLiteral("yyyy/MM/dd"));
             ticker->setTickCount(6);
+            chart->xAxis->setLabel(QStringLiteral("Date"));
         }
         const double first = d.when.front();
         const double last = d.when.back();
@@ -219,7 +211,8 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
         view->clearSeries();
         // Provisional ranges; the scale rule replaces the vertical one.
         chart->yAxis->setRange(leadingNumber(s_.MinY), leadingNumber(s_.MaxY));
-        chart->xAxis->setRange(0, std::max(chart->xAxis->range().upper, 1.0));
+        double xMaximum = std::max(view->lengthMaximum(), 1.0);
+        ChartView::setPaddedRange(chart->xAxis, 0, xMaximum);
 
         const int count = d.rows();
         over15->setVisible(count >= 16);
@@ -267,15 +260,17 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
             g->setData(xs, ys);
             const double largestX = *std::max_element(xs.cbegin(), xs.cend());
             if (loads)
-                chart->xAxis->setRange(0, largestX >= 1 ? std::floor(largestX + 0.999) : 1.0);
+                xMaximum = largestX >= 1 ? std::floor(largestX + 0.999) : 1.0;
             else if (largestX >= 1)
-                chart->xAxis->setRange(0, std::floor(largestX + 0.999));
+                xMaximum = std::floor(largestX + 0.999);
+            view->setLengthMaximum(xMaximum);
+            ChartView::setPaddedRange(chart->xAxis, 0, xMaximum);
             chart->yAxis->setRangeUpper(*std::max_element(ys.cbegin(), ys.cend()) * 1.1);
         }
         double lo = 0, hi = 0;
         if (!view->yBounds(lo, hi))
             lo = hi = 0;
-        applyLeftScale(chart, lengthScale(ui_.cboScale->currentText(), lo, hi));
+        view->applyScale(lengthScale(ui_.cboScale->currentText(), lo, hi));
     } catch (const std::exception& e) {
         LogError(s_, e, tag);
     }

@@ -18,6 +18,16 @@ namespace {
 
 double autoMinimum(double lo) { return lo < 0 ? roundHalfEven(lo, 2) : 0.0; }
 
+// A negative value drawn is never below the axis, and a label stands at or
+// below it: the minimum goes down to the label step's multiple under it.
+AxisScale labelledBelow(AxisScale s, double lo) {
+    if (lo < 0 && s.increment > 0) {
+        const double step = std::floor(lo / s.increment + 1e-9) * s.increment;
+        s.minimum = std::min(s.minimum, roundHalfEven(step, 10));
+    }
+    return s;
+}
+
 // Bands up to 10, shared by both rules.
 bool lowBands(double m, AxisScale& s) {
     if (m >= 0 && m < 0.1) {
@@ -69,6 +79,14 @@ AxisScale fixedScale(const QString& t) {
 } // namespace
 
 AxisScale timeScale(const QString& scaleText, double lo, double hi) {
+    return labelledBelow(timeRule(scaleText, lo, hi), lo);
+}
+
+AxisScale lengthScale(const QString& scaleText, double lo, double hi) {
+    return labelledBelow(lengthRule(scaleText, lo, hi), lo);
+}
+
+AxisScale timeRule(const QString& scaleText, double lo, double hi) {
     if (scaleText != QStringLiteral("AutoScale"))
         return fixedScale(scaleText);
     AxisScale s;
@@ -89,7 +107,7 @@ AxisScale timeScale(const QString& scaleText, double lo, double hi) {
     return s;
 }
 
-AxisScale lengthScale(const QString& scaleText, double lo, double hi) {
+AxisScale lengthRule(const QString& scaleText, double lo, double hi) {
     if (scaleText != QStringLiteral("AutoScale"))
         return fixedScale(scaleText);
     AxisScale s;

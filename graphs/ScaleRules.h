@@ -19,9 +19,15 @@ double roundHalfEven(double value, int decimals);
 // The time graphs' rule. scaleText is the scale list's text ("AutoScale",
 // "25", "50", "75", "100", "125" or typed); lo and hi the smallest and
 // largest value drawn against the axis.
-AxisScale timeScale(const QString& scaleText, double lo, double hi);
+AxisScale timeRule(const QString& scaleText, double lo, double hi);
 
 // The length graphs' rule (finer bands up to 125).
+AxisScale lengthRule(const QString& scaleText, double lo, double hi);
+
+// The scales the graphs use: the rule's, with the minimum taken down to the
+// label step's multiple below the smallest value when that value is
+// negative, so that negative values are drawn inside the chart and labelled.
+AxisScale timeScale(const QString& scaleText, double lo, double hi);
 AxisScale lengthScale(const QString& scaleText, double lo, double hi);
 
 } // namespace rv

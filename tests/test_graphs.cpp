@@ -2,6 +2,7 @@
 // graph tabs draw them, the chart pictures and the tips.
 
 #include "calc/GraphPasses.h"
+#include "graphs/AxisTicks.h"
 #include "graphs/ChartTemplates.h"
 #include "graphs/Graphs.h"
 #include "graphs/ScaleRules.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -45,10 +47,65 @@ TEST(ScaleRules, TimeRuleBands) {
         {"big", 0, 3, 0, 0, 5},
     };
     for (const auto& c : cases) {
-        const AxisScale s = timeScale(QString::fromLatin1(c.text), c.lo, c.hi);
+        const AxisScale s = timeRule(QString::fromLatin1(c.text), c.lo, c.hi);
         EXPECT_NEAR(s.minimum, c.minimum, 1e-12) << c.text << " " << c.hi;
         EXPECT_NEAR(s.maximum, c.maximum, 1e-12) << c.text << " " << c.hi;
         EXPECT_DOUBLE_EQ(s.increment, c.increment) << c.text << " " << c.hi;
+    }
+}
+
+TEST(ScaleRules, ANegativeValueIsDrawnInsideTheChartWithALabelBelowIt) {
+    struct Case {
+        const char* text;
+        double lo, hi;
+        double minimum;
+    };
+    const Case cases[] = {
+        {"AutoScale", -0.2, 0.05, -0.2},   // already on a label
+        {"AutoScale", -0.204, 0.05, -0.21},
+        {"AutoScale", -0.2, 22, -2},       // step 2: the label -2 under the lowest point
+        {"AutoScale", -3.456, -1.4, -10},
+        {"25", -5, 3, -5},                 // a fixed scale no longer hides negative values
+        {"AutoScale", 0, 22, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(timeScale(QString::fromLatin1(c.text), c.lo, c.hi).minimum, c.minimum, 1e-12)
+            << c.text << " " << c.lo;
+    EXPECT_NEAR(lengthScale(QStringLiteral("AutoScale"), -0.37, 12.5).minimum, -1.0, 1e-12);
+}
+
+TEST(AxisTicks, DateLabelsFallOnDifferentDays) {
+    const double day = kSecondsPerDay;
+    const double june1 = static_cast<double>(QDateTime(QDate(2026, 6, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+    auto dates = [](const std::vector<double>& ticks) {
+        QStringList out;
+        for (const double t : ticks)
+            out << QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd"));
+        return out;
+    };
+    // Three days from 08:00: one label a day, the first on the first midnight shown.
+    EXPECT_EQ(dates(dateTicks(june1 + 8 * 3600, june1 + 3 * day + 8 * 3600)),
+              (QStringList{QStringLiteral("2026/06/02"), QStringLiteral("2026/06/03"), QStringLiteral("2026/06/04")}));
+    struct Case {
+        double days;
+        int most;
+    };
+    // Longer spans: weeks, months, years — at most ten labels, each a different date.
+    for (const Case c : {Case{5, 6}, Case{12, 10}, Case{40, 10}, Case{200, 10}, Case{800, 10}, Case{3650, 10}}) {
+        const QStringList labels = dates(dateTicks(june1, june1 + c.days * day));
+        EXPECT_GE(labels.size(), 2) << c.days;
+        EXPECT_LE(labels.size(), c.most) << c.days;
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size()) << c.days;
+    }
+    EXPECT_TRUE(dateTicks(june1, june1 + 1.5 * day).empty());  // below two days: hours
+}
+
+TEST(AxisTicks, AZoomedAxisGetsFiveToTenLabels) {
+    for (const auto& [lo, hi] : std::vector<std::pair<double, double>>{{0, 3}, {0.1, 0.37}, {-2, 130}, {14.2, 14.9}}) {
+        const double step = readableStep(lo, hi);
+        const double labels = std::floor(hi / step) - std::ceil(lo / step) + 1;
+        EXPECT_GE(labels, 4) << lo << " " << hi;
+        EXPECT_LE(labels, 11) << lo << " " << hi;
     }
 }
 
@@ -128,6 +185,22 @@ protected:
             return std::nan("");
         return st.getColumn(0).getDouble();
     }
+    // The rule's range, drawn with a little room so no point sits on the frame.
+    static void expectScale(ChartView* v, double minimum, double maximum) {
+        EXPECT_NEAR(v->scale().minimum, minimum, 1e-9);
+        EXPECT_NEAR(v->scale().maximum, maximum, 1e-9);
+        const QCPRange shown = v->chart()->yAxis->range();
+        EXPECT_LT(shown.lower, minimum);
+        EXPECT_GT(shown.upper, maximum);
+        EXPECT_LT(shown.size(), (maximum - minimum) * 1.1);
+    }
+    static void expectLength(ChartView* v, double maximum) {
+        EXPECT_DOUBLE_EQ(v->lengthMaximum(), maximum);
+        const QCPRange shown = v->chart()->xAxis->range();
+        EXPECT_LT(shown.lower, 0.0);
+        EXPECT_GT(shown.upper, maximum);
+        EXPECT_LT(shown.upper, maximum * 1.1);
+    }
     ChartView* view(int tab) const {
         Graphs& g = window->graphs();
         return tab == 3 ? g.viewT() : tab == 4 ? g.viewS() : tab == 5 ? g.viewLVT() : g.viewLVL();
@@ -172,10 +245,10 @@ TEST_F(GraphTabsTest, DispVTimeIsPreparedAndDrawnAtTheCollar) {
     EXPECT_NEAR(t->series(6)->data()->at(2)->value, 0.30, 1e-9);
     EXPECT_NEAR(t->series(5)->data()->at(2)->value, 0.05, 1e-9);  // node 1 (0.80 m) is series 5
     EXPECT_FALSE(t->seriesOn(7));
-    // AutoScale: the temperature of 20 is the largest value drawn.
-    EXPECT_DOUBLE_EQ(ui->ChartT->yAxis->range().upper, 22.0);
-    EXPECT_DOUBLE_EQ(ui->ChartT->yAxis->range().lower, -0.2);  // Disp3 of the last reading
-    EXPECT_EQ(ui->ChartT->xAxis->label(), QString());  // a span of two days shows dates
+    // AutoScale: the temperature of 20 is the largest value drawn; Disp3 of
+    // the last reading (-0.2) has the label -2 below it.
+    expectScale(t, -2.0, 22.0);
+    EXPECT_EQ(ui->ChartT->xAxis->label(), QStringLiteral("Date"));  // a span of two days shows dates
 
     // The picture is written and opened.
     env.shell.opened.clear();
@@ -262,7 +335,7 @@ TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
     EXPECT_DOUBLE_EQ(first->data()->at(0)->key, 0.0);  // a flat piece from 0 to M1
     EXPECT_DOUBLE_EQ(first->data()->at(0)->value, first->data()->at(1)->value);
     EXPECT_NEAR(first->data()->at(5)->key, 2.5, 1e-6);
-    EXPECT_DOUBLE_EQ(ui->ChartLVL->xAxis->range().upper, 3.0);
+    expectLength(view(6), 3.0);
 }
 
 TEST_F(GraphTabsTest, AToeSensorIsDrawnFromItsOwnGeometryOnEveryTab) {
@@ -330,14 +403,13 @@ TEST_F(GraphTabsTest, DispVLengthDrawsTheLastFifteenReadings) {
     EXPECT_NEAR(last->data()->at(1)->key, 0.8, 1e-9);
     EXPECT_NEAR(last->data()->at(1)->value, 0.4, 1e-9);
     EXPECT_NEAR(last->data()->at(5)->value, 0.0, 1e-12);
-    EXPECT_DOUBLE_EQ(ui->ChartS->xAxis->range().upper, 3.0);  // largest anchor 2.70
-    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().upper, 1.0);  // AutoScale, largest 0.6
+    expectLength(view(4), 3.0);  // largest anchor 2.70
+    expectScale(view(4), 0.0, 1.0);  // AutoScale, largest 0.6
 
     ui->cboScale->setCurrentText(QStringLiteral("125"));
     ui->SSTab1->setCurrentIndex(3);
     ui->SSTab1->setCurrentIndex(4);
-    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().upper, 130.0);
-    EXPECT_DOUBLE_EQ(ui->ChartS->yAxis->range().lower, 0.0);
+    expectScale(view(4), 0.0, 130.0);
 }
 
 TEST_F(GraphTabsTest, AnEmptyReferenceChannelIsZeroAndLoggedOnce) {
@@ -425,11 +497,20 @@ TEST_F(GraphTabsTest, TheChartAnswersTheLegendZoomAxisDragAndClicks) {
     QTest::mouseClick(chart, Qt::LeftButton, {}, entry.center());
     EXPECT_TRUE(temperature->visible());
 
+    // Three days: one date label a day, no date twice.
+    const QVector<QString> days = chart->xAxis->tickVectorLabels();
+    EXPECT_GE(days.size(), 2);
+    EXPECT_EQ(QSet<QString>(days.begin(), days.end()).size(), days.size()) << days.join(QLatin1Char(',')).toStdString();
+
     // Left to right zooms into the rectangle; right to left returns to the whole graph.
     const QCPRange home = chart->xAxis->range();
     const QRect area = chart->axisRect()->rect();
     drag(chart, area.topLeft() + QPoint(area.width() / 4, 20), area.topLeft() + QPoint(area.width() / 2, 120));
     EXPECT_LT(chart->xAxis->range().size(), home.size() * 0.5);
+    // The zoomed value axis keeps a readable number of labels.
+    chart->replot();
+    EXPECT_GE(chart->yAxis->tickVector().size(), 5);
+    EXPECT_LE(chart->yAxis->tickVector().size(), 11);
     drag(chart, area.topLeft() + QPoint(area.width() / 2, 20), area.topLeft() + QPoint(area.width() / 4, 120));
     EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, home.lower);
     EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, home.upper);
