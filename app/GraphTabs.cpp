@@ -45,8 +45,15 @@ void GraphTabs::moveScaleTo(int tab) {
         bar->removeWidget(ui_.lblscale);
         bar->removeWidget(ui_.cboScale);
     }
-    target->insertWidget(1, ui_.lblscale);
-    target->insertWidget(2, ui_.cboScale);
+    // Right after the bar's spacer, ahead of the buttons.
+    int after = 0;
+    for (int i = 0; i < target->count(); ++i)
+        if (target->itemAt(i)->spacerItem()) {
+            after = i + 1;
+            break;
+        }
+    target->insertWidget(after, ui_.lblscale);
+    target->insertWidget(after + 1, ui_.cboScale);
     ui_.lblscale->show();
     ui_.cboScale->show();
 }

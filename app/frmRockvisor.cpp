@@ -62,7 +62,12 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
     backups_ = new BackupRestore(s_, *ui_, *record_, *filter_,
                                  {&OpenConnection, [this] { endRun(); }}, this);
-    report_ = new SensorReport(s_, *ui_, this, [this] { return readings_->SaveReadings(); }, this);
+    report_ = new SensorReport(s_, *ui_, this,
+                               {[this] { return readings_->SaveReadings(); },
+                                [this](QCustomPlot* chart, const QString& path) {
+                                    return graphs_->savePicture(chart, path);
+                                }},
+                               this);
     help_ = new HelpLinks(s_, *ui_, this, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
@@ -136,6 +141,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
         s_.ConfigurationRS.MoveFirst();
         GetPrefs(s_);
+        graphs_->loadDisplaySettings();
         s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
 
         // 10-11. The selector lists every sensor, highest number first.

@@ -18,26 +18,39 @@ QFont chartFont(int pixels) {
     return f;
 }
 
+// Yellow on white cannot be seen: the series that would be yellow is drawn
+// in a darker shade of the same hue.
+const QColor kDarkYellow(200, 170, 0);
+
 const std::array<QColor, 11> kTimeColours = {QColor(0, 0, 0),       QColor(0, 0, 255),     QColor(255, 0, 0),
                                              QColor(0, 128, 0),     QColor(128, 0, 255),   QColor(255, 0, 255),
-                                             QColor(255, 128, 0),   QColor(128, 128, 255), QColor(255, 255, 0),
+                                             QColor(255, 128, 0),   QColor(128, 128, 255), kDarkYellow,
                                              QColor(128, 64, 0),    QColor(128, 255, 128)};
 const std::array<QColor, 16> kLengthColours = {
     QColor(0, 0, 0),       QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
     QColor(128, 0, 255),   QColor(255, 0, 255), QColor(255, 128, 0),   QColor(128, 128, 255),
-    QColor(255, 255, 0),   QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
+    kDarkYellow,           QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
     QColor(128, 0, 64),    QColor(128, 128, 0), QColor(64, 0, 128),    QColor(0, 128, 128)};
 
-// A legend entry with a check box: unticked, its series is hidden.
+// A legend entry with a check box: unticked, its series is hidden. On a
+// picture of the chart the entry is printed without its box, and the entry
+// of a hidden series not at all.
 class CheckLegendItem : public QCPPlottableLegendItem {
 public:
     CheckLegendItem(QCPLegend* legend, QCPAbstractPlottable* plottable) : QCPPlottableLegendItem(legend, plottable) {}
+
+    static inline bool printing = false;
 
 protected:
     static constexpr int kBox = 12;
     static constexpr int kGap = 5;
 
     void draw(QCPPainter* painter) override {
+        if (printing) {
+            if (mPlottable->visible())
+                QCPPlottableLegendItem::draw(painter);
+            return;
+        }
         const QRect r = mRect;
         const QRect box(r.left(), r.center().y() - kBox / 2, kBox, kBox);
         painter->save();
@@ -56,6 +69,8 @@ protected:
         painter->restore();
     }
     QSize minimumOuterSizeHint() const override {
+        if (printing)
+            return mPlottable->visible() ? QCPPlottableLegendItem::minimumOuterSizeHint() : QSize(0, 0);
         QSize s = QCPPlottableLegendItem::minimumOuterSizeHint();
         s.rwidth() += kBox + kGap;
         return s;
@@ -89,6 +104,9 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     side->setRowStretchFactor(0, 0.001);
     side->setRowStretchFactor(1, 0.001);
     side->setRowStretchFactor(2, 1);
+    // Room on the right, so that the legend's frame is drawn whole.
+    side->setAutoMargins(QCP::msNone);
+    side->setMargins(QMargins(4, 0, 8, 0));
     chart_->legend->setVisible(true);
     chart_->legend->setFont(chartFont(12));
     chart_->legend->setBorderPen(QPen(QColor(160, 160, 160)));
@@ -126,9 +144,11 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     right->setTickLabelColor(Qt::red);
     right->setLabel(leftTitle);
     right->grid()->setVisible(false);
-    // The right axis reads the same values as the left one.
-    connect(left, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), right,
-            qOverload<const QCPRange&>(&QCPAxis::setRange));
+    // The right axis reads the same values as the left one (unless the
+    // temperature is given an axis of its own).
+    leftTitle_ = leftTitle;
+    mirror_ = connect(left, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), right,
+                      qOverload<const QCPRange&>(&QCPAxis::setRange));
     right->setRange(left->range());
     if (kind == ChartKind::Time) {
         bottom->setTicker(QSharedPointer<DateAxisTicker>::create());
@@ -247,6 +267,25 @@ void ChartView::resetView() {
     chart_->replot();
 }
 
+QPixmap ChartView::picture() {
+    // The chart as printed: no check boxes, no clicked value below it, laid
+    // out at a size whose text stays legible on a report page and drawn at
+    // three times that resolution.
+    const QString clicked = annotation_->text();
+    annotation_->setText(QString());
+    CheckLegendItem::printing = true;
+    const QPixmap drawn = chart_->toPixmap(kPictureWidth, kPictureHeight, 3.0);
+    CheckLegendItem::printing = false;
+    annotation_->setText(clicked);
+    chart_->replot();
+    return drawn;
+}
+
+bool ChartView::savePicture(const QString& path) {
+    const QPixmap drawn = picture();
+    return !drawn.isNull() && drawn.save(path, "JPG", 92);
+}
+
 void ChartView::setPaddedRange(QCPAxis* axis, double lower, double upper) {
     const double room = upper > lower ? (upper - lower) * 0.02 : 0.5;
     axis->setRange(lower - room, upper + room);
@@ -259,10 +298,38 @@ void ChartView::applyScale(const AxisScale& scale) {
     setPaddedRange(chart_->yAxis, scale.minimum, scale.maximum);
 }
 
+void ChartView::setOwnAxis(int index, bool own, const QString& title) {
+    QCPAbstractPlottable* p = plottable(index);
+    QCPAxis* left = chart_->yAxis;
+    QCPAxis* right = chart_->yAxis2;
+    ownAxisSeries_ = own ? index : -1;
+    if (own) {
+        disconnect(mirror_);
+        mirror_ = {};
+        p->setValueAxis(right);
+        right->setLabel(title);
+        right->setTickLabelColor(Qt::black);
+        right->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        bool found = false;
+        const QCPRange r = p->getValueRange(found);
+        if (found)
+            setPaddedRange(right, r.lower, r.upper);
+    } else {
+        p->setValueAxis(left);
+        right->setLabel(leftTitle_);
+        right->setTickLabelColor(Qt::red);
+        right->setTicker(left->ticker());
+        if (!mirror_)
+            mirror_ = connect(left, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), right,
+                              qOverload<const QCPRange&>(&QCPAxis::setRange));
+        right->setRange(left->range());
+    }
+}
+
 bool ChartView::yBounds(double& lo, double& hi) const {
     bool any = false;
     for (int i = 0; i < seriesCount(); ++i) {
-        if (!seriesOn(i))
+        if (!seriesOn(i) || i == ownAxisSeries_)
             continue;
         bool found = false;
         const QCPRange r = plottable(i)->getValueRange(found);

@@ -9,6 +9,7 @@
 #include "graphs/ScaleRules.h"
 
 #include <QObject>
+#include <QPixmap>
 #include <QPoint>
 #include <QString>
 
@@ -55,6 +56,13 @@ public:
     QString title() const;
     // The text below the chart that shows the value of a clicked point.
     QString annotation() const;
+    // Writes the chart as a JPEG picture, as printed (legend without check
+    // boxes, no clicked value); false when the file cannot be written.
+    bool savePicture(const QString& path);
+    QPixmap picture();
+    static constexpr int kPictureWidth = 760;   // layout size of a picture, before its resolution
+    static constexpr int kPictureHeight = 475;
+
     // The whole graph as drawn: what a right-to-left drag returns to.
     void rememberHome();
     void resetView();
@@ -70,7 +78,12 @@ public:
     // A range with the same little room at both ends.
     static void setPaddedRange(QCPAxis* axis, double lower, double upper);
 
-    // Smallest and largest y of the switched-on series (false when none has a value).
+    // Draws a series against the right axis, with a title and a range of its
+    // own (own), or against the left axis with the others.
+    void setOwnAxis(int index, bool own, const QString& title = {});
+
+    // Smallest and largest y of the switched-on series drawn against the left
+    // axis (false when none has a value).
     bool yBounds(double& lo, double& hi) const;
     // The largest x of one series.
     double largestX(int index) const;
@@ -90,6 +103,9 @@ private:
     QCPTextElement* title_ = nullptr;
     QCPTextElement* annotation_ = nullptr;
     ScaleTicker* scaleTicker_ = nullptr;  // owned by the axes that share it
+    QString leftTitle_;
+    QMetaObject::Connection mirror_;  // the right axis follows the left one
+    int ownAxisSeries_ = -1;          // the series drawn against the right axis
     AxisScale scale_;
     double lengthMaximum_ = 3.0;
     QPoint pressPos_;

@@ -9,11 +9,13 @@
 #include "platform/Errors.h"
 #include "platform/SqlStatement.h"
 #include "readings/ReadingRules.h"
+#include "store/DisplaySettings.h"
 #include "store/NumberFormat.h"
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
 
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include <SQLiteCpp/Database.h>
 
@@ -27,6 +29,7 @@ namespace rv {
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const QString kTemperatureAxisSetting = QStringLiteral("TemperatureOwnAxis");
 
 // The plotted readings of the current sensor, the columns asked for, in time order.
 struct PlotData {
@@ -84,6 +87,25 @@ Graphs::Graphs(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(par
     connect(ui_.cmdTemp, &QPushButton::clicked, this, &Graphs::cmdTemp_Click);
     connect(ui_.cmdDvl, &QPushButton::clicked, this, &Graphs::cmdDvl_Click);
     connect(ui_.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
+    connect(ui_.chkTempAxis, &QCheckBox::toggled, this, &Graphs::chkTempAxis_Click);
+}
+
+void Graphs::loadDisplaySettings() {
+    attempt([&] {
+        const auto own = readDisplaySetting(*s_.DBConnection, kTemperatureAxisSetting);
+        const QSignalBlocker quiet(ui_.chkTempAxis);
+        ui_.chkTempAxis->setChecked(own && *own == QStringLiteral("1"));
+    });
+}
+
+void Graphs::chkTempAxis_Click() {
+    // The choice is kept for the next run, and the chart shown follows it at once.
+    attempt([&] {
+        writeDisplaySetting(*s_.DBConnection, kTemperatureAxisSetting,
+                            ui_.chkTempAxis->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+    if (ui_.SSTab1->currentIndex() == 3 && !ui_.ChartT->isHidden())
+        DrawTgraph();
 }
 
 void Graphs::drawTime(ChartView* view, bool loads) {
@@ -164,6 +186,11 @@ void Graphs::drawTime(ChartView* view, bool loads) {
         }
     }
     view->thinMarkers();
+    // The temperature on an axis of its own, when chosen (Disp v Time only):
+    // the displacements then have the left axis and its scale to themselves.
+    attempt([&] {
+        view->setOwnAxis(0, !loads && ui_.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)"));
+    });
 
     attempt([&] {
         double lo = 0, hi = 0;
@@ -288,9 +315,7 @@ void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.lblW15LVL, QStringLiter
 
 bool Graphs::exportChart(ChartView* view, const QString& fileName) {
     const QString path = s_.dataFile(fileName);
-    QCustomPlot* chart = view->chart();
-    const bool small = chart->width() < 300 || chart->height() < 200;
-    if (!chart->saveJpg(path, small ? 1000 : 0, small ? 600 : 0)) {
+    if (!view->savePicture(path)) {
         s_.prompts->MsgBox(QStringLiteral("The picture ") + QDir::toNativeSeparators(path) +
                                QStringLiteral(" could not be written.") + vbCrLf +
                                QStringLiteral("Check that the folder exists and that the file is not open in another "
@@ -302,6 +327,13 @@ bool Graphs::exportChart(ChartView* view, const QString& fileName) {
     }
     openWrittenFile(*s_.shell, *s_.prompts, path);
     return true;
+}
+
+bool Graphs::savePicture(QCustomPlot* chart, const QString& path) {
+    for (ChartView* view : {t_, s_view_, lvt_, lvl_})
+        if (view->chart() == chart)
+            return view->savePicture(path);
+    return false;
 }
 
 void Graphs::cmdTemp_Click() { exportChart(t_, QStringLiteral("Temporal.jpg")); }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QCustomPlot;
 class QLabel;
 #include <QString>
 
@@ -32,8 +33,14 @@ public:
     void cmdTemp_Click();
     void cmdDvl_Click();
     void cmdTHelp_Click();
+    // "Temperature on its own axis" of the Disp v Time tab, remembered between runs.
+    void chkTempAxis_Click();
+    // Reads the remembered display choices once the database is open.
+    void loadDisplaySettings();
     // Writes a chart as a JPEG picture; false (and the user told) when it cannot.
     bool exportChart(ChartView* view, const QString& fileName);
+    // Writes one of the four charts as its picture (as printed); false when it cannot.
+    bool savePicture(QCustomPlot* chart, const QString& path);
 
     ChartView* viewT() const { return t_; }
     ChartView* viewS() const { return s_view_; }

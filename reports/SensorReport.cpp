@@ -50,9 +50,8 @@ std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& senso
     };
 }
 
-SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner,
-                           std::function<bool()> storeReading, QObject* parent)
-    : QObject(parent), s_(s), ui_(ui), owner_(owner), storeReading_(std::move(storeReading)) {
+SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, Hooks hooks, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), owner_(owner), hooks_(std::move(hooks)) {
     connect(ui_.imgReport, &QToolButton::clicked, this, &SensorReport::imgReport_Click);
 }
 
@@ -72,7 +71,7 @@ void SensorReport::imgReport_Click() {
     // What was typed on the readings panel is stored first, as the charts are
     // drawn from the stored readings; when it cannot be, the user has been
     // told why and there is no report.
-    if (storeReading_ && !storeReading_())
+    if (!hooks_.storeReading())
         return;
     // 1. The contents.
     if (!dialog_)
@@ -187,8 +186,7 @@ bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictu
     doc.typeParagraph();
     if (drawn) {
         const QString path = s_.dataFile(pictureName);
-        const bool small = chart->width() < 300 || chart->height() < 200;
-        if (!chart->saveJpg(path, small ? 1000 : 0, small ? 600 : 0)) {
+        if (!hooks_.savePicture(chart, path)) {
             tellNotWritten(QStringLiteral("chart picture"), path,
                            QStringLiteral("Permission denied ") + path, err::PermissionDenied);
             return false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class QCustomPlot;
 class QWidget;
 
 namespace Ui {
@@ -36,10 +37,15 @@ std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& senso
 
 class SensorReport : public QObject {
 public:
-    // owner: the window the report window belongs to; storeReading stores the
-    // reading on the readings panel (false when it cannot be stored).
-    SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, std::function<bool()> storeReading,
-                 QObject* parent = nullptr);
+    // What the report asks of the rest of the window.
+    struct Hooks {
+        // Stores the reading on the readings panel; false when it cannot be stored.
+        std::function<bool()> storeReading;
+        // Writes a drawn chart as its picture; false when it cannot be written.
+        std::function<bool(QCustomPlot* chart, const QString& path)> savePicture;
+    };
+    // owner: the window the report window belongs to.
+    SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, Hooks hooks, QObject* parent = nullptr);
 
     void imgReport_Click();
 
@@ -57,7 +63,7 @@ private:
     AppState& s_;
     Ui::frmRockvisor& ui_;
     QWidget* owner_;
-    std::function<bool()> storeReading_;
+    Hooks hooks_;
     frmReport* dialog_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QImage>
 #include <QSet>
 #include <QTest>
 
@@ -534,6 +535,78 @@ TEST_F(GraphTabsTest, TheChartAnswersTheLegendZoomAxisDragAndClicks) {
 } // namespace
 
 namespace {
+
+// The longest horizontal run of the legend frame's grey in the right part of
+// a picture: the width of the legend.
+int legendFrameWidth(const QImage& image) {
+    int longest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = image.width() * 6 / 10; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool frame = std::abs(c.red() - 160) <= 12 && std::abs(c.green() - 160) <= 12 &&
+                               std::abs(c.blue() - 160) <= 12;
+            run = frame ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST_F(GraphTabsTest, APictureShowsTheChartAsPrintedAtALegibleSize) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    ChartView* t = view(3);
+    QCustomPlot* chart = ui->ChartT;
+    // The same layout drawn as on screen (entries with check boxes) and as printed.
+    const QImage onScreen = chart->toPixmap(ChartView::kPictureWidth, ChartView::kPictureHeight, 3.0).toImage();
+    const QImage printed = t->picture().toImage();
+    ASSERT_EQ(printed.width(), ChartView::kPictureWidth * 3);  // three times the layout's resolution
+    const int boxed = legendFrameWidth(onScreen);
+    const int plain = legendFrameWidth(printed);
+    ASSERT_GT(boxed, 100);
+    // Without its check boxes (12 pixels and a gap of 5, times three) the legend is narrower.
+    EXPECT_NEAR(boxed - plain, 17 * 3, 12) << boxed << " against " << plain;
+
+    // The picture file is written from it, and the chart on screen keeps its boxes.
+    const QString path = env.dataFolder() + QStringLiteral("/Temporal.jpg");
+    ui->cmdTemp->click();
+    EXPECT_EQ(QImage(path).width(), ChartView::kPictureWidth * 3);
+    EXPECT_EQ(legendFrameWidth(chart->toPixmap(ChartView::kPictureWidth, ChartView::kPictureHeight, 3.0).toImage()),
+              boxed);
+}
+
+TEST_F(GraphTabsTest, TheTemperatureOnItsOwnAxisLeavesTheLeftAxisToTheDisplacements) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    ChartView* t = view(3);
+    QCustomPlot* chart = ui->ChartT;
+    // By default the temperature shares the left axis (and sets its range).
+    EXPECT_EQ(t->series(0)->valueAxis(), chart->yAxis);
+    expectScale(t, -2.0, 22.0);
+
+    ui->chkTempAxis->click();
+    EXPECT_EQ(t->series(0)->valueAxis(), chart->yAxis2);
+    EXPECT_EQ(chart->yAxis2->label(), QStringLiteral("Temperature (°C)"));
+    EXPECT_TRUE(chart->yAxis2->range().contains(20.0));
+    // The time scale rule on the displacements alone: -0.2 … 0.30 gives -0.2 … 1.
+    expectScale(t, -0.2, 1.0);
+    EXPECT_FALSE(chart->yAxis->range().contains(20.0));
+
+    // Remembered between runs.
+    window->Form_Terminate();
+    window.reset();
+    start();
+    EXPECT_TRUE(ui->chkTempAxis->isChecked());
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(view(3)->series(0)->valueAxis(), ui->ChartT->yAxis2);
+    ui->chkTempAxis->click();
+    EXPECT_EQ(view(3)->series(0)->valueAxis(), ui->ChartT->yAxis);
+    EXPECT_EQ(ui->ChartT->yAxis2->label(), QStringLiteral("Displacement (mm)"));
+    EXPECT_DOUBLE_EQ(ui->ChartT->yAxis2->range().upper, ui->ChartT->yAxis->range().upper);
+}
 
 TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
     arrange(three());

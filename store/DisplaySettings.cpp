@@ -1,0 +1,26 @@
+#include "store/DisplaySettings.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace rv {
+
+std::optional<QString> readDisplaySetting(SQLite::Database& db, const QString& name) {
+    if (!db.tableExists(kDisplaySettingsTable.toStdString()))
+        return std::nullopt;
+    SQLite::Statement st(db, "SELECT Value FROM DisplaySettings WHERE Name = ?");
+    st.bind(1, name.toStdString());
+    if (!st.executeStep() || st.getColumn(0).isNull())
+        return std::nullopt;
+    return QString::fromStdString(st.getColumn(0).getString());
+}
+
+void writeDisplaySetting(SQLite::Database& db, const QString& name, const QString& value) {
+    db.exec("CREATE TABLE IF NOT EXISTS DisplaySettings (Name TEXT NOT NULL PRIMARY KEY, Value TEXT)");
+    SQLite::Statement st(db, "INSERT OR REPLACE INTO DisplaySettings (Name, Value) VALUES (?, ?)");
+    st.bind(1, name.toStdString());
+    st.bind(2, value.toStdString());
+    st.exec();
+}
+
+} // namespace rv
