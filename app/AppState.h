@@ -3,6 +3,7 @@
 // subsystems share lives in this one object, created once per run.
 
 #include "platform/Clock.h"
+#include "platform/Progress.h"
 #include "platform/Prompts.h"
 #include "platform/Recordset.h"
 #include "platform/Shell.h"
@@ -41,6 +42,7 @@ struct AppState {
     Prompts* prompts;
     Clock* clock;
     Shell* shell;
+    Progress* progress = nullptr;  // long work shown to the user (none: nothing shown)
 
     // Folders and the database.
     QString CompanyFolder;

@@ -6,11 +6,14 @@
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
 #include "platform/Errors.h"
+#include "platform/Progress.h"
 #include "store/NumberFormat.h"
 #include "ui_frmRockvisor.h"
 
 #include <QMouseEvent>
 #include <QTabBar>
+
+#include <optional>
 
 namespace rv {
 
@@ -110,6 +113,10 @@ void GraphTabs::enter(int tab, int previousTab) {
 
     int plotted = 0;
     attempt([&] { plotted = OpenGraphData(s_, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
+    // The pass and the drawing over years of readings take a moment.
+    std::optional<BusyCursor> busy;
+    if (plotted > 1)
+        busy.emplace();
     if (plotted <= 1) {
         refuse(previousTab, temporal);
         return;

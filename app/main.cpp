@@ -15,9 +15,12 @@ int main(int argc, char* argv[]) {
     rv::SystemClock clock;
     rv::DesktopShell shell;
     rv::AppState state(prompts, clock, shell);
+    rv::DialogProgress progress;
+    state.progress = &progress;
 
     const rv::DataFolders folders = rv::resolveDataFolders(QApplication::arguments());
     rv::frmRockvisor window(state);
+    progress.setOwner(&window);
     if (!window.Form_Load(folders))
         return 1;
     window.show();

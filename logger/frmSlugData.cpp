@@ -8,6 +8,7 @@
 #include "logger/LoggerFile.h"
 #include "logger/LoggerGridModel.h"
 #include "platform/Errors.h"
+#include "platform/Progress.h"
 #include "readings/ReadingsPanel.h"
 #include "store/Module1.h"
 #include "ui_frmRockvisor.h"
@@ -17,7 +18,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QProgressDialog>
 #include <QTableView>
 
 #include <SQLiteCpp/Database.h>
@@ -174,19 +174,25 @@ void frmSlugData::appendMarked() {
     LoggerAppendCount count;
     QStringList duplicates; // the first few keys, in file order
     try {
-        QProgressDialog progress(QStringLiteral("Appending the marked readings to sensor ") + id +
-                                     QStringLiteral(" …"),
-                                 QString(), 0, rows->rowCount(), this);
-        progress.setWindowTitle(windowTitle());
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
+        const auto task = beginProgress(s_.progress, QStringLiteral("Appending the marked readings to sensor ") + id +
+                                                         QStringLiteral(" …"),
+                                        rows->rowCount());
         count = appendLoggerRows(
             *s_.DBConnection, id, *rows, model_->marks(), layout, fields,
             [&](const QString& key) {
                 if (duplicates.size() <= kDuplicateMessages)
                     duplicates << key;
             },
-            [&](int row) { progress.setValue(row); });
+            [&](int row) {
+                // Cancelled: the transaction is rolled back, nothing is appended.
+                if (!task->advance(row))
+                    throw Cancelled{};
+            });
+    } catch (const Cancelled&) {
+        s_.prompts->MsgBox(QStringLiteral("The import was cancelled; nothing was appended to sensor ") + id +
+                               QLatin1Char('.'),
+                           Buttons::OK, Icon::Information, QStringLiteral("Quellstone's ROCKVISOR"));
+        return;
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" cmdAppend_Click"));
         s_.prompts->MsgBox(

@@ -4,6 +4,7 @@
 #include "app/ErrorLog.h"
 #include "maintenance/Backups.h"
 #include "platform/Errors.h"
+#include "platform/Progress.h"
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
@@ -19,6 +20,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #ifdef Q_OS_WIN
@@ -33,14 +36,25 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
+// Asked by the engine every few thousand steps of a copy: tells the progress
+// window and stops the copy (SQLITE_INTERRUPT) once the user has cancelled.
+int copyProgress(void* task) {
+    return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1;
+}
+
 // The engine's own copy of a database: a consistent snapshot of `from`
-// written to `to` (which must not exist), then forced to the disk.
-void engineCopy(const QString& from, const QString& to) {
+// written to `to` (which must not exist), then forced to the disk. A copy
+// that `progress` cancels throws, and the caller removes what was written.
+void engineCopy(const QString& from, const QString& to, ProgressTask* progress = nullptr) {
     {
         SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);
+        if (progress)
+            sqlite3_progress_handler(db.getHandle(), 1000, &copyProgress, progress);
         SQLite::Statement vacuum(db, "VACUUM INTO ?");
         vacuum.bind(1, to.toStdString());
         vacuum.exec();
+        if (progress)
+            sqlite3_progress_handler(db.getHandle(), 0, nullptr, nullptr);
     }
     QFile written(to);
     if (!written.open(QIODevice::ReadWrite))
@@ -109,6 +123,9 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
     const QString backupFolder = folder + kBackupFolderName;
     const QString target = backupFolder + QLatin1Char('/') + backupFileName(s.clock->today());
     const QString partial = target + QStringLiteral(".partial");
+    // A copy of years of readings takes a while: the user sees it and may
+    // cancel, and then no backup is made (the earlier one stays).
+    auto task = beginProgress(s.progress, QStringLiteral("Backing up ") + fileName + QStringLiteral(" …"), 0);
     try {
         if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder))
             throw RvError(err::PathNotFound, QStringLiteral("Path not found ") +
@@ -117,15 +134,23 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
             throw RvError(err::PermissionDenied,
                           QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
         // The day's earlier backup stays until the new copy is complete.
-        engineCopy(folder + fileName, partial);
+        engineCopy(folder + fileName, partial, task.get());
         replaceWith(partial, target);
     } catch (const std::exception& e) {
         QFile::remove(partial);
+        if (task->cancelled()) {
+            task.reset();
+            s.prompts->MsgBox(QStringLiteral("The backup was cancelled; no backup was made."), Buttons::OK,
+                              Icon::Information, kTitle);
+            return false;
+        }
+        task.reset();
         s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + fileName,
                           Buttons::OK);
         LogError(s, e, QStringLiteral(" G_BackupDB"));
         return false;
     }
+    task.reset();
     s.prompts->MsgBox(QStringLiteral("Backup was successful"), Buttons::OK, Icon::Information,
                       kTitle);
     return true;
@@ -136,6 +161,7 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
     const QString source = folder + kBackupFolderName + QLatin1Char('/') + backupName;
     const QString target = folder + fileName;
     const QString partial = target + QStringLiteral(".restoring");
+    std::unique_ptr<ProgressTask> task;
     try {
         if (const auto problem = restoreSourceProblem(source)) {
             s.prompts->MsgBox(*problem + vbCrLf +
@@ -148,18 +174,28 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
         if (QFileInfo::exists(partial) && !QFile::remove(partial))
             throw RvError(err::PermissionDenied,
                           QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
-        // The database file is either the old one or the whole backup.
-        engineCopy(source, partial);
+        // The database file is either the old one or the whole backup; a
+        // cancelled copy leaves the old one.
+        task = beginProgress(s.progress, QStringLiteral("Restoring from ") + backupName + QStringLiteral(" …"), 0);
+        engineCopy(source, partial, task.get());
         replaceWith(partial, target);
         // A journal left beside the old file must never be applied to the new one.
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(target + QLatin1String(suffix));
     } catch (const std::exception& e) {
         QFile::remove(partial);
+        const bool cancelled = task && task->cancelled();
+        task.reset();
+        if (cancelled) {
+            s.prompts->MsgBox(QStringLiteral("The restore was cancelled; the current database was left as it is."),
+                              Buttons::OK, Icon::Information, kTitle);
+            return false;
+        }
         s.prompts->MsgBox(QStringLiteral("Error encountered during restore process"), Buttons::OK);
         LogError(s, e, QStringLiteral(" G_RestoreDB"));
         return false;
     }
+    task.reset();
     s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information,
                       kTitle);
     return true;

@@ -1,6 +1,7 @@
 #include "reports/GridExport.h"
 
 #include "app/AppState.h"
+#include "platform/Progress.h"
 #include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
@@ -196,7 +197,7 @@ double fittedWidth(const QString& text) {
 }
 
 void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
-                       const QString& path) {
+                       const QString& path, ProgressTask* progress) {
     // The workbook is written under a temporary name beside the file and
     // takes its name only when complete.
     const QFileInfo target(path);
@@ -228,6 +229,10 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
     std::vector<double> widths(static_cast<std::size_t>(columns), 0.0);
     std::string utf8;
     for (int r = 0; r < rowCount; ++r) {
+        if (progress && r % 2000 == 0 && !progress->advance(r)) {
+            workbook_close(workbook);
+            throw Cancelled{};  // the partial file goes with its temporary name
+        }
         for (int c = 0; c < columns; ++c) {
             QString text = gridCellText(grid, r, c);
             if (c == 1)
@@ -268,7 +273,12 @@ void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, 
                      const QString& sheetName) {
     const QString path = s.dataFile(kGridWorkbookName);
     try {
-        writeGridWorkbook(grid, rowCount, colCount, sheetName, path);
+        const auto task = beginProgress(s.progress, QStringLiteral("Exporting ") + QString::number(rowCount) +
+                                                        QStringLiteral(" rows to ") + kGridWorkbookName + QStringLiteral(" …"),
+                                        rowCount);
+        writeGridWorkbook(grid, rowCount, colCount, sheetName, path, task.get());
+    } catch (const Cancelled&) {
+        return;  // nothing was written, as the user asked
     } catch (const std::exception& e) {
         s.prompts->MsgBox(QStringLiteral("The spreadsheet file ") + QDir::toNativeSeparators(path) +
                               QStringLiteral(" could not be written.") + vbCrLf +

@@ -15,6 +15,8 @@ class QAbstractItemModel;
 
 namespace rv {
 
+class ProgressTask;
+
 struct AppState;
 
 // The workbook written for the user, in the data folder; each export replaces it.
@@ -41,9 +43,11 @@ double fittedWidth(const QString& text);
 // sheetName (empty or not a valid sheet name: the default name). Numbers are
 // written as numbers, everything else as text, and each column is as wide as
 // its longest text. The file appears whole or not at all: an existing file is
-// replaced only once the new one is complete. Throws when it cannot be written.
+// replaced only once the new one is complete. Throws when it cannot be written,
+// and Cancelled when `progress` (told the rows written) is cancelled; in both
+// cases nothing is left behind.
 void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
-                       const QString& path);
+                       const QString& path, ProgressTask* progress = nullptr);
 
 // The export command: writes Datasheet.xlsx in the data folder and opens it
 // with the user's spreadsheet program. A file that cannot be written is

@@ -1,6 +1,7 @@
 #include "reports/SensorReport.h"
 
 #include "app/AppState.h"
+#include "platform/Progress.h"
 #include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
@@ -112,6 +113,12 @@ void SensorReport::imgReport_Click() {
     }
 
     const QString id = fieldText(sensors, QStringLiteral("InstrumentID"));
+    // Drawing the charts over years of readings takes a while: the user sees
+    // it and may cancel, in which case no document is written.
+    auto task = beginProgress(s_.progress, QStringLiteral("Writing the report of sensor ") + id +
+                                                     QStringLiteral(" …"),
+                                    4);
+    task->advance(0);
     const auto lines =
         reportFieldLines(sensors, QLocale().toString(s_.clock->today(), QLocale::ShortFormat));
     WordDocument doc;
@@ -148,11 +155,17 @@ void SensorReport::imgReport_Click() {
     }
 
     // 7-8. The charts, each drawn afresh by selecting its tab.
+    if (!task->advance(1))
+        return;
     if (s_.ReportTemporal && !addChartPage(doc, kDispTimeTab, QStringLiteral("Temporal.jpg"),
                                            QStringLiteral("Disp v Time")))
         return;
+    if (!task->advance(2))
+        return;
     if (s_.ReportSpatial && !addChartPage(doc, kDispLengthTab, QStringLiteral("Spatial.jpg"),
                                           QStringLiteral("Disp v Length")))
+        return;
+    if (!task->advance(3))
         return;
 
     // 9. The document, for the user's word processor.
@@ -169,6 +182,7 @@ void SensorReport::imgReport_Click() {
         LogError(s_, e, QStringLiteral(" imgReport_Click"));
         return;
     }
+    task.reset();  // the progress window closes before the document opens
     openWrittenFile(*s_.shell, *s_.prompts, path);
 }
 

@@ -349,6 +349,17 @@ TEST_F(Export, TheWorkbookIsAnOrdinaryFileOfTheUserAndIsNamedWhenNoProgramOpensI
 #endif
 }
 
+TEST_F(Export, ACancelledExportLeavesNoFileBehind) {
+    const auto grid = gridOf(datasheetHeaders(), {});
+    env.progress.cancelAt(0);
+    FlexGridToExcel(*env.state, *grid, 1, kColumns, 1, kId);
+    EXPECT_EQ(env.progress.begun.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(workbookPath()));
+    EXPECT_TRUE(QDir(env.dataFolder()).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
 TEST_F(Export, AFileThatCannotBeWrittenIsNamedAndLoggedAndNothingElseHappens) {
     // A folder where the workbook should be: the file cannot be replaced.
     ASSERT_TRUE(QDir().mkpath(workbookPath()));

@@ -861,6 +861,18 @@ TEST_F(LoggerImport, TheWindowSaysWhatTheLayoutCannotReadAndKeepsTheMarksSetByHa
     EXPECT_EQ(dump(QStringLiteral("Sensors")), sensorsBefore);
 }
 
+TEST_F(LoggerImport, ACancelledAppendAppendsNothing) {
+    start();
+    toReadings();
+    env.prompts.answer(Answer::Yes);
+    env.progress.cancelAt(0);
+    EXPECT_TRUE(import(place(QStringLiteral("150361001.txt"), fixtureBytes()),
+                       [](frmSlugData& form) { form.cmdAppend_Click(); }));
+    EXPECT_EQ(env.prompts.texts().last(),
+              QStringLiteral("The import was cancelled; nothing was appended to sensor 150361001."));
+    EXPECT_EQ(readings(), 0);
+}
+
 TEST_F(LoggerImport, AnEmptyFileShowsNoReadingsAndAppendsNothing) {
     start();
     toReadings();

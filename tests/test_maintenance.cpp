@@ -197,6 +197,40 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
     EXPECT_EQ(question.title, QStringLiteral("Quellstone's ROCKVISOR"));
 }
 
+TEST_F(Backups, ACancelledBackupOrRestoreLeavesEveryFileAsItWas) {
+    env.useDemoDatabase();
+    start();
+    toUtilities();
+    window->backups().imgBackup_Click();  // the day's backup
+    const QString backup = backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    ASSERT_TRUE(QFileInfo::exists(backup));
+    env.open()->exec("DELETE FROM `260361001` WHERE ReadingDate >= '2026/11/01'");  // later work
+    const QByteArray before = digest(backup);
+
+    // Cancelled while copying: the earlier backup of the day stays, nothing half written.
+    env.prompts.clear();
+    env.progress.cancelAt(0);
+    window->backups().imgBackup_Click();
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("The backup was cancelled; no backup was made.")});
+    EXPECT_EQ(digest(backup), before);
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
+    expectRunning();
+
+    // A cancelled restore leaves the database as it is.
+    const QByteArray database = digest(env.databasePath());
+    toUtilities();
+    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    env.prompts.answer(Answer::Yes);
+    env.progress.cancelAt(0);
+    ui->imgRestore->click();
+    EXPECT_EQ(env.prompts.texts().mid(1),
+              QStringList{QStringLiteral("The restore was cancelled; the current database was left as it is.")});
+    EXPECT_EQ(digest(env.databasePath()), database);
+    EXPECT_FALSE(QFileInfo::exists(env.databasePath() + QStringLiteral(".restoring")));
+    expectRunning();
+    EXPECT_EQ(env.progress.begun.size(), 3);  // two backups and a restore, each shown as long work
+}
+
 TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
     for (const char* id : {"160361002", "150361001", "170361003"})
         env.addSensor(QLatin1String(id));

@@ -485,6 +485,19 @@ TEST_F(Report, AReadingThatCannotBeStoredIsToldOnceAndNoReportIsWritten) {
     EXPECT_TRUE(QFileInfo::exists(reportPath()));
 }
 
+TEST_F(Report, ACancelledReportWritesNoDocument) {
+    arrange(3, 3, 3);
+    withLogo();
+    start();
+    toReadings();
+    env.progress.cancelAt(1);  // while the charts are drawn
+    report(plots(true, true));
+    EXPECT_EQ(env.progress.begun, QStringList{QStringLiteral("Writing the report of sensor 150361001 …")});
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+    EXPECT_TRUE(env.shell.opened.isEmpty());
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+}
+
 TEST_F(Report, WithoutAProgramToOpenItTheUserIsToldWhereTheDocumentIs) {
     arrange(3, 3, 3);
     withLogo();

@@ -24,6 +24,7 @@ TestEnv::TestEnv(bool withDatabase) {
             throw std::runtime_error(r.message.toStdString());
     }
     state = std::make_unique<AppState>(prompts, clock, shell);
+    state->progress = &progress;
     state->CompanyFolder = folders.companyFolder;
     state->AppDataFolder = folders.appDataFolder;
     state->DatabasePath = databasePath();

@@ -40,6 +40,7 @@ public:
     ScriptedPrompts prompts;
     FixedClock clock{QDateTime(QDate(2015, 6, 30), QTime(14, 2, 11))};
     RecordingShell shell;
+    ScriptedProgress progress;
     std::unique_ptr<AppState> state;
 };
 
