@@ -4,6 +4,7 @@
 #include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "calc/GraphPasses.h"
+#include "graphs/AxisTicks.h"
 #include "graphs/ChartTemplates.h"
 #include "graphs/ScaleRules.h"
 #include "platform/Errors.h"
@@ -213,7 +214,11 @@ void Graphs::drawTime(ChartView* view, bool loads) {
         const double first = d.when.front();
         const double last = d.when.back();
         const double pad = std::max((last - first) * 0.02, 600.0);
-        chart->xAxis->setRange(first - pad, last + pad);
+        // From two days on the axis begins at the first day's midnight, so
+        // that the first date has its label too.
+        const double lower = span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay)
+                                       : first - pad;
+        chart->xAxis->setRange(lower, last + pad);
     });
     view->rememberHome();
     chart->replot();

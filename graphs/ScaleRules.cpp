@@ -19,9 +19,10 @@ namespace {
 double autoMinimum(double lo) { return lo < 0 ? roundHalfEven(lo, 2) : 0.0; }
 
 // A negative value drawn is never below the axis, and a label stands at or
-// below it: the minimum goes down to the label step's multiple under it.
+// below it: the minimum goes down to the label step's multiple under it. A
+// value a hair below 0 (less than a tenth of a step) stays on the 0 line.
 AxisScale labelledBelow(AxisScale s, double lo) {
-    if (lo < 0 && s.increment > 0) {
+    if (lo < 0 && s.increment > 0 && -lo >= 0.1 * s.increment) {
         const double step = std::floor(lo / s.increment + 1e-9) * s.increment;
         s.minimum = std::min(s.minimum, roundHalfEven(step, 10));
     }

@@ -26,7 +26,8 @@ AxisScale lengthRule(const QString& scaleText, double lo, double hi);
 
 // The scales the graphs use: the rule's, with the minimum taken down to the
 // label step's multiple below the smallest value when that value is
-// negative, so that negative values are drawn inside the chart and labelled.
+// negative (by a tenth of a step or more), so that negative values are drawn
+// inside the chart and labelled.
 AxisScale timeScale(const QString& scaleText, double lo, double hi);
 AxisScale lengthScale(const QString& scaleText, double lo, double hi);
 

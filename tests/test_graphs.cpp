@@ -68,6 +68,7 @@ TEST(ScaleRules, ANegativeValueIsDrawnInsideTheChartWithALabelBelowIt) {
         {"AutoScale", -3.456, -1.4, -10},
         {"25", -5, 3, -5},                 // a fixed scale no longer hides negative values
         {"AutoScale", 0, 22, 0},
+        {"AutoScale", -0.004, 22, 0},      // a hair below 0 stays on the 0 line
     };
     for (const auto& c : cases)
         EXPECT_NEAR(timeScale(QString::fromLatin1(c.text), c.lo, c.hi).minimum, c.minimum, 1e-12)
