@@ -94,6 +94,22 @@ bool isUtf8(QByteArrayView bytes) {
 
 // The file's text as UTF-8: the bytes themselves when they already are,
 // otherwise a converted copy kept in `owned`.
+QByteArrayView asUtf8(QByteArrayView bytes, QByteArray& owned);
+
+// The same without any byte-order mark inside it (two logger files joined
+// into one): the mark is no text, so the grid and the append both read the
+// line after it as written.
+QByteArrayView asPlainUtf8(QByteArrayView raw, QByteArray& owned) {
+    const QByteArrayView bytes = asUtf8(raw, owned);
+    static const QByteArray mark("\xEF\xBB\xBF");
+    if (bytes.indexOf(mark) < 0)
+        return bytes;
+    QByteArray plain = bytes.toByteArray();
+    plain.replace(mark, QByteArray());
+    owned = std::move(plain);
+    return owned;
+}
+
 QByteArrayView asUtf8(QByteArrayView bytes, QByteArray& owned) {
     const auto starts = [&](std::initializer_list<unsigned char> mark) {
         if (bytes.size() < static_cast<qsizetype>(mark.size()))
@@ -122,7 +138,7 @@ QByteArrayView asUtf8(QByteArrayView bytes, QByteArray& owned) {
 
 LoggerTable readLoggerText(QByteArrayView raw) {
     QByteArray owned;
-    const QByteArrayView bytes = asUtf8(raw, owned);
+    const QByteArrayView bytes = asPlainUtf8(raw, owned);
     const char* data = bytes.data();
     const std::size_t n = static_cast<std::size_t>(bytes.size());
 

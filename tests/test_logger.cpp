@@ -111,6 +111,10 @@ TEST(LoggerFile, ReadsEachLineAsSixteenTextFields) {
          "\xef\xbb\xbf"
          "Caf\xc3\xa9,1\n",
          {QStringLiteral("Caf\u00e9|1")}},
+        {"two files joined: a mark inside the file is no text",
+         "2015/06/30 14:00:00,S,61\r\n\xef\xbb\xbf"
+         "2015/07/01 14:00:00,S,61\r\n",
+         {QStringLiteral("2015/06/30 14:00:00|S|61"), QStringLiteral("2015/07/01 14:00:00|S|61")}},
         {"UTF-16 with its mark",
          QByteArray("\xff\xfe"
                     "a\0,\0\xe9\0\n\0",
