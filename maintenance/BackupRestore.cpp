@@ -99,12 +99,15 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
     const QString notOurs = QStringLiteral("The file ") + info.fileName() +
                             QStringLiteral(" is not a Rockvisor database");
     QStringList tables;
+    std::optional<QString> columns;
     try {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
         const std::string check = db.execAndGet("PRAGMA quick_check").getString();
         if (check != "ok")
             return notOurs + QStringLiteral(" (the database is damaged).");
         tables = userTables(db);
+        // Every column the program reads, not only the names of the tables.
+        columns = schemaProblem(db);
     } catch (const SQLite::Exception&) {
         return notOurs + QLatin1Char('.');
     }
@@ -116,6 +119,8 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
     if (!missing.isEmpty())
         return notOurs + QStringLiteral(" (it has no table ") + missing.join(QStringLiteral(", ")) +
                QStringLiteral(").");
+    if (columns)
+        return notOurs + QStringLiteral(" (") + *columns + QStringLiteral(").");
     return std::nullopt;
 }
 

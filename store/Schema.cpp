@@ -117,6 +117,43 @@ QStringList userTables(SQLite::Database& db) {
     return names;
 }
 
+namespace {
+
+// The column names of a table.
+QStringList columnsOf(SQLite::Database& db, const QString& table) {
+    QStringList names;
+    SQLite::Statement st(db, "SELECT name FROM pragma_table_info(?)");
+    st.bind(1, table.toStdString());
+    while (st.executeStep())
+        names << QString::fromStdString(st.getColumn(0).getString());
+    return names;
+}
+
+} // namespace
+
+std::optional<QString> schemaProblem(SQLite::Database& db) {
+    // The tables as delivered, made once in memory.
+    static const std::vector<std::pair<QString, QStringList>> delivered = [] {
+        SQLite::Database model(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        createSchema(model);
+        std::vector<std::pair<QString, QStringList>> tables;
+        for (const QString& name : fixedTableNames())
+            tables.emplace_back(name, columnsOf(model, name));
+        return tables;
+    }();
+    // SQLite ignores the case of table and column names; so does the check.
+    const QStringList present = userTables(db);
+    for (const auto& [table, columns] : delivered) {
+        if (!present.contains(table, Qt::CaseInsensitive))
+            return QStringLiteral("it has no table ") + table;
+        const QStringList have = columnsOf(db, table);
+        for (const QString& column : columns)
+            if (!have.contains(column, Qt::CaseInsensitive))
+                return QStringLiteral("its table ") + table + QStringLiteral(" has no column ") + column;
+    }
+    return std::nullopt;
+}
+
 bool sensorExists(SQLite::Database& db, const QString& id) {
     SQLite::Statement st(db, "SELECT 1 FROM Sensors WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());

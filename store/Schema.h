@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace SQLite {
 class Database;
 }
@@ -32,6 +34,12 @@ void createReadingTable(SQLite::Database& db, const QString& id);
 
 // Drops the reading table of sensor `id` (and its index).
 void dropReadingTable(SQLite::Database& db, const QString& id);
+
+// What keeps a database from being the program's: a fixed table missing, or
+// a column the program reads missing from one of them (the tables as this
+// program delivers them are the measure); nothing when it has them all.
+// Throws when the file cannot be read at all.
+std::optional<QString> schemaProblem(SQLite::Database& db);
 
 // Whether the Sensors table holds a row for sensor `id`.
 bool sensorExists(SQLite::Database& db, const QString& id);

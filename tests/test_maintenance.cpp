@@ -400,6 +400,16 @@ TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
         EXPECT_TRUE(problem->contains(QStringLiteral("it has no table ") + table))
             << problem->toStdString();
     }
+    // The five tables with other columns are not the program's either.
+    const QString renamed = folder + QStringLiteral("/other-columns.mdb");
+    ASSERT_TRUE(QFile::copy(good, renamed));
+    {
+        SQLite::Database db(renamed.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("ALTER TABLE Sensors RENAME COLUMN InstallDate TO Installed");
+    }
+    EXPECT_EQ(restoreSourceProblem(renamed),
+              QStringLiteral("The file other-columns.mdb is not a Rockvisor database (its table Sensors has no column "
+                             "InstallDate)."));
     EXPECT_THROW(restoreSourceProblem(folder + QStringLiteral("/missing.mdb")), std::exception);
 }
 
