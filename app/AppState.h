@@ -75,6 +75,11 @@ struct AppState {
     std::array<float, 6> A{};
     std::array<float, 6> M{};
 
+    // The database is open read-only: it cannot be written (the run works on
+    // a copy in memory), or it cannot be used at all. Nothing is stored, the
+    // file is never compacted.
+    bool ReadOnly = false;
+
     // True from the start of loading the main window until loading ends.
     bool Firstload = false;
 

@@ -43,6 +43,7 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     : QMainWindow(parent), s_(state), ui_(std::make_unique<Ui::frmRockvisor>()) {
     initResources();
     ui_->setupUi(this);
+    baseTitle_ = windowTitle();
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     ui_->cboSensors->lineEdit()->setMaxLength(10);
     // Status captions appear only when there is something to say.
@@ -61,7 +62,9 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     graphs_ = new Graphs(s_, *ui_, this);
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
     backups_ = new BackupRestore(s_, *ui_, *record_, *filter_,
-                                 {&OpenConnection, [this] { endRun(); }}, this);
+                                 {[this](AppState&) { return connectDatabase(false) == Connection::Open; },
+                                  [this] { endRun(); }},
+                                 this);
     report_ = new SensorReport(s_, *ui_, this,
                                {[this] { return readings_->SaveReadings(); },
                                 [this](QCustomPlot* chart, const QString& path) {
@@ -128,11 +131,20 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
         s_.ConnectionString = s_.DatabasePath;
 
+        // What an earlier run that ended abruptly left of its own work.
+        attempt([&] { removeLeftovers(s_.AppDataFolder); });
+
         // 5-6. The one connection of the run.
-        if (!OpenConnection(s_)) {
+        switch (connectDatabase(true)) {
+        case Connection::Open:
+            break;
+        case Connection::Failed:
             s_.prompts->MsgBox(QStringLiteral("ERROR: could not connect to database") + vbCrLf +
                                    QStringLiteral("Program must exit"),
                                Buttons::OK, Icon::Critical, QStringLiteral("Database connection error"));
+            ended_ = true;
+            return false;
+        case Connection::Ended:
             ended_ = true;
             return false;
         }
@@ -203,10 +215,79 @@ void frmRockvisor::Form_Terminate() {
     } catch (...) {
     }
     try {
-        if (!s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
+        // A database open read-only is never rewritten.
+        if (!s_.ReadOnly && !s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
             CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     } catch (...) {
     }
+}
+
+frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
+    if (!OpenConnection(s_))
+        return Connection::Failed;
+    s_.ReadOnly = false;
+    const QString file = QDir::toNativeSeparators(s_.DatabasePath);
+    const QString title = QStringLiteral("Quellstone's Rockvisor");
+    std::optional<QString> problem;
+    try {
+        problem = schemaProblem(*s_.DBConnection);
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (problem) {
+        // Nothing is written into a file that is not the program's database.
+        s_.prompts->MsgBox(QStringLiteral("The database ") + file + QStringLiteral(" cannot be used: ") + *problem +
+                               QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") + vbCrLf +
+                               QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database file "
+                                              "in its place."),
+                           Buttons::OK, Icon::Critical, title);
+        s_.ReadOnly = true;
+    } else if (const auto why = writeProblem(*s_.DBConnection)) {
+        const QString text = QStringLiteral("The database ") + file + QStringLiteral(" cannot be written (") + *why +
+                             QStringLiteral("): nothing you change could be stored.");
+        if (atStartUp) {
+            const Answer open = s_.prompts->MsgBox(
+                text + vbCrLf + vbCrLf +
+                    QStringLiteral("Open it read-only? Graphs, reports and exports still work.") + vbCrLf +
+                    QStringLiteral("No ends the program."),
+                Buttons::YesNo, Icon::Exclamation, title, Answer::Yes);
+            if (open != Answer::Yes) {
+                s_.DBConnection.reset();
+                return Connection::Ended;
+            }
+        } else {
+            s_.prompts->MsgBox(text + vbCrLf + QStringLiteral("It is open read-only."), Buttons::OK, Icon::Exclamation,
+                               title);
+        }
+        // The run works on a copy in memory: the graphs can be prepared, the
+        // file is never touched.
+        try {
+            s_.DBConnection = memoryCopy(*s_.DBConnection);
+        } catch (const std::exception& e) {
+            LogError(s_, e, QStringLiteral(" Form_Load"));
+        }
+        s_.ReadOnly = true;
+    }
+    applyReadOnly();
+    return Connection::Open;
+}
+
+void frmRockvisor::applyReadOnly() {
+    const bool on = s_.ReadOnly;
+    setWindowTitle(on ? baseTitle_ + QStringLiteral(" (read-only)") : baseTitle_);
+    // Boxes keep their text selectable; commands that change the database go.
+    for (QLineEdit* box : {ui_->txtDateID, ui_->txtTypeID, ui_->txtSensorNo, ui_->txtFamily, ui_->txtLengthofCable,
+                           ui_->txtE, ui_->txtNode_1, ui_->txtNode_2, ui_->txtNode_3, ui_->txtNode_4, ui_->txtNode_5,
+                           ui_->txtDestructionDate, ui_->txtLevel, ui_->txtLocation, ui_->txtBorehole,
+                           ui_->txtInstallDate, ui_->txtInstallBy, ui_->txtPurpose, ui_->txtRecess})
+        box->setReadOnly(on);
+    ui_->txtNotes->setReadOnly(on);
+    for (QWidget* command : std::initializer_list<QWidget*>{
+             ui_->imgAddSensor, ui_->imgDelete, ui_->cboXarea, ui_->Option1, ui_->Option2, ui_->cboDestroyed,
+             ui_->cmdSave, ui_->imgAddReading, ui_->imgDeleteReading, ui_->imgAddSlugData})
+        command->setEnabled(!on);
+    if (ui_->SSTab1->currentIndex() == 2)
+        readings_->fillreadings();
 }
 
 void frmRockvisor::selectTabQuietly(int index) {

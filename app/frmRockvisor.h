@@ -78,6 +78,15 @@ protected:
 
 private:
     void selectTabQuietly(int index);
+    // Opens the database of the run and checks that it is the program's and
+    // can be written; a database that cannot be written is opened read-only
+    // (at start-up only if the user wants it), one that cannot be used is
+    // opened read-only with the user told what is wrong.
+    enum class Connection { Open, Failed, Ended };
+    Connection connectDatabase(bool atStartUp);
+    // Disables every command that would change the database while it is
+    // open read-only, and says so in the caption.
+    void applyReadOnly();
 
     AppState& s_;
     std::unique_ptr<Ui::frmRockvisor> ui_;
@@ -96,6 +105,7 @@ private:
     SensorReport* report_ = nullptr;
     HelpLinks* help_ = nullptr;
     int currentTab_ = 0;
+    QString baseTitle_;
     std::unique_ptr<SingleInstance> instance_;
     bool otherCopyRunning_ = false;
     bool ended_ = false;  // start-up ended the program: nothing to store or compact

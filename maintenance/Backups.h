@@ -16,6 +16,12 @@ inline const QString kBackupFolderName = QStringLiteral("MPBXbackup");
 // folder does not exist).
 QStringList backupFiles(const QString& appDataFolder);
 
+// Removes the program's own temporary files that a run ended abruptly left
+// behind (a compaction copy, a restore or backup in the making, a spreadsheet
+// or report being written), found by their exact names; nothing else.
+// Returns the names removed.
+QStringList removeLeftovers(const QString& appDataFolder);
+
 // Refills the list: "List of Backups:" and one line per file, the header selected.
 void ListBackups(const AppState& s, QListWidget* lstFiles);
 

@@ -69,6 +69,7 @@ void ReadingsPanel::setEditable(bool editable) {
     // into: the value boxes take no typing until a reading is added.
     // (The panel is filled after the sensor's boxes are configured, so these
     // states are the last word whenever the tab is shown.)
+    editable = editable && !s_.ReadOnly;  // nothing typed could be stored
     ui_.grpChannels->setEnabled(editable);
     for (QWidget* w : std::initializer_list<QWidget*>{ui_.txtChannelT, ui_.dtpRdate, ui_.dtpRtime, ui_.chkTemporal,
                                                       ui_.chkSpatial})
@@ -175,7 +176,7 @@ bool ReadingsPanel::SaveReadings() {
     Recordset& rs = s_.ReadingsRS;
     try {
         commitPickers();
-        if (!rs.IsOpen() || rs.RecordCount() <= 0 || rs.BOF() || rs.EOF_())
+        if (s_.ReadOnly || !rs.IsOpen() || rs.RecordCount() <= 0 || rs.BOF() || rs.EOF_())
             return true;
 
         // A value that is not a number is refused before anything is written.
@@ -249,7 +250,7 @@ bool ReadingsPanel::DupID(const QString& key) {
 
 void ReadingsPanel::CheckDateTime() {
     Recordset& rs = s_.ReadingsRS;
-    if (checking_ || !rs.IsOpen())
+    if (checking_ || !rs.IsOpen() || s_.ReadOnly)
         return;
     checking_ = true;
     try {

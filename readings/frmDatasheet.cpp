@@ -84,6 +84,8 @@ void frmDatasheet::Form_Load() {
             rs.Close();
         }
         ui_->lblHeader->setText(QStringLiteral("Data for Sensor ") + s_.CurrentInstrumentID);
+        if (s_.ReadOnly)
+            setWindowTitle(windowTitle() + QStringLiteral(" (read-only)"));
         PopulateFlexGrid(*grid_, *s_.DBConnection, s_.CurrentInstrumentID);
         sizeColumns();
         if (grid_->readingCount() > 0)
@@ -122,7 +124,7 @@ void frmDatasheet::selectCell(int row, int column) {
 }
 
 void frmDatasheet::MSFlexGrid1_Click(const QModelIndex& index) {
-    if (!index.isValid() || !isFlagColumn(index.column()) || index.row() >= grid_->readingCount())
+    if (s_.ReadOnly || !index.isValid() || !isFlagColumn(index.column()) || index.row() >= grid_->readingCount())
         return;
     grid_->switchFlag(index.row(), index.column());
     gridChanged_ = true;
@@ -140,6 +142,14 @@ void frmDatasheet::MSFlexGrid1_KeyPress(int keyAscii) {
             editing_.reset();
             if (row + 1 < grid_->rowCount())
                 selectCell(row + 1, column);
+            return;
+        }
+        if (s_.ReadOnly) {
+            // Open read-only: the grid is for reading and exporting only.
+            if (keyAscii == 9) {
+                const Cell next = nextCell({row, column}, grid_->rowCount(), grid_->columnCount());
+                selectCell(next.row, next.column);
+            }
             return;
         }
         const bool continuing = editing_ && editing_->cell == Cell{row, column};

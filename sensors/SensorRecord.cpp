@@ -174,7 +174,7 @@ bool differs(const Recordset& rs, const QString& column, const QVariant& value) 
 
 bool SensorRecord::savefields() {
     Recordset& rs = s_.SensorsRS;
-    if (rs.RecordCount() <= 0)
+    if (rs.RecordCount() <= 0 || s_.ReadOnly)
         return true;
     // What cannot be stored is refused before anything is written; the rest of
     // the record is stored, the refused text stays on screen and the user is

@@ -46,6 +46,10 @@ void OpenSensorData(AppState& s) {
 
 bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName) {
     try {
+        // A run on a copy in memory asks the copy: that is the database it works on.
+        if (s.ReadOnly && s.DBConnection)
+            return !tableName.startsWith(QStringLiteral("MSys")) && !tableName.startsWith(QStringLiteral("sqlite_")) &&
+                   userTables(*s.DBConnection).contains(tableName);
         // A second, separate connection, as the question is about the file.
         SQLite::Database other(databaseFile.toStdString(), SQLite::OPEN_READONLY);
         for (const QString& name : userTables(other)) {

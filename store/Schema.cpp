@@ -4,8 +4,11 @@
 
 #include <QRegularExpression>
 
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
 
 namespace rv {
 
@@ -152,6 +155,30 @@ std::optional<QString> schemaProblem(SQLite::Database& db) {
                 return QStringLiteral("its table ") + table + QStringLiteral(" has no column ") + column;
     }
     return std::nullopt;
+}
+
+std::optional<QString> writeProblem(SQLite::Database& db) {
+    if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
+        return QStringLiteral("the file is read-only");
+    try {
+        db.exec("BEGIN IMMEDIATE");
+        db.exec("CREATE TABLE rv_write_probe (x)");  // needs the journal beside the file too
+        db.exec("ROLLBACK");
+    } catch (const std::exception& e) {
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db) {
+    auto copy = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Backup backup(*copy, db);
+    backup.executeStep(-1);
+    return copy;
 }
 
 bool sensorExists(SQLite::Database& db, const QString& id) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace SQLite {
@@ -40,6 +41,15 @@ void dropReadingTable(SQLite::Database& db, const QString& id);
 // program delivers them are the measure); nothing when it has them all.
 // Throws when the file cannot be read at all.
 std::optional<QString> schemaProblem(SQLite::Database& db);
+
+// Why nothing can be written into the database (the file or its folder is
+// read-only, say); nothing when a write goes through. The probe writes
+// nothing: it is rolled back.
+std::optional<QString> writeProblem(SQLite::Database& db);
+
+// A copy of the database in memory, for a run that must not touch the file:
+// the graphs' preparation writes there and nowhere else.
+std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db);
 
 // Whether the Sensors table holds a row for sensor `id`.
 bool sensorExists(SQLite::Database& db, const QString& id);

@@ -9,6 +9,7 @@
 #include "ui_frmRockvisor.h"
 #include "ui_frmSplash.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
@@ -174,18 +175,33 @@ TEST(Ending, TheDatabaseIsCompactedIntoTheSameFile) {
     EXPECT_EQ(db->execAndGet("SELECT InstrumentID FROM Sensors").getString(), "150361001");
 }
 
-TEST(Ending, ALeftoverCopyMakesCompactionFailAndTheDatabaseStaysUsable) {
+TEST(Ending, TheProgramsLeftoversAreRemovedAndAFailedCompactionLeavesTheDatabaseUsable) {
     TestEnv env;
     env.addSensor(QStringLiteral("150361001"));
-    const QString leftover = env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb");
-    {
-        QFile f(leftover);
+    // What a run killed during compaction, restore, backup and export leaves.
+    const QString folder = env.dataFolder();
+    QDir().mkpath(folder + QStringLiteral("/MPBXbackup"));
+    const QStringList leftovers = {QStringLiteral("/Copy_RockvisorVIREVOZA.mdb"),
+                                   QStringLiteral("/RockvisorVIREVOZA.mdb.restoring"),
+                                   QStringLiteral("/Datasheet-a1B2c3.part"),
+                                   QStringLiteral("/MPBXbackup/MPBXbackup_2015-06-29.mdb.partial")};
+    // Files of the user's with other names stay.
+    const QStringList kept = {QStringLiteral("/Copy_RockvisorVIREVOZA.mdb.txt"), QStringLiteral("/notes.part"),
+                              QStringLiteral("/MPBXbackup/mine.partial")};
+    for (const QString& name : leftovers + kept) {
+        QFile f(folder + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("left from an interrupted run");
     }
     {
         Started run(env);
         ASSERT_TRUE(run.loaded);
+        for (const QString& name : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(folder + name)) << name.toStdString();
+        for (const QString& name : kept)
+            EXPECT_TRUE(QFileInfo::exists(folder + name)) << name.toStdString();
+        // A compaction copy that cannot be made (its name is taken by a folder).
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
         run.window.Form_Terminate();
     }
     ASSERT_EQ(env.prompts.texts(), QStringList{QStringLiteral("Error compacting RockvisorVIREVOZA.mdb")});
