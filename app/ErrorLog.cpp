@@ -41,4 +41,10 @@ void LogError(const AppState& state, const std::exception& e, const QString& tag
     WriteLog(state, errorText(e) + tag);
 }
 
+void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag) {
+    LogError(state, e, tag);
+    state.prompts->MsgBox(what + QStringLiteral(" could not be stored:") + vbCrLf + QString::fromUtf8(e.what()),
+                          Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+}
+
 } // namespace rv

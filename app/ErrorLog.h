@@ -27,4 +27,8 @@ void WriteLog(const AppState& state, const QString& message);
 // WriteLog of "Err #<number>: <description><tag>"; tag begins with a blank.
 void LogError(const AppState& state, const std::exception& e, const QString& tag);
 
+// A write into the database that failed: logged as LogError does, and the
+// user told what was not stored ("The details of sensor 150361001") and why.
+void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag);
+
 } // namespace rv

@@ -115,7 +115,12 @@ void ReadingDeletion::imgDeleteReading_Click() {
                                    QString::number(rs.RecordCount()));
         }
     } catch (const std::exception& e) {
-        LogError(s_, e, QStringLiteral(" imgDeleteReading_Click"));
+        // Deleting from a sensor without readings is nothing to tell; a
+        // deletion the database refused is.
+        if (dynamic_cast<const SQLite::Exception*>(&e))
+            TellNotStored(s_, QStringLiteral("The deletion of readings"), e, QStringLiteral(" imgDeleteReading_Click"));
+        else
+            LogError(s_, e, QStringLiteral(" imgDeleteReading_Click"));
     }
 }
 

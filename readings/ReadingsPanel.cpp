@@ -227,7 +227,7 @@ bool ReadingsPanel::SaveReadings() {
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
-        LogError(s_, e, QStringLiteral(" G_SaveReadings"));
+        TellNotStored(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), e, QStringLiteral(" G_SaveReadings"));
     }
     return true;
 }
@@ -250,7 +250,8 @@ bool ReadingsPanel::DupID(const QString& key) {
 
 void ReadingsPanel::CheckDateTime() {
     Recordset& rs = s_.ReadingsRS;
-    if (checking_ || !rs.IsOpen() || s_.ReadOnly)
+    // Without a reading on screen there is nothing to re-key.
+    if (checking_ || !rs.IsOpen() || s_.ReadOnly || rs.RecordCount() <= 0 || rs.BOF() || rs.EOF_())
         return;
     checking_ = true;
     try {
@@ -294,8 +295,11 @@ void ReadingsPanel::CheckDateTime() {
                 ShowFutureDateWarning();
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
+        // The reading keeps its date and time; the user is told.
+        TellNotStored(s_, QStringLiteral("The new date and time of reading ") + ui_.txtReadingID->text(), e,
+                      QStringLiteral(" G_CheckDateTime"));
     }
     checking_ = false;
 }
@@ -336,7 +340,7 @@ void ReadingsPanel::imgAddReading_Click() {
         fillreadings();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
-        LogError(s_, e, QStringLiteral(" imgAddReading_Click"));
+        TellNotStored(s_, QStringLiteral("The new reading"), e, QStringLiteral(" imgAddReading_Click"));
     }
 }
 

@@ -132,7 +132,7 @@ void AddSensor::AddTypedSensor() {
         ui_.cboSensors->setEditText(number);
         record_.savefields();
     } catch (const std::exception& e) {
-        LogError(s_, e, QStringLiteral(" G_AddTypedSensor"));
+        TellNotStored(s_, QStringLiteral("Sensor ") + number, e, QStringLiteral(" G_AddTypedSensor"));
     }
 }
 

@@ -258,7 +258,11 @@ bool SensorRecord::savefields() {
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
-        LogError(s_, e, QStringLiteral(" G_savefields"));
+        if (rs.BOF() || rs.EOF_())
+            LogError(s_, e, QStringLiteral(" G_savefields"));
+        else
+            TellNotStored(s_, QStringLiteral("The details of sensor ") + ui_.txtSensor->text(), e,
+                          QStringLiteral(" G_savefields"));
         return true;
     }
     if (dateRefused)

@@ -9,6 +9,7 @@
 #include "ui_frmRockvisor.h"
 #include "ui_frmSplash.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,13 @@
 #include <SQLiteCpp/Database.h>
 
 #include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
 
 using namespace rv;
 using rv::test::TestEnv;
@@ -131,6 +139,167 @@ TEST(Startup, AMissingOrBrokenDatabaseCannotBeConnectedAndIsNeverCreated) {
         EXPECT_EQ(QFileInfo::exists(env.databasePath()), broken);
         EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
     }
+}
+
+// Root writes every file whatever its permissions: a test of a read-only
+// database drops that power for its duration, and takes it back.
+class PermissionsApply {
+public:
+    PermissionsApply() {
+        if (::geteuid() != 0)
+            return;
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (::syscall(SYS_capget, &header_, data_) != 0)
+            return;
+        saved_ = data_[0].effective;
+        data_[0].effective &= ~((1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, data_) == 0;
+    }
+    ~PermissionsApply() {
+        if (active_) {
+            data_[0].effective = saved_;
+            ::syscall(SYS_capset, &header_, data_);
+        }
+    }
+    bool ok() const { return ::geteuid() != 0 || active_; }
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct data_[2]{};
+    std::uint32_t saved_ = 0;
+    bool active_ = false;
+};
+
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
+TEST(Startup, ADatabaseThatCannotBeWrittenIsOpenedReadOnlyOrNotAtAll) {
+    struct Case {
+        const char* name;
+        bool fileReadOnly;
+        bool folderReadOnly;
+    };
+    for (const Case c : {Case{"a read-only file", true, false}, Case{"a read-only folder", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.useDemoDatabase();
+        const QString db = env.databasePath();
+        const QByteArray before = digestOf(db);
+        if (c.fileReadOnly)
+            QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        if (c.folderReadOnly)
+            QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        PermissionsApply permissions;
+        ASSERT_TRUE(permissions.ok()) << "the test cannot make the file read-only for this process";
+        {
+            // No: the program ends without another word.
+            env.prompts.answer(Answer::No);
+            Started refused(env);
+            EXPECT_FALSE(refused.loaded);
+            ASSERT_EQ(env.prompts.calls().size(), 1U);
+            EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The database ") +
+                                                               QDir::toNativeSeparators(db) +
+                                                               QStringLiteral(" cannot be written (")));
+            EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNo);
+            EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::Yes);
+        }
+        env.prompts.clear();
+        {
+            // Yes: read-only on purpose; looking and graphs work, changing does not.
+            env.prompts.answer(Answer::Yes);
+            Started run(env);
+            ASSERT_TRUE(run.loaded);
+            auto* ui = run.window.ui();
+            EXPECT_TRUE(run.window.windowTitle().endsWith(QStringLiteral(" (read-only)")));
+            EXPECT_FALSE(ui->imgAddSensor->isEnabled());
+            EXPECT_FALSE(ui->cmdSave->isEnabled());
+            EXPECT_TRUE(ui->txtLevel->isReadOnly());
+            EXPECT_FALSE(ui->imgAddReading->isEnabled());
+            EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("260361004"));
+            ui->SSTab1->setCurrentIndex(2);
+            EXPECT_FALSE(ui->txtChannel_1->isEnabled());
+            ui->SSTab1->setCurrentIndex(3);
+            EXPECT_EQ(ui->SSTab1->currentIndex(), 3);
+            EXPECT_FALSE(ui->ChartT->isHidden());  // prepared on a copy in memory
+            EXPECT_GT(ui->ChartT->graph(2)->dataCount(), 100);
+            run.window.close();
+        }
+        EXPECT_EQ(digestOf(db), before) << "the file was written";
+        QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST(Startup, ADatabaseThatIsNotTheProgramsIsNamedAndLeftUnchanged) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"an empty file", [](const QString& path) { QFile f(path); f.open(QIODevice::WriteOnly); }, "it has no table Configuration"},
+        {"another program's database",
+         [](const QString& path) {
+             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             db.exec("CREATE TABLE invoices (id INTEGER, total REAL)");
+         },
+         "it has no table Configuration"},
+        {"no Sensors table",
+         [](const QString& path) {
+             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+             db.exec("DROP TABLE Sensors");
+         },
+         "it has no table Sensors"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        if (QString::fromLatin1(c.name) != QStringLiteral("no Sensors table"))
+            QFile::remove(env.databasePath());
+        c.make(env.databasePath());
+        const QByteArray before = digestOf(env.databasePath());
+        {
+            Started run(env);
+            ASSERT_TRUE(run.loaded);
+            ASSERT_FALSE(env.prompts.calls().empty());
+            EXPECT_EQ(env.prompts.calls()[0].text,
+                      QStringLiteral("The database ") + QDir::toNativeSeparators(env.databasePath()) +
+                          QStringLiteral(" cannot be used: ") + QLatin1String(c.problem) +
+                          QStringLiteral(".\r\nNothing was changed in it.\r\nRestore a backup on the 8. Utilities tab, "
+                                         "or put a good database file in its place."));
+            EXPECT_TRUE(run.window.windowTitle().endsWith(QStringLiteral(" (read-only)")));
+        }
+        EXPECT_EQ(digestOf(env.databasePath()), before);
+    }
+}
+
+TEST(Running, AWriteThatFailsIsToldNotOnlyLogged) {
+    TestEnv env;
+    env.useDemoDatabase();
+    Started run(env);
+    ASSERT_TRUE(run.loaded);
+    auto* ui = run.window.ui();
+    env.prompts.clear();
+    // The folder becomes read-only under the running program.
+    QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    {
+        PermissionsApply permissions;
+        ASSERT_TRUE(permissions.ok());
+        ui->SSTab1->setCurrentIndex(1);
+        ui->txtLevel->setText(QStringLiteral("Level 1200"));
+        ui->cmdSave->click();
+    }
+    QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("The details of sensor 260361004 could not be stored:\r\n")));
+    // (The error log in that folder cannot be written either.)
+    auto db = env.open();
+    EXPECT_EQ(db->execAndGet("SELECT Level FROM Sensors WHERE InstrumentID = '260361004'").getString(), "Level 1115");
 }
 
 TEST(Startup, ASecondRunningCopyIsRefused) {
