@@ -9,6 +9,7 @@
 #include "platform/Shell.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <SQLiteCpp/Database.h>
@@ -79,6 +80,10 @@ struct AppState {
     // a copy in memory), or it cannot be used at all. Nothing is stored, the
     // file is never compacted.
     bool ReadOnly = false;
+
+    // Sensors whose number is not a sensor number (put into the database by
+    // another tool), the user already told that their readings cannot be opened.
+    QSet<QString> InvalidSensorsTold;
 
     // True from the start of loading the main window until loading ends.
     bool Firstload = false;

@@ -117,6 +117,10 @@ void GraphTabs::enter(int tab, int previousTab) {
     std::optional<BusyCursor> busy;
     if (plotted > 1)
         busy.emplace();
+    if (plotted < 0) {
+        ui_.SSTab1->setCurrentIndex(previousTab);  // nothing can be drawn; the user knows why
+        return;
+    }
     if (plotted <= 1) {
         refuse(previousTab, temporal);
         return;

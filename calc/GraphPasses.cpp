@@ -225,6 +225,8 @@ int OpenGraphData(AppState& s, GraphForm form) {
     QString id;
     try {
         id = currentId(s);
+        if (!readingsCanOpen(s, id))
+            return -1;
         SqlStatement count(*s.DBConnection, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
                                              QStringLiteral(" WHERE ") + flagColumn(form) + QStringLiteral(" = True"))
                                                 .toStdString());

@@ -13,7 +13,8 @@ enum class GraphForm { Temporal, Spatial };
 // Opens the current sensor's plotted readings (those with Plottemporal,
 // respectively PlotSpatial, set) and returns how many there are. When they
 // cannot be opened the reading table is created afresh (with a message) and
-// the count is 0. The passes and the drawings read the readings themselves,
+// the count is 0; -1 when the sensor's number is no sensor number (the user
+// has been told). The passes and the drawings read the readings themselves,
 // each only the columns it needs.
 int OpenGraphData(AppState& s, GraphForm form);
 

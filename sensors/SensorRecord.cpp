@@ -227,7 +227,8 @@ bool SensorRecord::savefields() {
             rs.SetField(QStringLiteral("InstallDate"), installDate->isValid()
                                                             ? installDate->toString(QStringLiteral("yyyy/MM/dd"))
                                                             : QString());
-        } else {
+        } else if (typedDate != dateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
+            // (A date stored so by an older program, and left as it was, is not the user's doing.)
             dateRefused = true;
             if (!refused)
                 refused = ui_.txtInstallDate;
@@ -238,7 +239,8 @@ bool SensorRecord::savefields() {
         // A recess that is not a number is not stored; the rest of the record is.
         if (recess) {
             rs.SetField(QStringLiteral("Recess"), *recess);
-        } else {
+        } else if (ui_.txtRecess->text() != fieldText(rs, QStringLiteral("Recess"))) {
+            // (A recess left as it was stored, empty say, is not the user's doing.)
             recessRefused = true;
             if (!refused)
                 refused = ui_.txtRecess;

@@ -26,6 +26,8 @@ void OpenSensorData(AppState& s) {
             return;
         }
         const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+        if (!readingsCanOpen(s, id))
+            return;
         if (!TableExists(s, s.DatabasePath, id)) {
             s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
                                   vbCrLf + QStringLiteral("A new table will be created"),
@@ -42,6 +44,19 @@ void OpenSensorData(AppState& s) {
     } catch (const std::exception& e) {
         LogError(s, e, QStringLiteral(" Module1_OpenSensorData"));
     }
+}
+
+bool readingsCanOpen(AppState& s, const QString& id) {
+    if (isSensorNumber(id))
+        return true;
+    if (!s.InvalidSensorsTold.contains(id)) {
+        s.InvalidSensorsTold.insert(id);
+        s.prompts->MsgBox(QStringLiteral("\"") + id + QStringLiteral("\" is not a valid sensor number (nine digits "
+                                                                    "0 to 9), so the readings of this sensor cannot "
+                                                                    "be opened."),
+                          Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+    }
+    return false;
 }
 
 bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName) {

@@ -12,6 +12,11 @@ struct AppState;
 // (with a message) when it is missing.
 void OpenSensorData(AppState& s);
 
+// Whether a sensor's readings can be opened at all: its number must be nine
+// digits (the name of its reading table). The user is told once per sensor
+// when it is not.
+bool readingsCanOpen(AppState& s, const QString& id);
+
 // Whether databaseFile holds a table named exactly tableName; the engine's
 // own tables ("MSys…", "sqlite_…") never count.
 bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName);

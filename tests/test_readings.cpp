@@ -528,6 +528,29 @@ TEST(ReadingsWithoutSensors, TheReadingsTabSaysOnceThatASensorIsNeeded) {
     window.Form_Terminate();
 }
 
+TEST_F(Readings, ASensorWhoseNumberIsNoSensorNumberIsToldOnce) {
+    env.addSensor(kId);
+    {
+        // Put there by another tool: "15036100" has eight digits.
+        auto db = env.open();
+        db->exec("INSERT INTO Sensors (InstrumentID, SensorType, Destroyed, HeadLocation) VALUES ('15036100', '61', 'No', 1)");
+    }
+    start();
+    ui->imgNext->click();
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("15036100"));
+    env.prompts.clear();
+    for (const int tab : {2, 0, 2, 3, 0, 2}) {
+        ui->SSTab1->setCurrentIndex(tab);
+        if (tab == 3) {
+            EXPECT_NE(ui->SSTab1->currentIndex(), 3);  // nothing to draw
+        }
+    }
+    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("\"15036100\" is not a valid sensor number (nine digits 0 "
+                                                              "to 9), so the readings of this sensor cannot be "
+                                                              "opened.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '15036100'")), 0);
+}
+
 TEST_F(Readings, TheEmptyPanelTakesNoTypingUntilAReadingIsAdded) {
     env.addSensor(kId);
     start();
