@@ -37,25 +37,24 @@ QTime readingTime(const QString& text) {
 std::optional<QString> channelText(const QString& typed) {
     if (typed.trimmed().isEmpty())
         return QString();
-    const auto value = parseNumber(typed);
+    const auto value = boxNumber(typed);
     if (!value)
         return std::nullopt;
     return formatNumber(*value, Picture::TwoDecimals);
 }
 
-QString temperatureText(const QString& typed) {
-    const QLocale regional = QLocale::system();
-    const QString point = regional.decimalPoint();
-    if (point == QStringLiteral(".") || !typed.contains(point))
-        return typed;
-    QLocale strict = regional;
-    strict.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    strict.toDouble(typed.trimmed(), &ok);
-    if (!ok)
-        return typed;
-    QString text = typed;
-    return text.replace(point, QStringLiteral("."));
+std::optional<QString> temperatureText(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return QString();
+    if (!boxNumber(text))
+        return std::nullopt;
+    // The digits as typed, with "." as the decimal point.
+    const QString point = QLocale::system().decimalPoint();
+    QString stored = text;
+    if (point != QStringLiteral("."))
+        stored.replace(point, QStringLiteral("."));
+    return stored;
 }
 
 } // namespace rv

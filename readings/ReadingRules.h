@@ -26,7 +26,8 @@ QTime readingTime(const QString& text);
 std::optional<QString> channelText(const QString& typed);
 
 // The temperature as typed, its decimal comma (where the regional settings
-// use one) written as a point so that every reader takes the same number.
-QString temperatureText(const QString& typed);
+// use one) written as a point so that every reader takes the same number;
+// empty for an empty box, nothing when the text is not a number.
+std::optional<QString> temperatureText(const QString& typed);
 
 } // namespace rv

@@ -180,22 +180,32 @@ bool ReadingsPanel::SaveReadings() {
             return true;
 
         // A value that is not a number is refused before anything is written.
+        // (A value left as it was stored, by an older import say, is not the
+        // user's doing: it is kept as it is.)
+        auto refuse = [&](QLineEdit* box, const QString& what) {
+            s_.prompts->MsgBox(QStringLiteral("The value \"") + box->text() + QStringLiteral("\" of ") + what +
+                                   QStringLiteral(" is not a number.") + vbCrLf +
+                                   QStringLiteral("Correct it or empty the box; the reading has not been saved."),
+                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+            box->setFocus();
+            box->selectAll();
+            return false;
+        };
         const auto boxes = channelBoxes(ui_);
         std::array<QString, 5> channels;
         for (int i = 0; i < 5; ++i) {
             QLineEdit* box = boxes[static_cast<std::size_t>(i)];
+            const QString column = QStringLiteral("Channel%1").arg(i + 1);
             const auto stored = channelText(box->text());
-            if (!stored) {
-                s_.prompts->MsgBox(QStringLiteral("The value \"") + box->text() + QStringLiteral("\" of channel ") +
-                                       QString::number(i + 1) + QStringLiteral(" is not a number.") + vbCrLf +
-                                       QStringLiteral("Correct it or empty the box; the reading has not been saved."),
-                                   Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-                box->setFocus();
-                box->selectAll();
-                return false;
-            }
-            channels[static_cast<std::size_t>(i)] = *stored;
+            if (!stored && box->text() != textOf(rs.Field(column)))
+                return refuse(box, QStringLiteral("channel ") + QString::number(i + 1));
+            channels[static_cast<std::size_t>(i)] = stored ? *stored : box->text();
         }
+        auto temperature = temperatureText(ui_.txtChannelT->text());
+        if (!temperature && ui_.txtChannelT->text() != textOf(rs.Field(QStringLiteral("ChannelT"))))
+            return refuse(ui_.txtChannelT, QStringLiteral("the temperature"));
+        if (!temperature)
+            temperature = ui_.txtChannelT->text();
 
         // A date or time changed without leaving its picker is checked first,
         // so that no other reading's key is ever written over.
@@ -219,7 +229,7 @@ bool ReadingsPanel::SaveReadings() {
         store(QStringLiteral("FullDate"), fullDateText(when));
         store(QStringLiteral("ReadingDate"), readingDateText(when.date()));
         store(QStringLiteral("ReadingTime"), readingTimeText(when.time()));
-        store(QStringLiteral("ChannelT"), temperatureText(ui_.txtChannelT->text()));
+        store(QStringLiteral("ChannelT"), *temperature);
         for (int i = 0; i < 5; ++i)
             store(QStringLiteral("Channel%1").arg(i + 1), channels[static_cast<std::size_t>(i)]);
         storeFlag(QStringLiteral("Plottemporal"), ui_.chkTemporal->isChecked());

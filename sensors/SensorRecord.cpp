@@ -56,6 +56,9 @@ SensorRecord::SensorRecord(AppState& s, Ui::frmRockvisor& ui, QObject* parent) :
     for (QLineEdit* box : nodeBoxes(ui_))
         new KeyPressFilter(box, [this](int k) { return txtNode_KeyPress(k); });
     new KeyPressFilter(ui_.txtRecess, [this](int k) { return txtRecess_KeyPress(k); });
+    // The length and E take the keys of a number, as the node boxes do.
+    new KeyPressFilter(ui_.txtLengthofCable, &numberKeyFilter);
+    new KeyPressFilter(ui_.txtE, &numberKeyFilter);
 }
 
 void SensorRecord::clearFields() {
@@ -178,33 +181,64 @@ bool SensorRecord::savefields() {
         return true;
     // What cannot be stored is refused before anything is written; the rest of
     // the record is stored, the refused text stays on screen and the user is
-    // kept on the sensor (false) to correct it.
+    // kept on the sensor (false) to correct it. A value left as it was stored
+    // (by an older program, say) is not the user's doing and is never refused.
     QWidget* refused = nullptr;  // the first box refused, which gets the focus
-    bool dateRefused = false;
-    bool recessRefused = false;
+    QStringList refusals;        // one line per box refused
     bool geometryEdited = false;
+    const bool onRow = !rs.BOF() && !rs.EOF_();
+    auto shownAsStored = [&](const QString& column, const QString& text) {
+        return onRow && text.trimmed() == fieldText(rs, column).trimmed();
+    };
+    auto refuse = [&](QWidget* box, const QString& line) {
+        refusals << line;
+        if (!refused)
+            refused = box;
+    };
+    // A number box: its number as stored text (empty stays empty), or nothing
+    // when it is refused.
+    auto numberText = [&](QLineEdit* box, const QString& column, const QString& caption,
+                          Picture picture) -> std::optional<QString> {
+        const QString typed = box->text();
+        if (typed.trimmed().isEmpty())
+            return QString();
+        if (const auto value = boxNumber(typed))
+            return formatNumber(*value, picture);
+        if (!shownAsStored(column, typed))
+            refuse(box, QStringLiteral("The ") + caption + QStringLiteral(" \"") + typed.trimmed() +
+                            QStringLiteral("\" is not a number and was not saved."));
+        return std::nullopt;
+    };
     try {
-        if (rs.BOF() || rs.EOF_())
+        if (!onRow)
             s_.prompts->MsgBox(QStringLiteral("Either you are at the first record or the last record."), Buttons::OK,
                                Icon::Exclamation, QStringLiteral("Cannot Save Fields"));
-        const auto recess = parseNumber(ui_.txtRecess->text());
-        const QString typedDate = ui_.txtInstallDate->text().trimmed();
-        const auto installDate = typedDate.isEmpty() ? std::optional<QDate>(QDate()) : filterDate(typedDate);
-        const double e = leadingNumber(ui_.txtE->text());
-        // A typed E that is a number far from that of bolt steel is most likely
-        // a slip (2050 for 205): it is stored only once the user confirms it.
+
+        // E: a number by the one rule (empty is 0, as a new box is read); a
+        // number far from that of bolt steel is most likely a slip (2050 for
+        // 205) and is stored only once the user confirms it.
+        double e = 0.0;
         bool storeE = true;
-        const auto typedE = parseNumber(ui_.txtE->text());
-        if (typedE && unusualModulus(*typedE) && !rs.BOF() && !rs.EOF_() &&
+        if (!ui_.txtE->text().trimmed().isEmpty()) {
+            const auto typed = boxNumber(ui_.txtE->text());
+            storeE = typed.has_value();
+            e = typed.value_or(0.0);
+            if (!storeE && !shownAsStored(QStringLiteral("Eval"), ui_.txtE->text()))
+                refuse(ui_.txtE, QStringLiteral("The E \"") + ui_.txtE->text().trimmed() +
+                                     QStringLiteral("\" is not a number and was not saved."));
+        }
+        if (storeE && unusualModulus(e) && !ui_.txtE->text().trimmed().isEmpty() && onRow &&
             differs(rs, QStringLiteral("Eval"), e)) {
             const Answer sure = s_.prompts->MsgBox(
                 QStringLiteral("E = ") + ui_.txtE->text().trimmed() +
                     QStringLiteral(" GPa is outside the usual range of bolt steel (150 to 250 GPa).") + vbCrLf +
                     QStringLiteral("Are you sure?"),
                 Buttons::YesNo, Icon::Question, QStringLiteral("Quellstone's Rockvisor"), Answer::No);
-            storeE = sure == Answer::Yes;
-            if (!storeE)
-                refused = ui_.txtE;
+            if (sure != Answer::Yes) {
+                storeE = false;
+                if (!refused)
+                    refused = ui_.txtE;
+            }
         }
 
         // Without a current row the first write fails into the trap below.
@@ -212,9 +246,11 @@ bool SensorRecord::savefields() {
         rs.SetField(QStringLiteral("TypeID"), ui_.txtTypeID->text().trimmed());
         rs.SetField(QStringLiteral("SensorNo"), ui_.txtSensorNo->text().trimmed());
         rs.SetField(QStringLiteral("Family"), ui_.txtFamily->text().trimmed());
-        const QString length = formatPicture(ui_.txtLengthofCable->text(), Picture::TwoDecimals);
-        geometryEdited |= differs(rs, QStringLiteral("LengthofCable"), length);
-        rs.SetField(QStringLiteral("LengthofCable"), length);
+        if (const auto length = numberText(ui_.txtLengthofCable, QStringLiteral("LengthofCable"),
+                                           QStringLiteral("length of the VIREVOZA"), Picture::TwoDecimals)) {
+            geometryEdited |= differs(rs, QStringLiteral("LengthofCable"), *length);
+            rs.SetField(QStringLiteral("LengthofCable"), *length);
+        }
         if (storeE)
             rs.SetField(QStringLiteral("Eval"), e);
         rs.SetField(QStringLiteral("Xarea"), ui_.cboXarea->currentText());
@@ -223,35 +259,37 @@ bool SensorRecord::savefields() {
         rs.SetField(QStringLiteral("Borehole"), ui_.txtBorehole->text().trimmed());
         // The install date is kept in the program's date form, so that the
         // date filter finds the bolt; a text that is not such a date is refused.
+        const QString typedDate = ui_.txtInstallDate->text().trimmed();
+        const auto installDate = typedDate.isEmpty() ? std::optional<QDate>(QDate()) : filterDate(typedDate);
         if (installDate) {
             rs.SetField(QStringLiteral("InstallDate"), installDate->isValid()
                                                             ? installDate->toString(QStringLiteral("yyyy/MM/dd"))
                                                             : QString());
         } else if (typedDate != dateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
-            // (A date stored so by an older program, and left as it was, is not the user's doing.)
-            dateRefused = true;
-            if (!refused)
-                refused = ui_.txtInstallDate;
+            refuse(ui_.txtInstallDate, QStringLiteral("The install date \"") + typedDate +
+                                           QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
+                                           QStringLiteral("Please type a date in the format yyyy/mm/dd"));
         }
         rs.SetField(QStringLiteral("InstallBy"), ui_.txtInstallBy->text().trimmed());
         rs.SetField(QStringLiteral("Purpose"), ui_.txtPurpose->text().trimmed());
         rs.SetField(QStringLiteral("Notes"), ui_.txtNotes->toPlainText().trimmed());
-        // A recess that is not a number is not stored; the rest of the record is.
-        if (recess) {
+        // The recess is a number (an empty box is no recess and is refused too).
+        if (const auto recess = boxNumber(ui_.txtRecess->text())) {
             rs.SetField(QStringLiteral("Recess"), *recess);
-        } else if (ui_.txtRecess->text() != fieldText(rs, QStringLiteral("Recess"))) {
-            // (A recess left as it was stored, empty say, is not the user's doing.)
-            recessRefused = true;
-            if (!refused)
-                refused = ui_.txtRecess;
+        } else if (!shownAsStored(QStringLiteral("Recess"), ui_.txtRecess->text())) {
+            WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
+            refuse(ui_.txtRecess, QStringLiteral("The head recess \"") + ui_.txtRecess->text().trimmed() +
+                                      QStringLiteral("\" is not a number and was not saved."));
         }
         rs.SetField(QStringLiteral("HeadLocation"), ui_.Option1->isChecked());
         const auto nodes = nodeBoxes(ui_);
         for (int i = 0; i < 5; ++i) {
             const QString column = QStringLiteral("NodeLocation%1").arg(i + 1);
-            const QString node = formatPicture(nodes[static_cast<std::size_t>(i)]->text(), Picture::OneOrTwoDecimals);
-            geometryEdited |= differs(rs, column, node);
-            rs.SetField(column, node);
+            if (const auto node = numberText(nodes[static_cast<std::size_t>(i)], column,
+                                             QStringLiteral("Node %1").arg(i + 1), Picture::OneOrTwoDecimals)) {
+                geometryEdited |= differs(rs, column, *node);
+                rs.SetField(column, *node);
+            }
         }
         CalcReltoRoof(s_, ui_);
         rs.SetField(QStringLiteral("Destroyed"), ui_.cboDestroyed->currentText());
@@ -260,26 +298,16 @@ bool SensorRecord::savefields() {
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
-        if (rs.BOF() || rs.EOF_())
+        if (!onRow)
             LogError(s_, e, QStringLiteral(" G_savefields"));
         else
             TellNotStored(s_, QStringLiteral("The details of sensor ") + ui_.txtSensor->text(), e,
                           QStringLiteral(" G_savefields"));
         return true;
     }
-    if (dateRefused)
-        s_.prompts->MsgBox(QStringLiteral("The install date \"") + ui_.txtInstallDate->text().trimmed() +
-                               QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
-                               QStringLiteral("Please type a date in the format yyyy/mm/dd") + vbCrLf +
-                               QStringLiteral("The other sensor details were saved."),
+    if (!refusals.isEmpty())
+        s_.prompts->MsgBox(refusals.join(vbCrLf) + vbCrLf + QStringLiteral("The other sensor details were saved."),
                            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-    if (recessRefused) {
-        WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
-        s_.prompts->MsgBox(QStringLiteral("The head recess \"") + ui_.txtRecess->text() +
-                               QStringLiteral("\" is not a number and was not saved.") + vbCrLf +
-                               QStringLiteral("The other sensor details were saved."),
-                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-    }
     if (geometryEdited)
         warnGeometry();
     refused_ = refused;

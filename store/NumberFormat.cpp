@@ -95,6 +95,13 @@ std::optional<double> parseNumber(const QString& text) {
 
 bool isNumeric(const QString& text) { return parseNumber(text).has_value(); }
 
+std::optional<double> boxNumber(const QString& text) {
+    const auto value = parseNumber(text);
+    if (!value || !(std::abs(*value) < kLargestBoxNumber))
+        return std::nullopt;
+    return value;
+}
+
 double roundedValue(double value, int decimals) {
     static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     const double scale = decimals >= 0 && decimals < 10 ? powers[decimals] : std::pow(10.0, decimals);

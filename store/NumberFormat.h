@@ -34,6 +34,13 @@ std::optional<double> parsePlainNumber(const char* text, std::size_t length);
 // value as written with 15 significant digits, so 2.345 rounds up).
 double roundedValue(double value, int decimals);
 
+// The one rule for a number typed into a box of the program (channels,
+// temperature, E, length, recess, node locations): the regional decimal
+// separator or ".", no group separators, blanks around allowed, and within
+// what a bolt can have (less than a million in size). Nothing otherwise.
+std::optional<double> boxNumber(const QString& text);
+constexpr double kLargestBoxNumber = 1e6;
+
 // Whether the text is a number by parseNumber.
 bool isNumeric(const QString& text);
 

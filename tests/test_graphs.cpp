@@ -312,7 +312,7 @@ TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
 
     ui->SSTab1->setCurrentIndex(0);
     ui->cboXarea->setCurrentText(QStringLiteral("SS47"));
-    ui->txtE->setText(QStringLiteral("abc"));  // stored as 0, which no bolt steel has
+    // E was never entered (stored empty, shown as 0): no bolt steel has it.
     env.prompts.clear();
     ui->SSTab1->setCurrentIndex(5);
     EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("E parameter is not numeric, default value of 205 will "

@@ -204,6 +204,49 @@ TEST_F(Readings, AValueThatIsNotANumberKeepsTheUserOnTheReading) {
     EXPECT_EQ(storedReading(second, QStringLiteral("Channel4")), QStringLiteral("4.00"));
 }
 
+TEST_F(Readings, TheTemperatureAndChannelsFollowTheOneNumberRule) {
+    arrange({{1, 0}, {2, 0}});
+    start();
+    toReadings();
+    const bool comma = QLocale().decimalPoint() == QStringLiteral(",");
+    const QString key = QStringLiteral("150361001 2015/06/02 08:00:00");
+    struct Case {
+        QLineEdit* box;
+        const char* column;
+        const char* typed;
+        const char* storedWithPoint;  // nullptr: refused
+        const char* storedWithComma;
+    };
+    const Case cases[] = {
+        {ui->txtChannelT, "ChannelT", "21,5", nullptr, "21.5"},
+        {ui->txtChannelT, "ChannelT", "21.5", "21.5", "21.5"},
+        {ui->txtChannelT, "ChannelT", "21.5x", nullptr, nullptr},
+        {ui->txtChannel_3, "Channel3", "1,5", nullptr, "1.50"},
+        {ui->txtChannel_3, "Channel3", "1e307", nullptr, nullptr},
+        {ui->txtChannel_3, "Channel3", "-3.1", "-3.10", "-3.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = storedReading(key, QLatin1String(c.column));
+        env.prompts.clear();
+        c.box->setText(QLatin1String(c.typed));
+        panel().imgPrevData_Click();
+        const char* expected = comma ? c.storedWithComma : c.storedWithPoint;
+        if (expected) {
+            EXPECT_TRUE(env.prompts.calls().empty());
+            EXPECT_EQ(storedReading(key, QLatin1String(c.column)), QLatin1String(expected));
+            panel().imgNextData_Click();
+        } else {
+            ASSERT_EQ(env.prompts.calls().size(), 1U);
+            EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"") + QLatin1String(c.typed) +
+                                                               QStringLiteral("\" of ")));
+            EXPECT_EQ(storedReading(key, QLatin1String(c.column)), before);
+            c.box->setText(before);  // put right: the user may move on
+        }
+        ASSERT_EQ(this->key(), key);
+    }
+}
+
 TEST_F(Readings, KeyFilterOfTheValueBoxes) {
     arrange({{1, 0}});
     start();

@@ -10,6 +10,7 @@
 #include "store/Module1.h"
 #include "support/WindowTest.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
@@ -130,7 +131,7 @@ TEST_F(Sensors, TheRecordIsShownAndStoredInItsFormats) {
     ui->txtLengthofCable->setText(QStringLiteral("12.5"));
     ui->txtNode_2->setText(QStringLiteral("2"));
     ui->txtNode_3->setText(QString());
-    ui->txtE->setText(QStringLiteral("205x"));
+    ui->txtE->setText(QStringLiteral(" 205 "));
     ui->txtLevel->setText(QStringLiteral("  Level 2400  "));
     ui->txtNotes->setPlainText(QStringLiteral("Plate re-seated."));
     ui->cboXarea->setCurrentText(QStringLiteral("SS47"));
@@ -157,8 +158,68 @@ TEST_F(Sensors, TheRecordIsShownAndStoredInItsFormats) {
     EXPECT_EQ(ui->txtHead->text(), QStringLiteral("12.80"));  // toe: length + recess
     ui->txtE->setText(QStringLiteral("abc"));
     window->record().cmdSave_Click();
-    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 0.0);
-    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_DOUBLE_EQ(stored(id, QStringLiteral("Eval")).toDouble(), 205.0);  // refused, not stored as 0
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The E \"abc\" is not a number")));
+}
+
+// One rule for a number typed into any box: the regional decimal separator
+// or ".", anything else refused with a message naming the box and the value,
+// and the number read is what is stored. Run under a point locale and a
+// comma locale (CTest runs every test program under both).
+TEST_F(Sensors, EveryNumberBoxFollowsOneRule) {
+    add(QStringLiteral("150361001"));
+    start();
+    show();
+    const bool comma = QLocale().decimalPoint() == QStringLiteral(",");
+    struct Case {
+        QLineEdit* box;
+        const char* column;
+        const char* caption;
+        const char* typed;
+        const char* storedWithPoint;  // nullptr: refused
+        const char* storedWithComma;
+    };
+    const Case cases[] = {
+        {ui->txtNode_1, "NodeLocation1", "Node 1", "0,55", nullptr, "0.55"},
+        {ui->txtNode_1, "NodeLocation1", "Node 1", "0.45", "0.45", "0.45"},
+        {ui->txtNode_1, "NodeLocation1", "Node 1", "1e307", nullptr, nullptr},
+        {ui->txtE, "Eval", "E", "200,5", nullptr, "200.5"},
+        {ui->txtE, "Eval", "E", "200.5", "200.5", "200.5"},
+        {ui->txtE, "Eval", "E", "205x", nullptr, nullptr},
+        {ui->txtLengthofCable, "LengthofCable", "length of the VIREVOZA", "2,4", nullptr, "2.40"},
+        {ui->txtLengthofCable, "LengthofCable", "length of the VIREVOZA", "2.4", "2.40", "2.40"},
+        {ui->txtRecess, "Recess", "head recess", "0,25", nullptr, "0.25"},
+        {ui->txtRecess, "Recess", "head recess",
+         "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000",
+         nullptr, nullptr},
+    };
+    const QString id = QStringLiteral("150361001");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.caption) + " " + c.typed);
+        window->record().fillfields();
+        const QVariant before = stored(id, QLatin1String(c.column));
+        env.prompts.clear();
+        typeInto(c.box, QString());
+        c.box->setText(QLatin1String(c.typed));  // as pasted: no key filter stops it
+        click(ui->cmdSave);
+        const char* expected = comma ? c.storedWithComma : c.storedWithPoint;
+        const QVariant now = stored(id, QLatin1String(c.column));
+        if (expected) {
+            EXPECT_TRUE(env.prompts.calls().empty() ||
+                        !env.prompts.calls()[0].text.contains(QStringLiteral("is not a number")));
+            EXPECT_EQ(QString::number(now.toDouble()), QString::number(QString::fromLatin1(expected).toDouble()));
+        } else {
+            ASSERT_FALSE(env.prompts.calls().empty());
+            EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The ") + QLatin1String(c.caption) +
+                                                               QStringLiteral(" \"") + QLatin1String(c.typed) +
+                                                               QStringLiteral("\" is not a number")))
+                << env.prompts.calls()[0].text.toStdString();
+            EXPECT_EQ(now, before);
+        }
+        // The sensor's usual geometry again.
+        env.open()->exec("UPDATE Sensors SET NodeLocation1 = '0.5', Eval = 205, LengthofCable = '2.40', Recess = 0.3");
+    }
 }
 
 TEST_F(Sensors, TheDestroyedBoxKeepsAnEarlierDateAndNoEmptiesIt) {
