@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace rv {
 
@@ -178,19 +179,20 @@ double leadingNumber(const char* text, std::size_t length) {
         if (j > expStart)
             end = j;
     }
-    // from_chars takes neither a leading "+" nor a bare ".": hand it a clean copy.
-    char buffer[80];
-    std::size_t n = 0;
-    for (std::size_t k = start; k < end && n + 2 < sizeof buffer; ++k) {
+    // from_chars takes neither a leading "+" nor a bare ".": hand it a clean
+    // copy, every digit of it (a long number is never cut short).
+    std::string clean;
+    clean.reserve(end - start + 1);
+    for (std::size_t k = start; k < end; ++k) {
         const char c = text[k];
         if (c == '+')
             continue;
-        if (c == '.' && (n == 0 || buffer[n - 1] == '-'))
-            buffer[n++] = '0';
-        buffer[n++] = c;
+        if (c == '.' && (clean.empty() || clean.back() == '-'))
+            clean.push_back('0');
+        clean.push_back(c);
     }
     double value = 0;
-    if (std::from_chars(buffer, buffer + n, value).ec != std::errc() || !std::isfinite(value))
+    if (std::from_chars(clean.data(), clean.data() + clean.size(), value).ec != std::errc() || !std::isfinite(value))
         return 0.0;
     return value;
 }

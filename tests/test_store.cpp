@@ -65,6 +65,17 @@ TEST(NumberFormat, LeadingNumbersUseThePointWhateverTheLocale) {
                           {"-3.25", -3.25}, {"2,5", 2}, {".5", 0.5},   {"+7", 7}, {"1e", 1}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+    // A long number keeps every digit: a hundred digits are 1e99, not cut to 1e77.
+    EXPECT_DOUBLE_EQ(leadingNumber(QStringLiteral("1") + QString(99, QLatin1Char('0')) + QStringLiteral("x")), 1e99);
+}
+
+TEST(NumberFormat, ABoxNumberIsARegionalOrPointNumberABoltCanHave) {
+    const bool comma = QLocale().decimalPoint() == QStringLiteral(",");
+    EXPECT_EQ(boxNumber(QStringLiteral(" 12.5 ")), 12.5);
+    EXPECT_EQ(boxNumber(QStringLiteral("12,5")), comma ? std::optional<double>(12.5) : std::nullopt);
+    for (const char* bad : {"1e307", "inf", "nan", "1.2.3", "12 5", "", "-", "999999.5e1"})
+        EXPECT_FALSE(boxNumber(QString::fromLatin1(bad)).has_value()) << bad;
+    EXPECT_EQ(boxNumber(QStringLiteral("-999999")), -999999.0);
 }
 
 TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
