@@ -5,6 +5,12 @@ target_compile_options(rv_common INTERFACE -Wall -Wextra -Wpedantic)
 if(ROCKVISOR_WERROR)
   target_compile_options(rv_common INTERFACE -Werror)
 endif()
+if(ROCKVISOR_FUZZ)
+  # The code the fuzz targets reach is instrumented for coverage and checked
+  # by the address and undefined-behaviour sanitizers.
+  target_compile_options(rv_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(rv_common INTERFACE -fsanitize=address,undefined)
+endif()
 if(ROCKVISOR_ASAN)
   target_compile_options(rv_common INTERFACE -fsanitize=address -fno-omit-frame-pointer)
   target_link_options(rv_common INTERFACE -fsanitize=address)
