@@ -179,6 +179,19 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" Form_Load"));
         s_.Firstload = false;
+        // A database whose tables cannot be read (a damaged page, say) is not
+        // written into either; the user is told what is wrong.
+        if (dynamic_cast<const SQLite::Exception*>(&e) && !s_.ReadOnly) {
+            s_.prompts->MsgBox(QStringLiteral("The database ") + QDir::toNativeSeparators(s_.DatabasePath) +
+                                   QStringLiteral(" cannot be used: ") + QString::fromUtf8(e.what()) +
+                                   QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") +
+                                   vbCrLf +
+                                   QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database "
+                                                  "file in its place."),
+                               Buttons::OK, Icon::Critical, QStringLiteral("Quellstone's Rockvisor"));
+            s_.ReadOnly = true;
+            applyReadOnly();
+        }
     }
     return true;
 }

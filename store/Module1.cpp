@@ -43,6 +43,13 @@ void OpenSensorData(AppState& s) {
             s.ReadingsRS.MoveFirst();
     } catch (const std::exception& e) {
         LogError(s, e, QStringLiteral(" Module1_OpenSensorData"));
+        // A reading table the engine cannot read (a damaged page, say) is named.
+        if (dynamic_cast<const SQLite::Exception*>(&e))
+            s.prompts->MsgBox(QStringLiteral("The readings of sensor ") +
+                                  s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString() +
+                                  QStringLiteral(" cannot be read: ") + QString::fromUtf8(e.what()) + vbCrLf +
+                                  QStringLiteral("Restore a backup on the 8. Utilities tab."),
+                              Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
     }
 }
 

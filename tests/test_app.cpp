@@ -277,6 +277,37 @@ TEST(Startup, ADatabaseThatIsNotTheProgramsIsNamedAndLeftUnchanged) {
     }
 }
 
+TEST(Startup, ADamagedDatabaseIsNamedAndLeftUnchanged) {
+    TestEnv env;
+    env.useDemoDatabase();
+    int page = 0;
+    int pageSize = 0;
+    {
+        auto db = env.open();
+        page = db->execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'Sensors'").getInt();
+        pageSize = db->execAndGet("PRAGMA page_size").getInt();
+    }
+    {
+        // The page of the sensors is overwritten.
+        QFile f(env.databasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(static_cast<qint64>(page - 1) * pageSize));
+        f.write(QByteArray(pageSize, '\xA5'));
+    }
+    const QByteArray before = digestOf(env.databasePath());
+    {
+        Started run(env);
+        ASSERT_TRUE(run.loaded);
+        ASSERT_FALSE(env.prompts.calls().empty());
+        EXPECT_TRUE(env.prompts.calls().back().text.startsWith(QStringLiteral("The database ") +
+                                                                QDir::toNativeSeparators(env.databasePath()) +
+                                                                QStringLiteral(" cannot be used: ")))
+            << env.prompts.calls().back().text.toStdString();
+        EXPECT_TRUE(run.window.windowTitle().endsWith(QStringLiteral(" (read-only)")));
+    }
+    EXPECT_EQ(digestOf(env.databasePath()), before);
+}
+
 TEST(Running, AWriteThatFailsIsToldNotOnlyLogged) {
     TestEnv env;
     env.useDemoDatabase();
