@@ -101,7 +101,7 @@ bool OpenConnection(AppState& s) {
 }
 
 bool frmRockvisor::Form_Load(const DataFolders& folders) {
-    // 1. Only one copy of the program runs at a time.
+    // Only one copy of the program runs at a time.
     instance_ = std::make_unique<SingleInstance>(folders.companyFolder);
     if (!instance_->acquire()) {
         otherCopyRunning_ = true;
@@ -111,7 +111,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         return false;
     }
     try {
-        // 2-3.
+        // The window opens centred on the screen, on its first tab.
         s_.Firstload = true;
         if (const QScreen* screen = this->screen()) {
             const QRect avail = screen->availableGeometry();
@@ -125,7 +125,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         }
         ui_->lblError->setVisible(false);
 
-        // 4. The folders; nothing is created here.
+        // The folders; nothing is created here.
         s_.CompanyFolder = folders.companyFolder;
         s_.AppDataFolder = folders.appDataFolder;
         s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
@@ -134,7 +134,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         // What an earlier run that ended abruptly left of its own work.
         attempt([&] { removeLeftovers(s_.AppDataFolder); });
 
-        // 5-6. The one connection of the run.
+        // The one connection of the run.
         switch (connectDatabase(true)) {
         case Connection::Open:
             break;
@@ -149,14 +149,14 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
             return false;
         }
 
-        // 7-9.
+        // The sensor-type configuration, the preferences and the sensors.
         s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
         s_.ConfigurationRS.MoveFirst();
         GetPrefs(s_);
         graphs_->loadDisplaySettings();
         s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
 
-        // 10-11. The selector lists every sensor, highest number first.
+        // The selector lists every sensor, highest number first.
         if (s_.SensorsRS.BOF() || s_.SensorsRS.EOF_()) {
             s_.prompts->MsgBox(QStringLiteral("There are no sensors in the database, ") + vbCrLf +
                                    QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
@@ -171,7 +171,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
             ui_->cboSensors->setEditText(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
         }
 
-        // 12-13.
+        // No deletion is pending; loading is over.
         s_.SingleDelete = false;
         s_.BatchDelete = false;
         s_.DeleteAll = false;

@@ -45,18 +45,18 @@ SlugImport::SlugImport(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, 
 
 void SlugImport::imgAddSlugData_Click() {
     try {
-        // 1. What was typed on the panel is stored first.
+        // What was typed on the panel is stored first.
         if (!panel_.SaveReadings())
             return;
-        // 2.
+        // The sensor the rows will be appended to.
         s_.CurrentInstrumentID = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-        // 3.
+        // The logger file.
         const auto chosen = s_.prompts->OpenFileName(QStringLiteral("Import DataFiles"), QString(),
                                                      QStringLiteral("Text (*.txt *.TXT)"));
         if (!chosen || chosen->isEmpty())
             return;
         const QString path = *chosen;
-        // 4.
+        // A file not named for the sensor is taken only if the user says so.
         if (!loggerFileNameMatches(path, s_.CurrentInstrumentID)) {
             const Answer a = s_.prompts->MsgBox(
                 QStringLiteral("WARNING:") + vbCrLf + QFileInfo(path).fileName() +
@@ -70,7 +70,7 @@ void SlugImport::imgAddSlugData_Click() {
             if (a != Answer::Yes)
                 return;
         }
-        // 5.
+        // The file is read; one that cannot be is named and nothing is imported.
         try {
             OpenSlugData(s_, path);
         } catch (const std::exception& e) {
@@ -82,7 +82,7 @@ void SlugImport::imgAddSlugData_Click() {
                                QStringLiteral("Quellstone's ROCKVISOR"));
             return;
         }
-        // 6.
+        // An empty choice or a vanished file is told; otherwise the import window opens.
         if (s_.NoSlugData) {
             s_.prompts->MsgBox(QStringLiteral("There was no data found for this sensor."),
                                Buttons::OK, Icon::Information);

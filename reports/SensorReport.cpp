@@ -74,7 +74,7 @@ void SensorReport::imgReport_Click() {
     // told why and there is no report.
     if (!hooks_.storeReading())
         return;
-    // 1. The contents.
+    // The contents, chosen in the report window.
     if (!dialog_)
         dialog_ = new frmReport(s_, owner_);
     dialog_->exec();
@@ -124,20 +124,20 @@ void SensorReport::imgReport_Click() {
     WordDocument doc;
     doc.setTitle(QStringLiteral("Report for sensor ") + id);
     try {
-        // 3. The logo, centred in the primary page header.
+        // The logo, centred in the primary page header.
         doc.setBold(true);
         doc.typeParagraph();
         doc.enterHeader();
         doc.centreParagraph();
         doc.insertPicture(logo);
         doc.leaveHeader();
-        // 4. The title.
+        // The title.
         doc.setFontSize(16);
         doc.setBold(true);
         doc.typeParagraph();
         doc.typeText(QStringLiteral("REPORT FOR SENSOR ") + id);
         doc.typeParagraph();
-        // 5-6. The body lines.
+        // The identification and installation lines.
         doc.setBold(false);
         doc.setFontSize(12);
         doc.typeParagraph();
@@ -154,7 +154,7 @@ void SensorReport::imgReport_Click() {
         return;
     }
 
-    // 7-8. The charts, each drawn afresh by selecting its tab.
+    // The charts, each drawn afresh by selecting its tab.
     if (!task->advance(1))
         return;
     if (s_.ReportTemporal && !addChartPage(doc, kDispTimeTab, QStringLiteral("Temporal.jpg"),
@@ -168,7 +168,7 @@ void SensorReport::imgReport_Click() {
     if (!task->advance(3))
         return;
 
-    // 9. The document, for the user's word processor.
+    // The document, for the user's word processor.
     const QString path = s_.dataFile(kReportFileName);
     try {
         doc.save(path);
