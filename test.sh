@@ -3,6 +3,9 @@
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+# The sources follow .clang-format: a difference fails the test command.
+find app bench calc graphs help logger maintenance platform readings reports sensors store tests tools \
+  -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROCKVISOR_WERROR=ON >/dev/null
 cmake --build build -j2
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2

@@ -113,4 +113,4 @@ struct AppState {
     QString dataFile(const QString& name) const { return AppDataFolder + QLatin1Char('/') + name; }
 };
 
-} // namespace rv
+}  // namespace rv

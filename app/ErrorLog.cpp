@@ -18,8 +18,7 @@ QString logTimestamp(const QDateTime& at) {
     static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
     timeFormat.replace(zone, QStringLiteral(" "));
     timeFormat = timeFormat.trimmed();
-    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(at.time(), timeFormat);
+    return locale.toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(at.time(), timeFormat);
 }
 
 void WriteLog(const AppState& state, const QString& message) {
@@ -28,8 +27,7 @@ void WriteLog(const AppState& state, const QString& message) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             return;
         const QString entry = QStringLiteral("\n") + logSeparator() + QStringLiteral("\n") +
-                              logTimestamp(state.clock->now()) + QStringLiteral(" - ") + message +
-                              QStringLiteral("\n");
+                              logTimestamp(state.clock->now()) + QStringLiteral(" - ") + message + QStringLiteral("\n");
         file.write(entry.toUtf8());
         file.close();
     } catch (...) {
@@ -47,4 +45,4 @@ void TellNotStored(const AppState& state, const QString& what, const std::except
                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
 }
 
-} // namespace rv
+}  // namespace rv

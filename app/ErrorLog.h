@@ -31,4 +31,4 @@ void LogError(const AppState& state, const std::exception& e, const QString& tag
 // user told what was not stored ("The details of sensor 150361001") and why.
 void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag);
 
-} // namespace rv
+}  // namespace rv

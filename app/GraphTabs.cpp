@@ -151,4 +151,4 @@ void GraphTabs::enter(int tab, int previousTab) {
     }
 }
 
-} // namespace rv
+}  // namespace rv

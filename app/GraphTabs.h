@@ -37,4 +37,4 @@ private:
     Graphs& graphs_;
 };
 
-} // namespace rv
+}  // namespace rv

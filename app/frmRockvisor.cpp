@@ -8,6 +8,7 @@
 #include "logger/SlugImport.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
+#include "platform/Errors.h"
 #include "readings/Datasheet.h"
 #include "readings/ReadingDeletion.h"
 #include "readings/ReadingsPanel.h"
@@ -16,7 +17,6 @@
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
-#include "platform/Errors.h"
 #include "store/Module1.h"
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
@@ -61,16 +61,14 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     datasheet_ = new Datasheet(s_, *ui_, *readings_, this);
     graphs_ = new Graphs(s_, *ui_, this);
     graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
-    backups_ = new BackupRestore(s_, *ui_, *record_, *filter_,
-                                 {[this](AppState&) { return connectDatabase(false) == Connection::Open; },
-                                  [this] { endRun(); }},
-                                 this);
-    report_ = new SensorReport(s_, *ui_, this,
-                               {[this] { return readings_->SaveReadings(); },
-                                [this](QCustomPlot* chart, const QString& path) {
-                                    return graphs_->savePicture(chart, path);
-                                }},
-                               this);
+    backups_ = new BackupRestore(
+        s_, *ui_, *record_, *filter_,
+        {[this](AppState&) { return connectDatabase(false) == Connection::Open; }, [this] { endRun(); }}, this);
+    report_ = new SensorReport(
+        s_, *ui_, this,
+        {[this] { return readings_->SaveReadings(); },
+         [this](QCustomPlot* chart, const QString& path) { return graphs_->savePicture(chart, path); }},
+        this);
     help_ = new HelpLinks(s_, *ui_, this, this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
@@ -154,7 +152,8 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.ConfigurationRS.MoveFirst();
         GetPrefs(s_);
         graphs_->loadDisplaySettings();
-        s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
+        s_.SensorsRS.Open(*s_.DBConnection,
+                          QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
 
         // The selector lists every sensor, highest number first.
         if (s_.SensorsRS.BOF() || s_.SensorsRS.EOF_()) {
@@ -260,9 +259,8 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
                              QStringLiteral("): nothing you change could be stored.");
         if (atStartUp) {
             const Answer open = s_.prompts->MsgBox(
-                text + vbCrLf + vbCrLf +
-                    QStringLiteral("Open it read-only? Graphs, reports and exports still work.") + vbCrLf +
-                    QStringLiteral("No ends the program."),
+                text + vbCrLf + vbCrLf + QStringLiteral("Open it read-only? Graphs, reports and exports still work.") +
+                    vbCrLf + QStringLiteral("No ends the program."),
                 Buttons::YesNo, Icon::Exclamation, title, Answer::Yes);
             if (open != Answer::Yes) {
                 s_.DBConnection.reset();
@@ -455,4 +453,4 @@ bool CompactDB(AppState& s, const QString& folder, const QString& fileName) {
     }
 }
 
-} // namespace rv
+}  // namespace rv

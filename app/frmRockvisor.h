@@ -121,4 +121,4 @@ bool CompactDB(AppState& s, const QString& folder, const QString& fileName);
 // (a missing file is never created).
 bool OpenConnection(AppState& s);
 
-} // namespace rv
+}  // namespace rv

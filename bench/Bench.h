@@ -12,8 +12,8 @@ constexpr int kSensors = 5000;
 constexpr int kReadings = 100000;
 
 struct BenchData {
-    DataFolders folders;   // data folder holding the generated database
-    QString bigSensor;     // the sensor with kReadings readings (the highest number)
+    DataFolders folders;  // data folder holding the generated database
+    QString bigSensor;    // the sensor with kReadings readings (the highest number)
 };
 
 // Prints "<name> <value> <unit> (target <target>)".
@@ -25,4 +25,4 @@ void benchGraphs(const BenchData& data);
 void benchDatasheet(const BenchData& data);
 void benchLoggerImport(const BenchData& data);
 
-} // namespace rv::bench
+}  // namespace rv::bench

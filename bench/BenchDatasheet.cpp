@@ -67,4 +67,4 @@ void benchDatasheet(const BenchData& data) {
     window.Form_Terminate();
 }
 
-} // namespace rv::bench
+}  // namespace rv::bench

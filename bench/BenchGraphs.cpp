@@ -69,4 +69,4 @@ void benchGraphs(const BenchData& data) {
     window.Form_Terminate();
 }
 
-} // namespace rv::bench
+}  // namespace rv::bench

@@ -27,7 +27,7 @@ namespace rv::bench {
 
 namespace {
 
-constexpr int kRuns = 3; // each figure is the best of this many runs
+constexpr int kRuns = 3;  // each figure is the best of this many runs
 
 // A logger file as the logger writes it: sixteen columns a line, CR LF.
 void writeLoggerFile(const QString& path, int lines) {
@@ -46,12 +46,11 @@ void writeLoggerFile(const QString& path, int lines) {
         double ch[10];
         for (int c = 0; c < 10; ++c)
             ch[c] = c < 5 ? 12 + 3.5 * c + (5 - c) * 0.8 * std::log1p(r / 2000.0) : 0.0;
-        const int n = std::snprintf(
-            line, sizeof line,
-            "%04d/%02d/%02d %02d:%02d:%02d,SLUG07,61,001,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,"
-            "%.3f,%.3f,%.3f,%.3f,%.3f,0\r\n",
-            d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), temperature, ch[0],
-            ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8], ch[9]);
+        const int n = std::snprintf(line, sizeof line,
+                                    "%04d/%02d/%02d %02d:%02d:%02d,SLUG07,61,001,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,"
+                                    "%.3f,%.3f,%.3f,%.3f,%.3f,0\r\n",
+                                    d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), temperature, ch[0],
+                                    ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8], ch[9]);
         out.append(line, n);
     }
     if (f.write(out) != out.size())
@@ -60,16 +59,14 @@ void writeLoggerFile(const QString& path, int lines) {
 
 // The time of the sqlite3 shell importing `file` into a fresh table of
 // sixteen text columns, in ms; the rows imported in `rows`.
-double sqliteShellImport(const QString& shell, const QString& folder, const QString& file, int run,
-                         int& rows) {
+double sqliteShellImport(const QString& shell, const QString& folder, const QString& file, int run, int& rows) {
     const QString dbPath = QDir(folder).filePath(QStringLiteral("shell%1.db").arg(run));
     {
         SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         QString columns = QStringLiteral("SlugDate TEXT");
         for (int c = 1; c <= 15; ++c)
             columns += QStringLiteral(", C%1 TEXT").arg(c);
-        db.exec((QStringLiteral("CREATE TABLE datafile (") + columns + QStringLiteral(")"))
-                    .toStdString());
+        db.exec((QStringLiteral("CREATE TABLE datafile (") + columns + QStringLiteral(")")).toStdString());
     }
     QProcess process;
     process.setProgram(shell);
@@ -79,8 +76,7 @@ double sqliteShellImport(const QString& shell, const QString& folder, const QStr
     process.start();
     if (!process.waitForStarted())
         qFatal("sqlite3 cannot be started");
-    process.write(
-        (QStringLiteral(".import --csv '") + file + QStringLiteral("' datafile\n")).toUtf8());
+    process.write((QStringLiteral(".import --csv '") + file + QStringLiteral("' datafile\n")).toUtf8());
     process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         qFatal("sqlite3 .import failed: %s", process.readAllStandardError().constData());
@@ -90,7 +86,7 @@ double sqliteShellImport(const QString& shell, const QString& folder, const QStr
     return ms;
 }
 
-} // namespace
+}  // namespace
 
 void benchLoggerImport(const BenchData& data) {
     QTemporaryDir dir;
@@ -101,8 +97,8 @@ void benchLoggerImport(const BenchData& data) {
     const QString id = QStringLiteral("990161001");
     const QString dbPath = QDir(data.folders.appDataFolder).filePath(kDatabaseFileName);
     SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READWRITE);
-    insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 3"),
-                 QStringLiteral("SS39"), true, QDate(2024, 1, 1));
+    insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 3"), QStringLiteral("SS39"), true,
+                 QDate(2024, 1, 1));
     createReadingTable(db, id);
 
     double best = 1e300;
@@ -112,22 +108,19 @@ void benchLoggerImport(const BenchData& data) {
         t.start();
         const LoggerTable rows = readLoggerFile(file);
         const std::vector<char> marks(static_cast<std::size_t>(rows.rowCount()), 1);
-        const LoggerAppendCount count = appendLoggerRows(
-            db, id, rows, marks, DateLayout::YearMonthDay, LoggerFieldsWritten{true, 6});
+        const LoggerAppendCount count =
+            appendLoggerRows(db, id, rows, marks, DateLayout::YearMonthDay, LoggerFieldsWritten{true, 6});
         best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (count.appended != kReadings)
             qFatal("the logger import appended %d of %d lines", count.appended, kReadings);
     }
     dropReadingTable(db, id);
-    db.exec(
-        (QStringLiteral("DELETE FROM Sensors WHERE InstrumentID = '") + id + QStringLiteral("'"))
-            .toStdString());
+    db.exec((QStringLiteral("DELETE FROM Sensors WHERE InstrumentID = '") + id + QStringLiteral("'")).toStdString());
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     report("logger import, 100,000 lines all marked", best, "ms", "< 1000 ms");
     if (shell.isEmpty()) {
-        std::printf("%-48s (the sqlite3 shell is not installed)\n",
-                    "sqlite3 .import of the same file");
+        std::printf("%-48s (the sqlite3 shell is not installed)\n", "sqlite3 .import of the same file");
         return;
     }
     double shellBest = 1e300;
@@ -141,4 +134,4 @@ void benchLoggerImport(const BenchData& data) {
     report("logger import / sqlite3 .import", best / shellBest, "x", "< 2");
 }
 
-} // namespace rv::bench
+}  // namespace rv::bench

@@ -12,8 +12,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -44,19 +44,21 @@ void benchStartup(const BenchData& data) {
         qFatal("start-up failed");
     window.show();
     QApplication::processEvents();
-    report("start-up to a shown window, 5,000 sensors", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-           "< 1000 ms");
+    report("start-up to a shown window, 5,000 sensors", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 1000 ms");
     window.close();
     window.Form_Terminate();
 }
 
-} // namespace rv::bench
+}  // namespace rv::bench
 
 namespace {
 
 QString sensorId(int i) {
     // Date codes 2301, 2302, … each with sequence numbers 001 to 999.
-    return QStringLiteral("%1%2%3").arg(2301 + i / 999).arg(QStringLiteral("61")).arg(i % 999 + 1, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1%2%3")
+        .arg(2301 + i / 999)
+        .arg(QStringLiteral("61"))
+        .arg(i % 999 + 1, 3, 10, QLatin1Char('0'));
 }
 
 // The benchmark database; returns the id of the sensor with many readings.
@@ -68,9 +70,9 @@ QString buildDatabase(const QString& folder) {
     SQLite::Transaction tx(db);
     for (int i = 0; i < kSensors; ++i) {
         const QString id = sensorId(i);
-        rv::insertSensor(db, id, QStringLiteral("Level %1").arg(1000 + 15 * (i % 12)),
-                         QStringLiteral("Drift %1").arg(i % 40), i % 2 ? QStringLiteral("SS47") : QStringLiteral("SS39"),
-                         i % 3 != 0, QDate(2023, 1, 1).addDays(i % 700));
+        rv::insertSensor(
+            db, id, QStringLiteral("Level %1").arg(1000 + 15 * (i % 12)), QStringLiteral("Drift %1").arg(i % 40),
+            i % 2 ? QStringLiteral("SS47") : QStringLiteral("SS39"), i % 3 != 0, QDate(2023, 1, 1).addDays(i % 700));
         rv::createReadingTable(db, id);
     }
     const QString big = sensorId(kSensors - 1);
@@ -92,7 +94,7 @@ QString buildDatabase(const QString& folder) {
     return big;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

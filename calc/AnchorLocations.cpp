@@ -15,8 +15,8 @@ AnchorResult anchorLocations(const AnchorInput& in) {
         out.head = formatPicture(in.recess, Picture::TwoDecimals);
         for (int i = 0; i < channels; ++i) {
             if (const auto node = parseNumber(in.nodes[static_cast<std::size_t>(i)]))
-                out.anchors[static_cast<std::size_t>(i)] = formatNumber(*node + static_cast<double>(recess),
-                                                                        Picture::TwoDecimals);
+                out.anchors[static_cast<std::size_t>(i)] =
+                    formatNumber(*node + static_cast<double>(recess), Picture::TwoDecimals);
         }
     } else {
         if (const auto length = parseNumber(in.length))
@@ -48,13 +48,14 @@ std::optional<GeometryProblem> geometryProblem(const AnchorInput& in) {
                                QStringLiteral("the length of the VIREVOZA is empty")};
     if (!length)
         return GeometryProblem{QStringLiteral("txtLengthofCable"), lengthCaption,
-                               QStringLiteral("the length \"") + in.length.trimmed() + QStringLiteral("\" is not a number")};
+                               QStringLiteral("the length \"") + in.length.trimmed() +
+                                   QStringLiteral("\" is not a number")};
     if (*length <= 0)
         return GeometryProblem{QStringLiteral("txtLengthofCable"), lengthCaption,
                                QStringLiteral("the length of the VIREVOZA must be more than 0 m")};
 
-    const bool noneEntered = std::all_of(in.nodes.begin(), in.nodes.end(),
-                                         [](const QString& t) { return t.trimmed().isEmpty(); });
+    const bool noneEntered =
+        std::all_of(in.nodes.begin(), in.nodes.end(), [](const QString& t) { return t.trimmed().isEmpty(); });
     if (noneEntered)
         return GeometryProblem{QStringLiteral("txtNode_1"), QStringLiteral("Node 1"),
                                QStringLiteral("the anchor locations Node 1 to Node 5 have not been entered")};
@@ -71,13 +72,15 @@ std::optional<GeometryProblem> geometryProblem(const AnchorInput& in) {
                                    caption + QStringLiteral(" \"") + text + QStringLiteral("\" is not a number")};
         const QString shown = formatNumber(*node, Picture::TwoDecimals) + QStringLiteral(" m");
         if (i == 0 && *node <= 0)
-            return GeometryProblem{box, caption, caption + QStringLiteral(" (") + shown +
-                                                     QStringLiteral(") must lie more than 0 m from the head")};
+            return GeometryProblem{box, caption,
+                                   caption + QStringLiteral(" (") + shown +
+                                       QStringLiteral(") must lie more than 0 m from the head")};
         if (i > 0 && *node <= previous)
             return GeometryProblem{box, caption,
-                                   caption + QStringLiteral(" (") + shown + QStringLiteral(") must lie deeper than Node ") +
-                                       QString::number(i) + QStringLiteral(" (") +
-                                       formatNumber(previous, Picture::TwoDecimals) + QStringLiteral(" m)")};
+                                   caption + QStringLiteral(" (") + shown +
+                                       QStringLiteral(") must lie deeper than Node ") + QString::number(i) +
+                                       QStringLiteral(" (") + formatNumber(previous, Picture::TwoDecimals) +
+                                       QStringLiteral(" m)")};
         if (*node > *length + 1e-9)
             return GeometryProblem{box, caption,
                                    caption + QStringLiteral(" (") + shown +
@@ -90,4 +93,4 @@ std::optional<GeometryProblem> geometryProblem(const AnchorInput& in) {
 
 bool unusualModulus(double e) { return e < 150.0 || e > 250.0; }
 
-} // namespace rv
+}  // namespace rv

@@ -54,4 +54,4 @@ std::optional<GeometryProblem> geometryProblem(const AnchorInput& in);
 // E outside 150–250 GPa is unusual for bolt steel and asks for confirmation.
 bool unusualModulus(double e);
 
-} // namespace rv
+}  // namespace rv

@@ -29,4 +29,4 @@ void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui) {
     s.M = r.M;
 }
 
-} // namespace rv
+}  // namespace rv

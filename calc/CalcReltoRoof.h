@@ -1,7 +1,6 @@
 #pragma once
 // The head and anchor locations of the sensor on screen.
 
-
 namespace Ui {
 class frmRockvisor;
 }
@@ -21,4 +20,4 @@ AnchorInput anchorInputOnScreen(const AppState& s, Ui::frmRockvisor& ui);
 // midpoints for the load calculations.
 void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui);
 
-} // namespace rv
+}  // namespace rv

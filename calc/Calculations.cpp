@@ -70,8 +70,9 @@ std::array<double, 6> SetHeadlocs(const std::array<double, 6>& zero) {
     std::array<double, 6> disp{};
     disp[5] = 0.0;
     for (int i = 4; i >= 1; --i)
-        disp[static_cast<std::size_t>(i)] = (zero[static_cast<std::size_t>(i) + 1] - zero[static_cast<std::size_t>(i)]) +
-                                            disp[static_cast<std::size_t>(i) + 1];
+        disp[static_cast<std::size_t>(i)] =
+            (zero[static_cast<std::size_t>(i) + 1] - zero[static_cast<std::size_t>(i)]) +
+            disp[static_cast<std::size_t>(i) + 1];
     return disp;
 }
 
@@ -113,4 +114,4 @@ std::optional<int> boltArea(const QString& size) {
     return std::nullopt;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -73,4 +73,4 @@ std::array<double, 6> SetLoads(const std::array<double, 6>& strain, float E, int
 // The steel area of a bolt size: "SS39" → 238, "SS47" → 357, nothing otherwise.
 std::optional<int> boltArea(const QString& size);
 
-} // namespace rv
+}  // namespace rv

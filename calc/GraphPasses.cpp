@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace rv {
@@ -108,9 +108,10 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         if (!std::is_sorted(order.begin(), order.end(), earlier))
             std::stable_sort(order.begin(), order.end(), earlier);
         if (rows.empty()) {
-            LogError(s, RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
-                                                                     "record has been deleted. Requested operation "
-                                                                     "requires a current record.")),
+            LogError(s,
+                     RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
+                                                                  "record has been deleted. Requested operation "
+                                                                  "requires a current record.")),
                      QStringLiteral(" Module1_GetOffsets"));
             throw RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has "
                                                                "been deleted. Requested operation requires a current "
@@ -168,11 +169,13 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 const Row& r = rows[index];
                 ZeroRow z = SetZeros(r.channels, r.temperature, offsets);
                 if (z.referenceMissing && !referenceMissingLogged) {
-                    LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")), QStringLiteral(" G_SetZeros"));
+                    LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")),
+                             QStringLiteral(" G_SetZeros"));
                     referenceMissingLogged = true;
                 }
                 if (z.notANumber) {
-                    LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")), QStringLiteral(" G_SetZeros"));
+                    LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")),
+                             QStringLiteral(" G_SetZeros"));
                     const auto kept = keptValues(r);
                     for (std::size_t n = 0; n < 10; ++n)
                         if (!z.zero[n])
@@ -219,7 +222,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
     }
 }
 
-} // namespace
+}  // namespace
 
 int OpenGraphData(AppState& s, GraphForm form) {
     QString id;
@@ -257,4 +260,4 @@ void GetSpatialLoadData(AppState& s, const PassInput& in) {
     runPass(s, GraphForm::Spatial, in, true, QStringLiteral(" G_GetSpatialLoadData"));
 }
 
-} // namespace rv
+}  // namespace rv

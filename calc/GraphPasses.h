@@ -30,4 +30,4 @@ void GetSpatialData(AppState& s, const PassInput& in);
 void GetTemporalLoadData(AppState& s, const PassInput& in);
 void GetSpatialLoadData(AppState& s, const PassInput& in);
 
-} // namespace rv
+}  // namespace rv

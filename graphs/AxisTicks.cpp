@@ -16,7 +16,7 @@ double secondsOf(const QDate& date) {
     return static_cast<double>(QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
 }
 
-} // namespace
+}  // namespace
 
 std::vector<double> dateTicks(double first, double last, int maxLabels) {
     std::vector<double> ticks;
@@ -107,4 +107,4 @@ double ScaleTicker::getTickStep(const QCPRange& range) {
     return readableStep(range.lower, range.upper);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -54,4 +54,4 @@ private:
     bool zoomed_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -22,15 +22,15 @@ QFont chartFont(int pixels) {
 // in a darker shade of the same hue.
 const QColor kDarkYellow(200, 170, 0);
 
-const std::array<QColor, 11> kTimeColours = {QColor(0, 0, 0),       QColor(0, 0, 255),     QColor(255, 0, 0),
-                                             QColor(0, 128, 0),     QColor(128, 0, 255),   QColor(255, 0, 255),
-                                             QColor(255, 128, 0),   QColor(128, 128, 255), kDarkYellow,
-                                             QColor(128, 64, 0),    QColor(128, 255, 128)};
+const std::array<QColor, 11> kTimeColours = {QColor(0, 0, 0),     QColor(0, 0, 255),     QColor(255, 0, 0),
+                                             QColor(0, 128, 0),   QColor(128, 0, 255),   QColor(255, 0, 255),
+                                             QColor(255, 128, 0), QColor(128, 128, 255), kDarkYellow,
+                                             QColor(128, 64, 0),  QColor(128, 255, 128)};
 const std::array<QColor, 16> kLengthColours = {
-    QColor(0, 0, 0),       QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
-    QColor(128, 0, 255),   QColor(255, 0, 255), QColor(255, 128, 0),   QColor(128, 128, 255),
-    kDarkYellow,           QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
-    QColor(128, 0, 64),    QColor(128, 128, 0), QColor(64, 0, 128),    QColor(0, 128, 128)};
+    QColor(0, 0, 0),     QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
+    QColor(128, 0, 255), QColor(255, 0, 255), QColor(255, 128, 0),   QColor(128, 128, 255),
+    kDarkYellow,         QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
+    QColor(128, 0, 64),  QColor(128, 128, 0), QColor(64, 0, 128),    QColor(0, 128, 128)};
 
 // A legend entry with a check box: unticked, its series is hidden. On a
 // picture of the chart the entry is printed without its box, and the entry
@@ -77,7 +77,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitle)
     : QObject(chart), chart_(chart), kind_(kind) {
@@ -174,7 +174,7 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     const int count = kind == ChartKind::Time ? 11 : 16;
     for (int i = 0; i < count; ++i) {
         const QColor colour = kind == ChartKind::Time ? kTimeColours[static_cast<std::size_t>(i)]
-                                                       : kLengthColours[static_cast<std::size_t>(i)];
+                                                      : kLengthColours[static_cast<std::size_t>(i)];
         const QPen pen(colour, 2);
         const QCPScatterStyle marker(QCPScatterStyle::ssDiamond, colour, colour,
                                      (kind == ChartKind::Time && i == 0) ? 4 : 7);
@@ -416,13 +416,12 @@ void ChartView::onSeriesClick(QCPAbstractPlottable* series, int dataIndex) {
         return;
     const double key = points->dataMainKey(dataIndex);
     const double value = points->dataMainValue(dataIndex);
-    const QString where =
-        kind_ == ChartKind::Time
-            ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(key), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
-            : QString::number(key, 'f', 2) + QStringLiteral(" m");
+    const QString where = kind_ == ChartKind::Time ? QDateTime::fromSecsSinceEpoch(static_cast<qint64>(key), Qt::UTC)
+                                                         .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+                                                   : QString::number(key, 'f', 2) + QStringLiteral(" m");
     annotation_->setText(series->name() + QStringLiteral(" — ") + where + QStringLiteral(": ") +
                          QString::number(value, 'f', 3));
     chart_->replot();
 }
 
-} // namespace rv
+}  // namespace rv

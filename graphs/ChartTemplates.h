@@ -60,7 +60,7 @@ public:
     // boxes, no clicked value); false when the file cannot be written.
     bool savePicture(const QString& path);
     QPixmap picture();
-    static constexpr int kPictureWidth = 760;   // layout size of a picture, before its resolution
+    static constexpr int kPictureWidth = 760;  // layout size of a picture, before its resolution
     static constexpr int kPictureHeight = 475;
 
     // The whole graph as drawn: what a right-to-left drag returns to.
@@ -112,4 +112,4 @@ private:
     double homeX0_ = 0, homeX1_ = 1, homeY0_ = 0, homeY1_ = 1;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -1,7 +1,6 @@
 #include "graphs/Graphs.h"
 
 #include "app/AppState.h"
-#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "calc/GraphPasses.h"
 #include "graphs/AxisTicks.h"
@@ -9,6 +8,7 @@
 #include "graphs/ScaleRules.h"
 #include "platform/Errors.h"
 #include "platform/SqlStatement.h"
+#include "platform/UserFiles.h"
 #include "readings/ReadingRules.h"
 #include "store/DisplaySettings.h"
 #include "store/NumberFormat.h"
@@ -70,13 +70,13 @@ PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 QString graphTips() {
     return QStringLiteral("1) To scroll graph hold down the left mouse button over an axis and drag to desired range") +
            vbCrLf +
-           QStringLiteral("2) Explanation of zooming (diagonal left to right zooms in, right to left zooms out)") + vbCrLf +
-           QStringLiteral("3) Click on a series in the graph to see raw data in lower annotation") + vbCrLf +
+           QStringLiteral("2) Explanation of zooming (diagonal left to right zooms in, right to left zooms out)") +
+           vbCrLf + QStringLiteral("3) Click on a series in the graph to see raw data in lower annotation") + vbCrLf +
            QStringLiteral("4) Uncheck a series in the legend to hide, check series to show");
 }
 
@@ -117,8 +117,8 @@ void Graphs::drawTime(ChartView* view, bool loads) {
     // Every step is attempted on its own.
     attempt([&] {
         for (int i = 1; i <= N; ++i)
-            s_.NodeLabels[static_cast<std::size_t>(i)] = anchors[static_cast<std::size_t>(i - 1)]->text() +
-                                                         QStringLiteral(" m");
+            s_.NodeLabels[static_cast<std::size_t>(i)] =
+                anchors[static_cast<std::size_t>(i - 1)]->text() + QStringLiteral(" m");
     });
     attempt([&] {
         view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
@@ -189,9 +189,7 @@ void Graphs::drawTime(ChartView* view, bool loads) {
     view->thinMarkers();
     // The temperature on an axis of its own, when chosen (Disp v Time only):
     // the displacements then have the left axis and its scale to themselves.
-    attempt([&] {
-        view->setOwnAxis(0, !loads && ui_.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)"));
-    });
+    attempt([&] { view->setOwnAxis(0, !loads && ui_.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)")); });
 
     attempt([&] {
         double lo = 0, hi = 0;
@@ -216,8 +214,8 @@ void Graphs::drawTime(ChartView* view, bool loads) {
         const double pad = std::max((last - first) * 0.02, 600.0);
         // From two days on the axis begins at the first day's midnight, so
         // that the first date has its label too.
-        const double lower = span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay)
-                                       : first - pad;
+        const double lower =
+            span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay) : first - pad;
         chart->xAxis->setRange(lower, last + pad);
     });
     view->rememberHome();
@@ -349,4 +347,4 @@ void Graphs::cmdTHelp_Click() {
     s_.prompts->MsgBox(graphTips(), Buttons::OK, Icon::None, QStringLiteral("Graphing Tips and Hints"));
 }
 
-} // namespace rv
+}  // namespace rv

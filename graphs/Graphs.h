@@ -59,4 +59,4 @@ private:
     ChartView* lvl_ = nullptr;
 };
 
-} // namespace rv
+}  // namespace rv

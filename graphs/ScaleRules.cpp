@@ -77,7 +77,7 @@ AxisScale fixedScale(const QString& t) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 AxisScale timeScale(const QString& scaleText, double lo, double hi) {
     return labelledBelow(timeRule(scaleText, lo, hi), lo);
@@ -121,9 +121,9 @@ AxisScale lengthRule(const QString& scaleText, double lo, double hi) {
         double increment;
         double maximum;
     };
-    static const std::vector<Band> bands = {{10, 1, 15},   {15, 2, 20},   {20, 2, 30},   {30, 5, 40},
-                                            {40, 5, 50},   {50, 5, 60},   {60, 10, 70},  {70, 10, 80},
-                                            {80, 10, 90},  {90, 10, 100}, {100, 10, 120}, {120, 10, 130}};
+    static const std::vector<Band> bands = {{10, 1, 15},  {15, 2, 20},   {20, 2, 30},    {30, 5, 40},
+                                            {40, 5, 50},  {50, 5, 60},   {60, 10, 70},   {70, 10, 80},
+                                            {80, 10, 90}, {90, 10, 100}, {100, 10, 120}, {120, 10, 130}};
     for (std::size_t i = 0; i < bands.size(); ++i) {
         const bool last = i + 1 == bands.size();
         const double upper = last ? 125 : bands[i + 1].from;
@@ -138,4 +138,4 @@ AxisScale lengthRule(const QString& scaleText, double lo, double hi) {
     return s;
 }
 
-} // namespace rv
+}  // namespace rv

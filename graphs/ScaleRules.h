@@ -31,4 +31,4 @@ AxisScale lengthRule(const QString& scaleText, double lo, double hi);
 AxisScale timeScale(const QString& scaleText, double lo, double hi);
 AxisScale lengthScale(const QString& scaleText, double lo, double hi);
 
-} // namespace rv
+}  // namespace rv

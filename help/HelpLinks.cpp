@@ -30,13 +30,11 @@ void HelpLinks::imgHelp_Click() {
     openWrittenFile(*s_.shell, *s_.prompts, manual);
 }
 
-void HelpLinks::imgInternet_Click() {
-    openAddress(*s_.shell, *s_.prompts, kWebSiteAddress);
-}
+void HelpLinks::imgInternet_Click() { openAddress(*s_.shell, *s_.prompts, kWebSiteAddress); }
 
 void HelpLinks::imgAbout_Click() {
     frmSplash about(owner_);
     about.exec();
 }
 
-} // namespace rv
+}  // namespace rv

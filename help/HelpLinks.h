@@ -37,4 +37,4 @@ private:
     QWidget* owner_;
 };
 
-} // namespace rv
+}  // namespace rv

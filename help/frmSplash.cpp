@@ -5,7 +5,10 @@
 namespace rv {
 
 QString versionText() {
-    return QStringLiteral("Version %1.%2.%3").arg(ROCKVISOR_VERSION_MAJOR).arg(ROCKVISOR_VERSION_MINOR).arg(ROCKVISOR_VERSION_PATCH);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(ROCKVISOR_VERSION_MAJOR)
+        .arg(ROCKVISOR_VERSION_MINOR)
+        .arg(ROCKVISOR_VERSION_PATCH);
 }
 
 frmSplash::frmSplash(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::frmSplash>()) {
@@ -18,4 +21,4 @@ frmSplash::~frmSplash() = default;
 
 void frmSplash::Form_Load() { ui_->lblVersion->setText(versionText()); }
 
-} // namespace rv
+}  // namespace rv

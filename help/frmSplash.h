@@ -27,4 +27,4 @@ private:
     std::unique_ptr<Ui::frmSplash> ui_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -18,16 +18,15 @@
 namespace rv {
 
 LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, const LoggerTable& rows,
-                                   const std::vector<char>& marks, DateLayout layout,
-                                   const LoggerFieldsWritten& fields,
+                                   const std::vector<char>& marks, DateLayout layout, const LoggerFieldsWritten& fields,
                                    const std::function<void(const QString& key)>& duplicate,
                                    const std::function<void(int row)>& progress) {
     const int channels = std::clamp(fields.channels, 0, 10);
     // File columns (0-based) of the values, in the order of the statement's parameters.
     std::vector<int> sourceColumn;
     std::vector<int> decimals;
-    QStringList names = {QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"),
-                         QStringLiteral("ReadingTime"), QStringLiteral("FullDate")};
+    QStringList names = {QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
+                         QStringLiteral("FullDate")};
     if (fields.temperature) {
         names << QStringLiteral("ChannelT");
         sourceColumn.push_back(4);
@@ -45,8 +44,8 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
         marksText += QStringLiteral("?, ");
     const QString sql = QStringLiteral("INSERT INTO ") + quotedTable(id) + QStringLiteral(" (") +
                         names.join(QStringLiteral(", ")) +
-                        QStringLiteral(", IsDirty, PlotSpatial, Plottemporal) VALUES (") +
-                        marksText + QStringLiteral("1, 0, 1) ON CONFLICT (DateTimeKey) DO NOTHING");
+                        QStringLiteral(", IsDirty, PlotSpatial, Plottemporal) VALUES (") + marksText +
+                        QStringLiteral("1, 0, 1) ON CONFLICT (DateTimeKey) DO NOTHING");
 
     LoggerAppendCount count;
     SQLite::Transaction tx(db);
@@ -108,21 +107,17 @@ void archiveLoggerFile(const QString& folder, const QString& id, const QDate& to
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".txt");
     const QString backup = folder + QStringLiteral("/backup");
     if (!FolderExists(backup) && !QDir().mkpath(backup))
-        throw RvError(err::PathNotFound,
-                      QStringLiteral("The folder %1 cannot be made").arg(backup));
+        throw RvError(err::PathNotFound, QStringLiteral("The folder %1 cannot be made").arg(backup));
     if (!FileExists(file))
         return;
     const QString copy = backup + QLatin1Char('/') + name + QLatin1Char('_') +
                          today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt");
     if (QFileInfo::exists(copy) && !QFile::remove(copy))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("The earlier copy %1 cannot be replaced").arg(copy));
+        throw RvError(err::PermissionDenied, QStringLiteral("The earlier copy %1 cannot be replaced").arg(copy));
     if (!QFile::copy(file, copy))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("%1 cannot be copied to %2").arg(file, copy));
+        throw RvError(err::PermissionDenied, QStringLiteral("%1 cannot be copied to %2").arg(file, copy));
     if (!QFile::remove(file))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("%1 was copied but cannot be removed").arg(file));
+        throw RvError(err::PermissionDenied, QStringLiteral("%1 was copied but cannot be removed").arg(file));
 }
 
-} // namespace rv
+}  // namespace rv

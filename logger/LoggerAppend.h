@@ -28,8 +28,8 @@ struct LoggerFieldsWritten {
 
 struct LoggerAppendCount {
     int appended = 0;
-    int duplicates = 0; // a reading with that key was already there
-    int unreadable = 0; // the date and time could not be read: not appended
+    int duplicates = 0;  // a reading with that key was already there
+    int unreadable = 0;  // the date and time could not be read: not appended
 };
 
 // Appends the marked rows (marks[r] != 0) of `rows` to the reading table of
@@ -46,8 +46,7 @@ struct LoggerAppendCount {
 // date cannot be read is not appended. `progress` is told the row reached
 // every few hundred rows.
 LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, const LoggerTable& rows,
-                                   const std::vector<char>& marks, DateLayout layout,
-                                   const LoggerFieldsWritten& fields,
+                                   const std::vector<char>& marks, DateLayout layout, const LoggerFieldsWritten& fields,
                                    const std::function<void(const QString& key)>& duplicate = {},
                                    const std::function<void(int row)>& progress = {});
 
@@ -59,4 +58,4 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
 // then left where it was).
 void archiveLoggerFile(const QString& folder, const QString& id, const QDate& today);
 
-} // namespace rv
+}  // namespace rv

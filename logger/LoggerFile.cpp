@@ -46,9 +46,7 @@ QString LoggerTable::text(int row, int column) const {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool isUtf8(QByteArrayView bytes) {
@@ -121,7 +119,7 @@ QByteArrayView asUtf8(QByteArrayView bytes, QByteArray& owned) {
         return true;
     };
     if (starts({0xFF, 0xFE}) || starts({0xFE, 0xFF})) {
-        QStringDecoder utf16(QStringConverter::Utf16); // reads and drops the byte-order mark
+        QStringDecoder utf16(QStringConverter::Utf16);  // reads and drops the byte-order mark
         const QString text = utf16(bytes);
         owned = text.toUtf8();
         return owned;
@@ -134,7 +132,7 @@ QByteArrayView asUtf8(QByteArrayView bytes, QByteArray& owned) {
     return owned;
 }
 
-} // namespace
+}  // namespace
 
 LoggerTable readLoggerText(QByteArrayView raw) {
     QByteArray owned;
@@ -148,7 +146,7 @@ LoggerTable readLoggerText(QByteArrayView raw) {
         lines += data[i] == '\n' ? 1 : 0;
     table.reserve(lines, n);
 
-    std::string quoted; // a quoted field's text, its doubled quotes undone
+    std::string quoted;  // a quoted field's text, its doubled quotes undone
     std::size_t i = 0;
     while (i < n) {
         // One line: [i, end).
@@ -160,7 +158,7 @@ LoggerTable readLoggerText(QByteArrayView raw) {
             ++next;
         if (next < n && data[next] == '\n' && (next == end || data[end] == '\r'))
             ++next;
-        if (next == end) // the last line, without a line end
+        if (next == end)  // the last line, without a line end
             next = n;
 
         bool blank = true;
@@ -211,7 +209,7 @@ LoggerTable readLoggerText(QByteArrayView raw) {
                 ++column;
                 if (p >= end)
                     break;
-                ++p; // the comma
+                ++p;  // the comma
             }
             table.endRow();
         }
@@ -223,18 +221,15 @@ LoggerTable readLoggerText(QByteArrayView raw) {
 LoggerTable readLoggerFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw RvError(
-            err::PermissionDenied,
-            QStringLiteral("The logger file %1 cannot be read: %2").arg(path, file.errorString()));
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("The logger file %1 cannot be read: %2").arg(path, file.errorString()));
     if (file.size() > kLoggerFileLimit)
-        throw RvError(
-            err::PermissionDenied,
-            QStringLiteral("The logger file %1 is too large to be a logger file").arg(path));
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("The logger file %1 is too large to be a logger file").arg(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw RvError(
-            err::PermissionDenied,
-            QStringLiteral("The logger file %1 cannot be read: %2").arg(path, file.errorString()));
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("The logger file %1 cannot be read: %2").arg(path, file.errorString()));
     return readLoggerText(bytes);
 }
 
@@ -248,4 +243,4 @@ void OpenSlugData(AppState& s, const QString& path) {
     s.SlugData = std::make_shared<const LoggerTable>(readLoggerFile(path));
 }
 
-} // namespace rv
+}  // namespace rv

@@ -34,24 +34,22 @@ public:
     // The field as UTF-8; empty for a null field.
     std::string_view utf8(int row, int column) const {
         const Span& s = span(row, column);
-        return s.length < 0 ? std::string_view()
-                            : std::string_view(pool_.data() + s.offset, s.length);
+        return s.length < 0 ? std::string_view() : std::string_view(pool_.data() + s.offset, s.length);
     }
 
     // Building a table: fields of the row being added, then endRow().
     void addField(std::string_view text);
     void addNull();
-    void endRow(); // the fields not given are null
+    void endRow();  // the fields not given are null
     void reserve(std::size_t rows, std::size_t textBytes);
 
 private:
     struct Span {
         std::uint32_t offset = 0;
-        std::int32_t length = -1; // -1: null
+        std::int32_t length = -1;  // -1: null
     };
     const Span& span(int row, int column) const {
-        return spans_[static_cast<std::size_t>(row) * kLoggerColumns +
-                      static_cast<std::size_t>(column)];
+        return spans_[static_cast<std::size_t>(row) * kLoggerColumns + static_cast<std::size_t>(column)];
     }
     std::string pool_;
     std::vector<Span> spans_;
@@ -78,4 +76,4 @@ LoggerTable readLoggerFile(const QString& path);
 // cannot be read throws (the rows are then none).
 void OpenSlugData(AppState& s, const QString& path);
 
-} // namespace rv
+}  // namespace rv

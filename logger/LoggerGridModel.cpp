@@ -10,8 +10,7 @@
 namespace rv {
 
 LoggerGridModel::LoggerGridModel(QObject* parent)
-    : QAbstractTableModel(parent), on_(QStringLiteral(":/icons/x_on.svg")),
-      off_(QStringLiteral(":/icons/x_off.svg")) {}
+    : QAbstractTableModel(parent), on_(QStringLiteral(":/icons/x_on.svg")), off_(QStringLiteral(":/icons/x_off.svg")) {}
 
 QString LoggerGridModel::heading(int column) {
     static const std::array<const char*, kLoggerColumns> headings = {"Reading Date & Time",
@@ -54,9 +53,7 @@ void LoggerGridModel::setMarks(std::vector<char> marks) {
         emit dataChanged(index(0, kMarkColumn), index(rowCount() - 1, kMarkColumn));
 }
 
-void LoggerGridModel::clear() {
-    setRows(nullptr, {});
-}
+void LoggerGridModel::clear() { setRows(nullptr, {}); }
 
 void LoggerGridModel::setMarked(int row, bool on) {
     if (row < 0 || row >= rowCount())
@@ -68,8 +65,7 @@ void LoggerGridModel::setMarked(int row, bool on) {
 }
 
 int LoggerGridModel::markedCount() const {
-    return static_cast<int>(
-        std::count_if(marks_.begin(), marks_.end(), [](char m) { return m != 0; }));
+    return static_cast<int>(std::count_if(marks_.begin(), marks_.end(), [](char m) { return m != 0; }));
 }
 
 int LoggerGridModel::rowCount(const QModelIndex& parent) const {
@@ -118,5 +114,4 @@ Qt::ItemFlags LoggerGridModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-
-} // namespace rv
+}  // namespace rv

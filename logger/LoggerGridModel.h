@@ -54,4 +54,4 @@ private:
 
 // Paints the append mark centred in its cell.
 
-} // namespace rv
+}  // namespace rv

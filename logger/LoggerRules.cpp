@@ -12,12 +12,8 @@ namespace rv {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view t) {
     while (!t.empty() && isBlank(t.front()))
@@ -63,7 +59,7 @@ void appendDigits(std::string& out, int value, int width) {
         out.push_back(buf[--n]);
 }
 
-} // namespace
+}  // namespace
 
 std::optional<LoggerStamp> loggerStamp(std::string_view t, DateLayout layout) {
     t = trimmed(t);
@@ -71,8 +67,8 @@ std::optional<LoggerStamp> loggerStamp(std::string_view t, DateLayout layout) {
     std::size_t p = 0;
     int first = 0, second = 0, third = 0;
     const bool yearFirst = layout == DateLayout::YearMonthDay;
-    if (!readNumber(t, p, yearFirst ? 4 : 1, yearFirst ? 4 : 2, first) ||
-        !readDateSeparator(t, p) || !readNumber(t, p, 1, 2, second) || !readDateSeparator(t, p) ||
+    if (!readNumber(t, p, yearFirst ? 4 : 1, yearFirst ? 4 : 2, first) || !readDateSeparator(t, p) ||
+        !readNumber(t, p, 1, 2, second) || !readDateSeparator(t, p) ||
         !readNumber(t, p, yearFirst ? 1 : 4, yearFirst ? 2 : 4, third))
         return std::nullopt;
 
@@ -101,8 +97,7 @@ std::optional<LoggerStamp> loggerStamp(std::string_view t, DateLayout layout) {
         ++p;
         while (p < t.size() && isBlank(t[p]))
             ++p;
-        if (!readNumber(t, p, 1, 2, s.hour) || p >= t.size() || t[p++] != ':' ||
-            !readNumber(t, p, 2, 2, s.minute))
+        if (!readNumber(t, p, 1, 2, s.hour) || p >= t.size() || t[p++] != ':' || !readNumber(t, p, 2, 2, s.minute))
             return std::nullopt;
         if (p < t.size() && t[p] == ':') {
             ++p;
@@ -112,16 +107,14 @@ std::optional<LoggerStamp> loggerStamp(std::string_view t, DateLayout layout) {
         if (p != t.size())
             return std::nullopt;
     }
-    if (!QDate::isValid(s.year, s.month, s.day) || s.year < 1000 ||
-        !QTime::isValid(s.hour, s.minute, s.second))
+    if (!QDate::isValid(s.year, s.month, s.day) || s.year < 1000 || !QTime::isValid(s.hour, s.minute, s.second))
         return std::nullopt;
     return s;
 }
 
 std::optional<LoggerStamp> loggerStamp(const QString& text, DateLayout layout) {
     const QByteArray utf8 = text.toUtf8();
-    return loggerStamp(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                       layout);
+    return loggerStamp(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), layout);
 }
 
 namespace {
@@ -132,7 +125,7 @@ void appendDate(const LoggerStamp& t, char separator, std::string& out) {
     out.push_back(separator);
     appendDigits(out, t.day, 2);
 }
-} // namespace
+}  // namespace
 
 void appendDateText(const LoggerStamp& t, std::string& out) { appendDate(t, '/', out); }
 
@@ -269,7 +262,7 @@ void appendLoggerNumber(std::string_view t, int decimals, std::string& out) {
         fracEnd = p;
     }
     if (intEnd == intStart && fracEnd == fracStart)
-        return; // no number
+        return;  // no number
 
     bool exponent = false;
     if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
@@ -295,21 +288,18 @@ void appendLoggerNumber(std::string_view t, int decimals, std::string& out) {
 
     if (exponent || significant > 15) {
         // Beyond what a double keeps exactly: through the number itself.
-        const QString text =
-            QString::fromUtf8(t.data() + start, static_cast<qsizetype>(t.size() - start));
+        const QString text = QString::fromUtf8(t.data() + start, static_cast<qsizetype>(t.size() - start));
         out += fixedText(leadingNumber(text), decimals).toStdString();
         return;
     }
 
     // Up to 15 significant digits the decimal text is the number exactly as
     // formatNumber sees it, so it is rounded on the text: half away from zero.
-    std::string digits; // integer digits then `decimals` fraction digits
+    std::string digits;  // integer digits then `decimals` fraction digits
     digits.append(t.data() + firstSignificant, intEnd - firstSignificant);
     const std::size_t fracLen = fracEnd - fracStart;
     for (int k = 0; k < decimals; ++k)
-        digits.push_back(static_cast<std::size_t>(k) < fracLen
-                             ? t[fracStart + static_cast<std::size_t>(k)]
-                             : '0');
+        digits.push_back(static_cast<std::size_t>(k) < fracLen ? t[fracStart + static_cast<std::size_t>(k)] : '0');
     const auto cut = static_cast<std::size_t>(decimals);
     const bool up = cut < fracLen && t[fracStart + cut] >= '5';
     if (up) {
@@ -341,8 +331,7 @@ void appendLoggerNumber(std::string_view t, int decimals, std::string& out) {
 QString loggerNumberText(const QString& field, int decimals) {
     const QByteArray utf8 = field.toUtf8();
     std::string out;
-    appendLoggerNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                       decimals, out);
+    appendLoggerNumber(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), decimals, out);
     return QString::fromStdString(out);
 }
 
@@ -357,4 +346,4 @@ bool loggerFileNameMatches(const QString& path, const QString& instrumentId) {
     return QFileInfo(path).fileName() == instrumentId + QStringLiteral(".txt");
 }
 
-} // namespace rv
+}  // namespace rv

@@ -19,9 +19,9 @@ class LoggerTable;
 // The layout of the date in a logger file's first column; the time follows
 // the date after a blank as hh:mm:ss.
 enum class DateLayout {
-    YearMonthDay, // "YYYY/MM/DD"
-    DayMonthYear, // "DD/MM/YYYY"
-    MonthDayYear, // "MM/DD/YYYY"
+    YearMonthDay,  // "YYYY/MM/DD"
+    DayMonthYear,  // "DD/MM/YYYY"
+    MonthDayYear,  // "MM/DD/YYYY"
 };
 
 // What a logger writes instead of the time when its clock was not set.
@@ -98,4 +98,4 @@ int loggerChannelCount(const QString& sensorType);
 // letter case included.
 bool loggerFileNameMatches(const QString& path, const QString& instrumentId);
 
-} // namespace rv
+}  // namespace rv

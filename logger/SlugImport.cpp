@@ -60,10 +60,8 @@ void SlugImport::imgAddSlugData_Click() {
         if (!loggerFileNameMatches(path, s_.CurrentInstrumentID)) {
             const Answer a = s_.prompts->MsgBox(
                 QStringLiteral("WARNING:") + vbCrLf + QFileInfo(path).fileName() +
-                    QStringLiteral(" is not a match for the current sensor of ") +
-                    s_.CurrentInstrumentID + vbCrLf +
-                    QStringLiteral("Are you sure you want to append this data to the database?") +
-                    vbCrLf + vbCrLf +
+                    QStringLiteral(" is not a match for the current sensor of ") + s_.CurrentInstrumentID + vbCrLf +
+                    QStringLiteral("Are you sure you want to append this data to the database?") + vbCrLf + vbCrLf +
                     QStringLiteral("This may cause undesirable results including corruption and "
                                    "loss of database"),
                 Buttons::YesNo, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"), Answer::No);
@@ -76,16 +74,15 @@ void SlugImport::imgAddSlugData_Click() {
         } catch (const std::exception& e) {
             LogError(s_, e, QStringLiteral(" imgAddSlugData_Click"));
             s_.prompts->MsgBox(QStringLiteral("The file ") + QFileInfo(path).fileName() +
-                                   QStringLiteral(" could not be read; nothing was imported.") +
-                                   vbCrLf + QString::fromUtf8(e.what()),
-                               Buttons::OK, Icon::Exclamation,
-                               QStringLiteral("Quellstone's ROCKVISOR"));
+                                   QStringLiteral(" could not be read; nothing was imported.") + vbCrLf +
+                                   QString::fromUtf8(e.what()),
+                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
             return;
         }
         // An empty choice or a vanished file is told; otherwise the import window opens.
         if (s_.NoSlugData) {
-            s_.prompts->MsgBox(QStringLiteral("There was no data found for this sensor."),
-                               Buttons::OK, Icon::Information);
+            s_.prompts->MsgBox(QStringLiteral("There was no data found for this sensor."), Buttons::OK,
+                               Icon::Information);
             return;
         }
         frmSlugData form(s_, ui_, panel_, cboSlugInt_, ui_.SSTab1->window());
@@ -96,4 +93,4 @@ void SlugImport::imgAddSlugData_Click() {
     }
 }
 
-} // namespace rv
+}  // namespace rv

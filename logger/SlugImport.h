@@ -33,4 +33,4 @@ private:
     QComboBox* cboSlugInt_ = nullptr;
 };
 
-} // namespace rv
+}  // namespace rv

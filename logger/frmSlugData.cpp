@@ -29,10 +29,10 @@ namespace {
 // Up to this many duplicates are reported one message each; more are reported together.
 constexpr int kDuplicateMessages = 10;
 
-} // namespace
+}  // namespace
 
-frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel,
-                         const QComboBox* cboSlugInt, QWidget* parent)
+frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, const QComboBox* cboSlugInt,
+                         QWidget* parent)
     : QDialog(parent), s_(s), main_(main), panel_(panel), cboSlugInt_(cboSlugInt),
       ui_(std::make_unique<Ui::frmSlugData>()) {
     ui_->setupUi(this);
@@ -84,8 +84,7 @@ void frmSlugData::Form_Load() {
     attempt([&] { PopulateSFlexGrid(ui_->MSFlexGrid1, s_.SlugData); });
 }
 
-bool frmSlugData::PopulateSFlexGrid(QTableView* grid,
-                                    const std::shared_ptr<const LoggerTable>& rows) {
+bool frmSlugData::PopulateSFlexGrid(QTableView* grid, const std::shared_ptr<const LoggerTable>& rows) {
     interval_ = cboSlugInt_ ? intervalHours(cboSlugInt_->currentText()) : 24;
     if (!rows || rows->rowCount() == 0) {
         model_->setRows(rows, {});
@@ -141,8 +140,8 @@ void frmSlugData::cmdAppend_Click() {
     // Every step is attempted on its own.
     attempt([&] {
         // What the chosen layout cannot read is said again before anything is appended.
-        QString question = QStringLiteral("All the checked data will be added to sensor:  ") +
-                           s_.CurrentInstrumentID + QStringLiteral(" ?");
+        QString question = QStringLiteral("All the checked data will be added to sensor:  ") + s_.CurrentInstrumentID +
+                           QStringLiteral(" ?");
         if (s_.SlugData) {
             const QString note = dateLayoutNote(*s_.SlugData, dateLayout());
             if (!note.isEmpty())
@@ -167,16 +166,15 @@ void frmSlugData::appendMarked() {
 
     LoggerFieldsWritten fields;
     fields.temperature = s_.profile.CheckTemperature;
-    fields.channels =
-        loggerChannelCount(s_.SensorsRS.Field(QStringLiteral("SensorType")).toString());
+    fields.channels = loggerChannelCount(s_.SensorsRS.Field(QStringLiteral("SensorType")).toString());
     const DateLayout layout = dateLayout();
 
     LoggerAppendCount count;
-    QStringList duplicates; // the first few keys, in file order
+    QStringList duplicates;  // the first few keys, in file order
     try {
-        const auto task = beginProgress(s_.progress, QStringLiteral("Appending the marked readings to sensor ") + id +
-                                                         QStringLiteral(" …"),
-                                        rows->rowCount());
+        const auto task = beginProgress(
+            s_.progress, QStringLiteral("Appending the marked readings to sensor ") + id + QStringLiteral(" …"),
+            rows->rowCount());
         count = appendLoggerRows(
             *s_.DBConnection, id, *rows, model_->marks(), layout, fields,
             [&](const QString& key) {
@@ -195,32 +193,28 @@ void frmSlugData::appendMarked() {
         return;
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" cmdAppend_Click"));
-        s_.prompts->MsgBox(
-            QStringLiteral("The readings could not be appended to sensor ") + id +
-                QStringLiteral("; nothing was appended.") + vbCrLf + QString::fromUtf8(e.what()),
-            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
+        s_.prompts->MsgBox(QStringLiteral("The readings could not be appended to sensor ") + id +
+                               QStringLiteral("; nothing was appended.") + vbCrLf + QString::fromUtf8(e.what()),
+                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
         return;
     }
 
     if (count.duplicates <= kDuplicateMessages) {
         for (const QString& key : duplicates)
-            s_.prompts->MsgBox(
-                key + QStringLiteral(" is a duplicate reading and cannot be appended."),
-                Buttons::OK);
+            s_.prompts->MsgBox(key + QStringLiteral(" is a duplicate reading and cannot be appended."), Buttons::OK);
     } else {
-        QString text =
-            QString::number(count.duplicates) +
-            QStringLiteral(" readings are already in the database and cannot be appended:");
+        QString text = QString::number(count.duplicates) +
+                       QStringLiteral(" readings are already in the database and cannot be appended:");
         for (int k = 0; k < kDuplicateMessages; ++k)
             text += vbCrLf + duplicates.at(k);
-        text += vbCrLf + QStringLiteral("… and ") +
-                QString::number(count.duplicates - kDuplicateMessages) + QStringLiteral(" more.");
+        text += vbCrLf + QStringLiteral("… and ") + QString::number(count.duplicates - kDuplicateMessages) +
+                QStringLiteral(" more.");
         s_.prompts->MsgBox(text, Buttons::OK, Icon::None, QStringLiteral("Duplicate Reading"));
     }
 
-    QString closing = count.appended < 1 ? QStringLiteral(" No data was found to append")
-                                         : QString::number(count.appended) +
-                                               QStringLiteral(" records appended to ") + id;
+    QString closing = count.appended < 1
+                          ? QStringLiteral(" No data was found to append")
+                          : QString::number(count.appended) + QStringLiteral(" records appended to ") + id;
     // Every row whose date the layout cannot read is counted, marked or not,
     // and so is a row without a valid time that the user marked by hand.
     int unreadable = unreadableRows(*rows, layout);
@@ -275,4 +269,4 @@ void frmSlugData::Form_Unload() {
     });
 }
 
-} // namespace rv
+}  // namespace rv

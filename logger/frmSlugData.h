@@ -16,7 +16,7 @@ class QTableView;
 namespace Ui {
 class frmRockvisor;
 class frmSlugData;
-} // namespace Ui
+}  // namespace Ui
 
 namespace rv {
 
@@ -31,8 +31,8 @@ class frmSlugData : public QDialog {
 public:
     // main: the main window's controls; cboSlugInt: the interval list of the
     // readings panel (24 hours without one).
-    frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel,
-                const QComboBox* cboSlugInt, QWidget* parent = nullptr);
+    frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, const QComboBox* cboSlugInt,
+                QWidget* parent = nullptr);
     ~frmSlugData() override;
     Ui::frmSlugData* ui() const { return ui_.get(); }
     LoggerGridModel* model() const { return model_; }
@@ -71,4 +71,4 @@ private:
     bool unloaded_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -38,9 +38,7 @@ const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
 // Asked by the engine every few thousand steps of a copy: tells the progress
 // window and stops the copy (SQLITE_INTERRUPT) once the user has cancelled.
-int copyProgress(void* task) {
-    return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1;
-}
+int copyProgress(void* task) { return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1; }
 
 // The engine's own copy of a database: a consistent snapshot of `from`
 // written to `to` (which must not exist), then forced to the disk. A copy
@@ -58,8 +56,7 @@ void engineCopy(const QString& from, const QString& to, ProgressTask* progress =
     }
     QFile written(to);
     if (!written.open(QIODevice::ReadWrite))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("Permission denied ") + QDir::toNativeSeparators(to));
+        throw RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(to));
 #ifdef Q_OS_WIN
     _commit(written.handle());
 #else
@@ -73,31 +70,27 @@ void replaceWith(const QString& partial, const QString& target) {
     std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), ec);
     if (ec)
-        throw RvError(err::PermissionDenied, QString::fromStdString(ec.message()) +
-                                                 QLatin1Char(' ') +
-                                                 QDir::toNativeSeparators(target));
+        throw RvError(err::PermissionDenied,
+                      QString::fromStdString(ec.message()) + QLatin1Char(' ') + QDir::toNativeSeparators(target));
 }
 
-} // namespace
+}  // namespace
 
 QString backupFileName(const QDate& day) {
-    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral(".mdb");
+    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
 }
 
 std::optional<QString> restoreSourceProblem(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile())
-        throw RvError(err::FileNotFound,
-                      QStringLiteral("File not found ") + QDir::toNativeSeparators(path));
+        throw RvError(err::FileNotFound, QStringLiteral("File not found ") + QDir::toNativeSeparators(path));
     QFile readable(path);
     if (!readable.open(QIODevice::ReadOnly))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("Permission denied ") + QDir::toNativeSeparators(path));
+        throw RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(path));
     readable.close();
 
-    const QString notOurs = QStringLiteral("The file ") + info.fileName() +
-                            QStringLiteral(" is not a Rockvisor database");
+    const QString notOurs =
+        QStringLiteral("The file ") + info.fileName() + QStringLiteral(" is not a Rockvisor database");
     QStringList tables;
     std::optional<QString> columns;
     try {
@@ -133,8 +126,8 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
     auto task = beginProgress(s.progress, QStringLiteral("Backing up ") + fileName + QStringLiteral(" …"), 0);
     try {
         if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder))
-            throw RvError(err::PathNotFound, QStringLiteral("Path not found ") +
-                                                 QDir::toNativeSeparators(backupFolder));
+            throw RvError(err::PathNotFound,
+                          QStringLiteral("Path not found ") + QDir::toNativeSeparators(backupFolder));
         if (QFileInfo::exists(partial) && !QFile::remove(partial))
             throw RvError(err::PermissionDenied,
                           QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
@@ -150,19 +143,16 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
             return false;
         }
         task.reset();
-        s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + fileName,
-                          Buttons::OK);
+        s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + fileName, Buttons::OK);
         LogError(s, e, QStringLiteral(" G_BackupDB"));
         return false;
     }
     task.reset();
-    s.prompts->MsgBox(QStringLiteral("Backup was successful"), Buttons::OK, Icon::Information,
-                      kTitle);
+    s.prompts->MsgBox(QStringLiteral("Backup was successful"), Buttons::OK, Icon::Information, kTitle);
     return true;
 }
 
-bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
-               const QString& backupName) {
+bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, const QString& backupName) {
     const QString source = folder + kBackupFolderName + QLatin1Char('/') + backupName;
     const QString target = folder + fileName;
     const QString partial = target + QStringLiteral(".restoring");
@@ -172,8 +162,7 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
             s.prompts->MsgBox(*problem + vbCrLf +
                                   QStringLiteral("Nothing was restored; the current database was "
                                                  "left as it is."),
-                              Buttons::OK, Icon::Exclamation,
-                              QStringLiteral("Quellstone's ROCKVISOR"));
+                              Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
             return false;
         }
         if (QFileInfo::exists(partial) && !QFile::remove(partial))
@@ -201,8 +190,7 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
         return false;
     }
     task.reset();
-    s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information,
-                      kTitle);
+    s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information, kTitle);
     return true;
 }
 
@@ -216,8 +204,8 @@ void closeDatabase(AppState& s) {
     s.DBConnection.reset();
 }
 
-BackupRestore::BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record,
-                             SensorFilter& filter, Hooks hooks, QObject* parent)
+BackupRestore::BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, Hooks hooks,
+                             QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record), filter_(filter), hooks_(std::move(hooks)) {
     connect(ui_.imgBackup, &QToolButton::clicked, this, &BackupRestore::imgBackup_Click);
     connect(ui_.imgRestore, &QToolButton::clicked, this, &BackupRestore::imgRestore_Click);
@@ -240,16 +228,13 @@ void BackupRestore::imgBackup_Click() {
 void BackupRestore::imgRestore_Click() {
     const QListWidgetItem* item = ui_.lstFiles->currentItem();
     if (!item || !item->isSelected() || ui_.lstFiles->row(item) == 0) {
-        s_.prompts->MsgBox(QStringLiteral("Please choose a file from the list to restore from"),
-                           Buttons::OK);
+        s_.prompts->MsgBox(QStringLiteral("Please choose a file from the list to restore from"), Buttons::OK);
         return;
     }
     const QString name = item->text();
-    if (s_.prompts->MsgBox(
-            QStringLiteral("Restoring Rockvisor from backup ") + name + vbCrLf +
-                QStringLiteral("will permanently overwrite current database. Continue?"),
-            Buttons::YesNo, Icon::Exclamation,
-            QStringLiteral("Quellstone's ROCKVISOR")) != Answer::Yes)
+    if (s_.prompts->MsgBox(QStringLiteral("Restoring Rockvisor from backup ") + name + vbCrLf +
+                               QStringLiteral("will permanently overwrite current database. Continue?"),
+                           Buttons::YesNo, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR")) != Answer::Yes)
         return;
     const bool wasFiltered = s_.SensorsRS.Filtered();
     closeDatabase(s_);
@@ -267,28 +252,24 @@ bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QS
     if (!hooks_.openConnection(s_)) {
         s_.prompts->MsgBox(QStringLiteral("ERROR: could not connect to database") + vbCrLf +
                                QStringLiteral("Program must exit"),
-                           Buttons::OK, Icon::Critical,
-                           QStringLiteral("Database connection error"));
+                           Buttons::OK, Icon::Critical, QStringLiteral("Database connection error"));
         hooks_.endProgram();
         return false;
     }
     try {
-        s_.ConfigurationRS.Open(*s_.DBConnection,
-                                QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
+        s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
         s_.ConfigurationRS.MoveFirst();
         GetPrefs(s_);
         // Ascending: afterwards the lowest sensor number comes first.
-        s_.SensorsRS.Open(*s_.DBConnection,
-                          QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
+        s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
         Recordset& rs = s_.SensorsRS;
         if (rs.BOF() || rs.EOF_()) {
             // The list must not offer sensors of the file that was replaced.
             ui_.cboSensors->clear();
             ui_.cboSensors->setEditText(QString());
-            s_.prompts->MsgBox(
-                QStringLiteral("There are no sensors in the database, ") + vbCrLf +
-                    QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
-                Buttons::OK, Icon::Exclamation, kTitle);
+            s_.prompts->MsgBox(QStringLiteral("There are no sensors in the database, ") + vbCrLf +
+                                   QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
+                               Buttons::OK, Icon::Exclamation, kTitle);
             ui_.txtSCount->setText(QStringLiteral("0"));
             if (afterRestore)
                 record_.fillfields();
@@ -309,4 +290,4 @@ bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QS
     return true;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -39,8 +39,7 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName);
 // tables; anything else is refused and the database is left as it is. The
 // database must be closed. Tells the user the outcome; a failed copy is also
 // logged.
-bool RestoreDB(AppState& s, const QString& folder, const QString& fileName,
-               const QString& backupName);
+bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, const QString& backupName);
 
 // Closes every recordset of the run and then the connection.
 void closeDatabase(AppState& s);
@@ -54,8 +53,8 @@ public:
         std::function<void()> endProgram;
     };
 
-    BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter,
-                  Hooks hooks, QObject* parent = nullptr);
+    BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, Hooks hooks,
+                  QObject* parent = nullptr);
 
     void imgBackup_Click();
     void imgRestore_Click();
@@ -73,4 +72,4 @@ private:
     Hooks hooks_;
 };
 
-} // namespace rv
+}  // namespace rv

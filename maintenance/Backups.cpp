@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QListWidget>
+#include <QRegularExpression>
 
 namespace rv {
 
@@ -15,7 +15,7 @@ namespace {
 // A backup being written: "MPBXbackup_yyyy-mm-dd.mdb.partial".
 const QRegularExpression kPartialBackup(QStringLiteral(R"(^MPBXbackup_\d{4}-\d{2}-\d{2}\.mdb\.partial$)"));
 
-} // namespace
+}  // namespace
 
 QStringList backupFiles(const QString& appDataFolder) {
     const QDir folder(appDataFolder + QLatin1Char('/') + kBackupFolderName);
@@ -35,9 +35,9 @@ QStringList removeLeftovers(const QString& appDataFolder) {
         if (file.isFile() && QFile::remove(file.filePath()))
             removed << name;
     };
-    for (const QString& name : {QStringLiteral("Copy_RockvisorVIREVOZA.mdb"),
-                                QStringLiteral("RockvisorVIREVOZA.mdb.restoring"),
-                                QStringLiteral("SensorReport.docx.partial")})
+    for (const QString& name :
+         {QStringLiteral("Copy_RockvisorVIREVOZA.mdb"), QStringLiteral("RockvisorVIREVOZA.mdb.restoring"),
+          QStringLiteral("SensorReport.docx.partial")})
         remove(data, name);
     // The spreadsheet export's temporary name: "Datasheet-XXXXXX.part".
     static const QRegularExpression workbookPart(QStringLiteral(R"(^Datasheet-[A-Za-z0-9]{6}\.part$)"));
@@ -61,4 +61,4 @@ void ListBackups(const AppState& s, QListWidget* lstFiles) {
     lstFiles->setCurrentRow(0);
 }
 
-} // namespace rv
+}  // namespace rv

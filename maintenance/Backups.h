@@ -25,4 +25,4 @@ QStringList removeLeftovers(const QString& appDataFolder);
 // Refills the list: "List of Backups:" and one line per file, the header selected.
 void ListBackups(const AppState& s, QListWidget* lstFiles);
 
-} // namespace rv
+}  // namespace rv

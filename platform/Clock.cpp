@@ -11,4 +11,4 @@ QDateTime SystemClock::now() const {
     return t;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -29,4 +29,4 @@ private:
     QDateTime at_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -40,4 +40,4 @@ DataFolders resolveDataFolders(const QStringList& args) {
     return f;
 }
 
-} // namespace rv
+}  // namespace rv

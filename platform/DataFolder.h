@@ -24,4 +24,4 @@ DataFolders resolveDataFolders(const QStringList& args);
 // The value of --data-folder in args, or empty.
 QString dataFolderOption(const QStringList& args);
 
-} // namespace rv
+}  // namespace rv

@@ -17,4 +17,4 @@ QString errorText(const std::exception& e) {
            QString::fromUtf8(e.what());
 }
 
-} // namespace rv
+}  // namespace rv

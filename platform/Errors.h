@@ -18,12 +18,11 @@ inline constexpr int FileNotFound = 53;
 inline constexpr int PathNotFound = 76;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int FileAlreadyExists = 58;
-} // namespace err
+}  // namespace err
 
 class RvError : public std::runtime_error {
 public:
-    RvError(int number, const QString& description)
-        : std::runtime_error(description.toStdString()), number_(number) {}
+    RvError(int number, const QString& description) : std::runtime_error(description.toStdString()), number_(number) {}
     int number() const { return number_; }
 
 private:
@@ -45,4 +44,4 @@ int errorNumber(const std::exception& e);
 // "Err #<number>: <description>" — the first half of every log message.
 QString errorText(const std::exception& e);
 
-} // namespace rv
+}  // namespace rv

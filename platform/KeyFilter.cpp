@@ -98,4 +98,4 @@ bool PickerTypingFilter::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-} // namespace rv
+}  // namespace rv

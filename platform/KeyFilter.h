@@ -53,4 +53,4 @@ private:
     bool afterDigit_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

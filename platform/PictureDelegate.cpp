@@ -26,4 +26,4 @@ void CentredPictureDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     }
 }
 
-} // namespace rv
+}  // namespace rv

@@ -11,8 +11,8 @@ namespace {
 class DialogTask final : public ProgressTask {
 public:
     DialogTask(QWidget* owner, const QString& text, long long total)
-        : dialog_(text, QStringLiteral("Cancel"), 0, total > 0 ? static_cast<int>(std::min<long long>(total, 1 << 30)) : 0,
-                  owner),
+        : dialog_(text, QStringLiteral("Cancel"), 0,
+                  total > 0 ? static_cast<int>(std::min<long long>(total, 1 << 30)) : 0, owner),
           scale_(total > (1 << 30) ? static_cast<double>(1 << 30) / static_cast<double>(total) : 1.0) {
         dialog_.setWindowTitle(QStringLiteral("Quellstone's Rockvisor"));
         dialog_.setWindowModality(Qt::WindowModal);
@@ -62,7 +62,7 @@ public:
     bool cancelled() const override { return false; }
 };
 
-} // namespace
+}  // namespace
 
 BusyCursor::BusyCursor() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -91,4 +91,4 @@ std::unique_ptr<ProgressTask> beginProgress(Progress* progress, const QString& t
     return std::make_unique<QuietTask>();
 }
 
-} // namespace rv
+}  // namespace rv

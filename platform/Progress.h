@@ -70,4 +70,4 @@ std::unique_ptr<ProgressTask> beginProgress(Progress* progress, const QString& t
 // Thrown by work that stops because the user cancelled it.
 struct Cancelled {};
 
-} // namespace rv
+}  // namespace rv

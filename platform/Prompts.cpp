@@ -7,9 +7,7 @@
 
 namespace rv {
 
-QString applicationTitle() {
-    return QStringLiteral("Rockvisor VIREVOZA");
-}
+QString applicationTitle() { return QStringLiteral("Rockvisor VIREVOZA"); }
 
 namespace {
 QWidget* dialogParent() {
@@ -17,7 +15,7 @@ QWidget* dialogParent() {
         return modal;
     return QApplication::activeWindow();
 }
-} // namespace
+}  // namespace
 
 Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
                          std::optional<Answer> defaultButton) {
@@ -87,8 +85,7 @@ Answer QtPrompts::MsgBox(const QString& text, Buttons buttons, Icon icon, const 
     }
 }
 
-std::optional<QString> QtPrompts::InputBox(const QString& prompt, const QString& title,
-                                           const QString& defaultText) {
+std::optional<QString> QtPrompts::InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
     bool ok = false;
     QString shown = prompt;
     shown.replace(vbCrLf, QStringLiteral("\n"));
@@ -99,8 +96,7 @@ std::optional<QString> QtPrompts::InputBox(const QString& prompt, const QString&
     return text;
 }
 
-std::optional<QString> QtPrompts::OpenFileName(const QString& caption, const QString& folder,
-                                               const QString& filter) {
+std::optional<QString> QtPrompts::OpenFileName(const QString& caption, const QString& folder, const QString& filter) {
     const QString path = QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
     if (path.isEmpty())
         return std::nullopt;
@@ -161,4 +157,4 @@ std::optional<QString> ScriptedPrompts::OpenFileName(const QString& caption, con
     return next(files_);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -43,10 +43,8 @@ class QtPrompts final : public Prompts {
 public:
     Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
                   std::optional<Answer> defaultButton) override;
-    std::optional<QString> InputBox(const QString& prompt, const QString& title,
-                                    const QString& defaultText) override;
-    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
 };
 
 // Test double: records every prompt and answers from a queue. When the
@@ -78,10 +76,8 @@ public:
 
     Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
                   std::optional<Answer> defaultButton) override;
-    std::optional<QString> InputBox(const QString& prompt, const QString& title,
-                                    const QString& defaultText) override;
-    std::optional<QString> OpenFileName(const QString& caption, const QString& folder,
-                                        const QString& filter) override;
+    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
 
 private:
     std::vector<Call> calls_;
@@ -95,4 +91,4 @@ private:
     std::deque<Scripted> files_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -12,8 +12,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <cmath>
+#include <type_traits>
 
 namespace rv {
 
@@ -36,8 +36,7 @@ QString singleTableOf(const QString& sql) {
     if (!m.hasMatch())
         return {};
     const QString rest = sql.mid(m.capturedEnd()).trimmed();
-    static const QRegularExpression joins(QStringLiteral(R"(^,|\bJOIN\b)"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression joins(QStringLiteral(R"(^,|\bJOIN\b)"), QRegularExpression::CaseInsensitiveOption);
     if (joins.match(rest).hasMatch())
         return {};
     for (int g = 1; g <= 4; ++g)
@@ -73,7 +72,7 @@ bool isNumeric(const QVariant& v) {
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -124,7 +123,7 @@ void bindValue(SqlStatement& st, int index, const QVariant& value) {
     });
 }
 
-} // namespace
+}  // namespace
 
 void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
     bindVariant(value, [&](auto v) {
@@ -203,8 +202,8 @@ void Recordset::load() {
     if (!table_.isEmpty()) {
         const auto m = selectHead.match(text);
         if (m.hasMatch()) {
-            text = QStringLiteral("SELECT _rowid_ AS ") + kRowidAlias + QStringLiteral(", ") +
-                   text.mid(m.capturedEnd());
+            text =
+                QStringLiteral("SELECT _rowid_ AS ") + kRowidAlias + QStringLiteral(", ") + text.mid(m.capturedEnd());
             hasRowid_ = true;
         }
     }
@@ -565,8 +564,8 @@ void Recordset::Update() {
         QStringList names;
         for (const auto& c : columns_)
             names << quoteName(c);
-        SqlStatement sel(*db_, (QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                                table + QStringLiteral(" WHERE _rowid_ = ?"))
+        SqlStatement sel(*db_, (QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?"))
                                    .toStdString());
         sel.bind(1, static_cast<std::int64_t>(rowid));
         if (!sel.step())
@@ -722,4 +721,4 @@ void Recordset::ClearFilter() {
     pos_ = view_.empty() ? -1 : 0;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -23,7 +23,7 @@
 namespace SQLite {
 class Database;
 class Statement;
-} // namespace SQLite
+}  // namespace SQLite
 
 namespace rv {
 
@@ -162,4 +162,4 @@ private:
     std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
 };
 
-} // namespace rv
+}  // namespace rv

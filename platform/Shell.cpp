@@ -13,4 +13,4 @@ bool DesktopShell::open(const QString& pathOrUrl) {
     return QDesktopServices::openUrl(url);
 }
 
-} // namespace rv
+}  // namespace rv

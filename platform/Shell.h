@@ -28,4 +28,4 @@ public:
     bool noProgram = false;  // as on a machine without a program for the file
 };
 
-} // namespace rv
+}  // namespace rv

@@ -19,7 +19,7 @@ bool processRunning(qint64 pid) {
     return true;
 #endif
 }
-} // namespace
+}  // namespace
 
 SingleInstance::SingleInstance(const QString& lockFolder) {
     QString folder = lockFolder;
@@ -50,4 +50,4 @@ bool SingleInstance::acquire() {
     return held_;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -25,4 +25,4 @@ private:
     bool held_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

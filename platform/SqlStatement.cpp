@@ -31,4 +31,4 @@ void SqlStatement::run() {
 
 void SqlStatement::reset() { sqlite3_reset(st_); }
 
-} // namespace rv
+}  // namespace rv

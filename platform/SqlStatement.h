@@ -57,4 +57,4 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
-} // namespace rv
+}  // namespace rv

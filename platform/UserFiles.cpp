@@ -16,7 +16,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
-} // namespace
+}  // namespace
 
 void setUsualPermissions(const QString& path) {
 #ifndef Q_OS_WIN
@@ -33,16 +33,17 @@ void openWrittenFile(Shell& shell, Prompts& prompts, const QString& path) {
     if (shell.open(path))
         return;
     prompts.MsgBox(QStringLiteral("No program could be found to open") + vbCrLf + QDir::toNativeSeparators(path) +
-                       vbCrLf + QStringLiteral("The file is there: open it from that folder with a program of your "
-                                               "choice."),
+                       vbCrLf +
+                       QStringLiteral("The file is there: open it from that folder with a program of your "
+                                      "choice."),
                    Buttons::OK, Icon::Information, kTitle);
 }
 
 void openAddress(Shell& shell, Prompts& prompts, const QString& address) {
     if (shell.open(address))
         return;
-    prompts.MsgBox(QStringLiteral("No web browser could be started to open") + vbCrLf + address,
-                   Buttons::OK, Icon::Information, kTitle);
+    prompts.MsgBox(QStringLiteral("No web browser could be started to open") + vbCrLf + address, Buttons::OK,
+                   Icon::Information, kTitle);
 }
 
-} // namespace rv
+}  // namespace rv

@@ -21,4 +21,4 @@ void openWrittenFile(Shell& shell, Prompts& prompts, const QString& path);
 // Opens a web address in the user's browser, telling the user when none opens.
 void openAddress(Shell& shell, Prompts& prompts, const QString& address);
 
-} // namespace rv
+}  // namespace rv

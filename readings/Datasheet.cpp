@@ -32,4 +32,4 @@ void Datasheet::imgDatasheet_Click() {
     }
 }
 
-} // namespace rv
+}  // namespace rv

@@ -24,4 +24,4 @@ private:
     ReadingsPanel& panel_;
 };
 
-} // namespace rv
+}  // namespace rv

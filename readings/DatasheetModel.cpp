@@ -145,9 +145,7 @@ void DatasheetModel::switchFlag(int row, int column) {
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::DecorationRole, FlagRole});
 }
 
-int DatasheetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : readingCount();
-}
+int DatasheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : readingCount(); }
 
 int DatasheetModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid() || !loaded_)
@@ -206,4 +204,4 @@ bool PopulateFlexGrid(DatasheetModel& grid, SQLite::Database& db, const QString&
     }
 }
 
-} // namespace rv
+}  // namespace rv

@@ -108,4 +108,4 @@ private:
 // false (and an empty grid) when the fill could not run to the end.
 bool PopulateFlexGrid(DatasheetModel& grid, SQLite::Database& db, const QString& id);
 
-} // namespace rv
+}  // namespace rv

@@ -13,7 +13,7 @@ const std::array<const char*, kColumns> kHeaders = {
     "Channel3",     "Channel4",    "Channel5", "PlotTemporal", "PlotSpatial",
 };
 
-} // namespace
+}  // namespace
 
 QString headerText(int column) {
     if (column < 0 || column >= kColumns)
@@ -108,4 +108,4 @@ bool isStorableChannelText(const QString& text) {
     return digits > 0;
 }
 
-} // namespace rv::datasheet
+}  // namespace rv::datasheet

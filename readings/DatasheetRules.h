@@ -14,8 +14,8 @@ namespace rv::datasheet {
 constexpr int kColumns = 11;
 constexpr int kFirstChannelColumn = 3;  // ChannelT; Channel1 … Channel5 follow
 constexpr int kLastChannelColumn = 8;
-constexpr int kTemporalColumn = 9;      // picture only
-constexpr int kSpatialColumn = 10;      // picture beside the flag's text
+constexpr int kTemporalColumn = 9;  // picture only
+constexpr int kSpatialColumn = 10;  // picture beside the flag's text
 
 QString headerText(int column);
 
@@ -65,4 +65,4 @@ QString flagText(bool shown);
 // number written with "." as decimal point ("12.5", "12.", ".5", "-3.10").
 bool isStorableChannelText(const QString& text);
 
-} // namespace rv::datasheet
+}  // namespace rv::datasheet

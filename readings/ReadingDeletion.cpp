@@ -124,4 +124,4 @@ void ReadingDeletion::imgDeleteReading_Click() {
     }
 }
 
-} // namespace rv
+}  // namespace rv

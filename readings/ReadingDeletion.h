@@ -38,4 +38,4 @@ private:
     ReadingsPanel& panel_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -57,4 +57,4 @@ std::optional<QString> temperatureText(const QString& typed) {
     return stored;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -30,4 +30,4 @@ std::optional<QString> channelText(const QString& typed);
 // empty for an empty box, nothing when the text is not a number.
 std::optional<QString> temperatureText(const QString& typed);
 
-} // namespace rv
+}  // namespace rv

@@ -27,7 +27,7 @@ Qt::CheckState flagState(const QVariant& v) {
     return (!v.isNull() && v.toLongLong() == 0) ? Qt::Unchecked : Qt::Checked;
 }
 
-} // namespace
+}  // namespace
 
 ReadingsPanel::ReadingsPanel(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.imgAddReading, &QToolButton::clicked, this, &ReadingsPanel::imgAddReading_Click);
@@ -71,8 +71,8 @@ void ReadingsPanel::setEditable(bool editable) {
     // states are the last word whenever the tab is shown.)
     editable = editable && !s_.ReadOnly;  // nothing typed could be stored
     ui_.grpChannels->setEnabled(editable);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_.txtChannelT, ui_.dtpRdate, ui_.dtpRtime, ui_.chkTemporal,
-                                                      ui_.chkSpatial})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_.txtChannelT, ui_.dtpRdate, ui_.dtpRtime, ui_.chkTemporal, ui_.chkSpatial})
         w->setEnabled(editable);
 }
 
@@ -85,9 +85,7 @@ void ReadingsPanel::dateChanged() {
     CheckDateTime();
 }
 
-int ReadingsPanel::txtChannel_KeyPress(int keyAscii) {
-    return numberKeyFilter(keyAscii);
-}
+int ReadingsPanel::txtChannel_KeyPress(int keyAscii) { return numberKeyFilter(keyAscii); }
 
 void ReadingsPanel::clearPanel() {
     const QSignalBlocker quietDate(ui_.dtpRdate);
@@ -237,7 +235,8 @@ bool ReadingsPanel::SaveReadings() {
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
-        TellNotStored(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), e, QStringLiteral(" G_SaveReadings"));
+        TellNotStored(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), e,
+                      QStringLiteral(" G_SaveReadings"));
     }
     return true;
 }
@@ -401,4 +400,4 @@ void ReadingsPanel::imgPrevData_Click() { navigate(Move::Previous, QStringLitera
 void ReadingsPanel::imgNextData_Click() { navigate(Move::Next, QStringLiteral(" imgNextData_Click")); }
 void ReadingsPanel::imgLast_Click() { navigate(Move::Last, QStringLiteral(" imgLast_Click")); }
 
-} // namespace rv
+}  // namespace rv

@@ -55,4 +55,4 @@ private:
     bool checking_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

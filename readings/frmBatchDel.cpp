@@ -44,4 +44,4 @@ void frmBatchDel::Command1_Click() {
 
 void frmBatchDel::CancelButton_Click() { reject(); }
 
-} // namespace rv
+}  // namespace rv

@@ -33,4 +33,4 @@ private:
     std::unique_ptr<Ui::frmBatchDel> ui_;
 };
 
-} // namespace rv
+}  // namespace rv

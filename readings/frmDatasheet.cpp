@@ -32,8 +32,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
-
-} // namespace
+}  // namespace
 
 frmDatasheet::frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, QWidget* parent)
     : QDialog(parent), s_(s), main_(main), panel_(panel), ui_(std::make_unique<Ui::frmDatasheet>()) {
@@ -238,12 +237,11 @@ bool frmDatasheet::Read_Values_From_Grid() {
         // Nothing was stored (the transaction is rolled back); the changes are
         // still in the grid.
         LogError(s_, e, QStringLiteral(" frmDatasheet.G_ReadValuesFromGrid"));
-        const Answer again =
-            s_.prompts->MsgBox(QStringLiteral("The changes in the datasheet could not be stored:") + vbCrLf +
-                                   QString::fromUtf8(e.what()) + vbCrLf + vbCrLf +
-                                   QStringLiteral("Keep the datasheet open and try again?") + vbCrLf +
-                                   QStringLiteral("(No closes it and the changes are lost.)"),
-                               Buttons::YesNo, Icon::Exclamation, kTitle);
+        const Answer again = s_.prompts->MsgBox(QStringLiteral("The changes in the datasheet could not be stored:") +
+                                                    vbCrLf + QString::fromUtf8(e.what()) + vbCrLf + vbCrLf +
+                                                    QStringLiteral("Keep the datasheet open and try again?") + vbCrLf +
+                                                    QStringLiteral("(No closes it and the changes are lost.)"),
+                                                Buttons::YesNo, Icon::Exclamation, kTitle);
         return again != Answer::Yes;
     }
     s_.ReadingsRS.Close();
@@ -253,10 +251,10 @@ bool frmDatasheet::Read_Values_From_Grid() {
 bool frmDatasheet::Form_Unload() {
     if (gridChanged_) {
         // The user decides: store the changes, leave without them, or go back.
-        const Answer store = s_.prompts->MsgBox(
-            QStringLiteral("Store the changes made in the datasheet of sensor ") + s_.CurrentInstrumentID +
-                QStringLiteral("?") + vbCrLf + QStringLiteral("(No leaves the datasheet without storing them.)"),
-            Buttons::YesNoCancel, Icon::Question, kTitle, Answer::Yes);
+        const Answer store = s_.prompts->MsgBox(QStringLiteral("Store the changes made in the datasheet of sensor ") +
+                                                    s_.CurrentInstrumentID + QStringLiteral("?") + vbCrLf +
+                                                    QStringLiteral("(No leaves the datasheet without storing them.)"),
+                                                Buttons::YesNoCancel, Icon::Question, kTitle, Answer::Yes);
         if (store == Answer::Cancel)
             return false;
         editing_.reset();
@@ -293,4 +291,4 @@ void frmDatasheet::done(int result) {
         QDialog::done(result);
 }
 
-} // namespace rv
+}  // namespace rv

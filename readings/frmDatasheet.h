@@ -15,7 +15,7 @@
 namespace Ui {
 class frmDatasheet;
 class frmRockvisor;
-} // namespace Ui
+}  // namespace Ui
 
 class QModelIndex;
 
@@ -80,4 +80,4 @@ private:
     std::optional<Editing> editing_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -1,10 +1,10 @@
 #include "reports/GridExport.h"
 
 #include "app/AppState.h"
-#include "platform/Progress.h"
-#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
+#include "platform/Progress.h"
+#include "platform/UserFiles.h"
 
 #include <QAbstractItemModel>
 #include <QDate>
@@ -110,7 +110,7 @@ RvError notWritten(const QString& reason, const QString& path) {
     return RvError(err::PermissionDenied, reason + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 
-} // namespace
+}  // namespace
 
 QString gridCellText(const QAbstractItemModel& grid, int row, int column) {
     if (row == 0)
@@ -269,12 +269,13 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
     setUsualPermissions(path);
 }
 
-void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount, [[maybe_unused]] int option,
-                     const QString& sheetName) {
+void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount,
+                     [[maybe_unused]] int option, const QString& sheetName) {
     const QString path = s.dataFile(kGridWorkbookName);
     try {
-        const auto task = beginProgress(s.progress, QStringLiteral("Exporting ") + QString::number(rowCount) +
-                                                        QStringLiteral(" rows to ") + kGridWorkbookName + QStringLiteral(" …"),
+        const auto task = beginProgress(s.progress,
+                                        QStringLiteral("Exporting ") + QString::number(rowCount) +
+                                            QStringLiteral(" rows to ") + kGridWorkbookName + QStringLiteral(" …"),
                                         rowCount);
         writeGridWorkbook(grid, rowCount, colCount, sheetName, path, task.get());
     } catch (const Cancelled&) {
@@ -290,4 +291,4 @@ void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, 
     openWrittenFile(*s.shell, *s.prompts, path);
 }
 
-} // namespace rv
+}  // namespace rv

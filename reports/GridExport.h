@@ -56,4 +56,4 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
 void FlexGridToExcel(AppState& s, const QAbstractItemModel& grid, int rowCount, int colCount, int option,
                      const QString& sheetName);
 
-} // namespace rv
+}  // namespace rv

@@ -1,10 +1,10 @@
 #include "reports/SensorReport.h"
 
 #include "app/AppState.h"
-#include "platform/Progress.h"
-#include "platform/UserFiles.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
+#include "platform/Progress.h"
+#include "platform/UserFiles.h"
 #include "reports/WordDocument.h"
 #include "reports/frmReport.h"
 #include "ui_frmRockvisor.h"
@@ -29,14 +29,11 @@ QString fieldText(const Recordset& rs, const QString& name) {
     return v.isNull() ? QString() : v.toString();
 }
 
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-} // namespace
+}  // namespace
 
-std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& sensors,
-                                                          const QString& reportDate) {
+std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& sensors, const QString& reportDate) {
     auto field = [&](const char* name) { return fieldText(sensors, QLatin1String(name)); };
     return {
         {QStringLiteral("   Report Date: "), reportDate},
@@ -56,14 +53,12 @@ SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, Ho
     connect(ui_.imgReport, &QToolButton::clicked, this, &SensorReport::imgReport_Click);
 }
 
-void SensorReport::tellNotWritten(const QString& what, const QString& path, const QString& why,
-                                  int number) {
-    s_.prompts->MsgBox(
-        QStringLiteral("The ") + what + QLatin1Char(' ') + native(path) +
-            QStringLiteral(" could not be written, so there is no report.") + vbCrLf +
-            QStringLiteral("If it is open in another program, close it there and make the report "
-                           "again."),
-        Buttons::OK, Icon::Exclamation, kTitle);
+void SensorReport::tellNotWritten(const QString& what, const QString& path, const QString& why, int number) {
+    s_.prompts->MsgBox(QStringLiteral("The ") + what + QLatin1Char(' ') + native(path) +
+                           QStringLiteral(" could not be written, so there is no report.") + vbCrLf +
+                           QStringLiteral("If it is open in another program, close it there and make the report "
+                                          "again."),
+                       Buttons::OK, Icon::Exclamation, kTitle);
     WriteLog(s_, QStringLiteral("Err #") + QString::number(number) + QStringLiteral(": ") + why +
                      QStringLiteral(" imgReport_Click"));
 }
@@ -92,35 +87,29 @@ void SensorReport::imgReport_Click() {
 
     Recordset& sensors = s_.SensorsRS;
     if (!sensors.IsOpen() || sensors.BOF() || sensors.EOF_()) {
-        s_.prompts->MsgBox(QStringLiteral("There is no sensor to report on."), Buttons::OK,
-                           Icon::Exclamation, kTitle);
+        s_.prompts->MsgBox(QStringLiteral("There is no sensor to report on."), Buttons::OK, Icon::Exclamation, kTitle);
         return;
     }
     // The logo is checked first: without it there is no report at all.
     const QString logo = s_.dataFile(kLogoFileName);
     if (QImageReader(logo).format() != "jpeg") {
-        s_.prompts->MsgBox(
-            QStringLiteral("The logo picture ") + native(logo) +
-                QStringLiteral(" is missing or is not a JPEG picture, so there is no report.") +
-                vbCrLf +
-                QStringLiteral("\"rockvisor-tool init\" puts the delivered logo back into the data "
-                               "folder."),
-            Buttons::OK, Icon::Exclamation, kTitle);
+        s_.prompts->MsgBox(QStringLiteral("The logo picture ") + native(logo) +
+                               QStringLiteral(" is missing or is not a JPEG picture, so there is no report.") + vbCrLf +
+                               QStringLiteral("\"rockvisor-tool init\" puts the delivered logo back into the data "
+                                              "folder."),
+                           Buttons::OK, Icon::Exclamation, kTitle);
         WriteLog(s_, QStringLiteral("Err #") + QString::number(err::FileNotFound) +
-                         QStringLiteral(": File not found ") + logo +
-                         QStringLiteral(" imgReport_Click"));
+                         QStringLiteral(": File not found ") + logo + QStringLiteral(" imgReport_Click"));
         return;
     }
 
     const QString id = fieldText(sensors, QStringLiteral("InstrumentID"));
     // Drawing the charts over years of readings takes a while: the user sees
     // it and may cancel, in which case no document is written.
-    auto task = beginProgress(s_.progress, QStringLiteral("Writing the report of sensor ") + id +
-                                                     QStringLiteral(" …"),
-                                    4);
+    auto task =
+        beginProgress(s_.progress, QStringLiteral("Writing the report of sensor ") + id + QStringLiteral(" …"), 4);
     task->advance(0);
-    const auto lines =
-        reportFieldLines(sensors, QLocale().toString(s_.clock->today(), QLocale::ShortFormat));
+    const auto lines = reportFieldLines(sensors, QLocale().toString(s_.clock->today(), QLocale::ShortFormat));
     WordDocument doc;
     doc.setTitle(QStringLiteral("Report for sensor ") + id);
     try {
@@ -157,13 +146,13 @@ void SensorReport::imgReport_Click() {
     // The charts, each drawn afresh by selecting its tab.
     if (!task->advance(1))
         return;
-    if (s_.ReportTemporal && !addChartPage(doc, kDispTimeTab, QStringLiteral("Temporal.jpg"),
-                                           QStringLiteral("Disp v Time")))
+    if (s_.ReportTemporal &&
+        !addChartPage(doc, kDispTimeTab, QStringLiteral("Temporal.jpg"), QStringLiteral("Disp v Time")))
         return;
     if (!task->advance(2))
         return;
-    if (s_.ReportSpatial && !addChartPage(doc, kDispLengthTab, QStringLiteral("Spatial.jpg"),
-                                          QStringLiteral("Disp v Length")))
+    if (s_.ReportSpatial &&
+        !addChartPage(doc, kDispLengthTab, QStringLiteral("Spatial.jpg"), QStringLiteral("Disp v Length")))
         return;
     if (!task->advance(3))
         return;
@@ -173,12 +162,11 @@ void SensorReport::imgReport_Click() {
     try {
         doc.save(path);
     } catch (const std::exception& e) {
-        s_.prompts->MsgBox(
-            QStringLiteral("The report ") + native(path) +
-                QStringLiteral(" could not be written.") + vbCrLf +
-                QStringLiteral("If it is open in the word processor, close it there and make the "
-                               "report again."),
-            Buttons::OK, Icon::Exclamation, kTitle);
+        s_.prompts->MsgBox(QStringLiteral("The report ") + native(path) + QStringLiteral(" could not be written.") +
+                               vbCrLf +
+                               QStringLiteral("If it is open in the word processor, close it there and make the "
+                                              "report again."),
+                           Buttons::OK, Icon::Exclamation, kTitle);
         LogError(s_, e, QStringLiteral(" imgReport_Click"));
         return;
     }
@@ -186,8 +174,7 @@ void SensorReport::imgReport_Click() {
     openWrittenFile(*s_.shell, *s_.prompts, path);
 }
 
-bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictureName,
-                                const QString& caption) {
+bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictureName, const QString& caption) {
     QCustomPlot* chart = tab == kDispTimeTab ? ui_.ChartT : ui_.ChartS;
     // Entering the tab runs its opening: the pass and the drawing, or the
     // message that too few readings are plotted (and the previous tab again).
@@ -201,15 +188,14 @@ bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictu
     if (drawn) {
         const QString path = s_.dataFile(pictureName);
         if (!hooks_.savePicture(chart, path)) {
-            tellNotWritten(QStringLiteral("chart picture"), path,
-                           QStringLiteral("Permission denied ") + path, err::PermissionDenied);
+            tellNotWritten(QStringLiteral("chart picture"), path, QStringLiteral("Permission denied ") + path,
+                           err::PermissionDenied);
             return false;
         }
         try {
             doc.insertPicture(path);
         } catch (const std::exception& e) {
-            tellNotWritten(QStringLiteral("chart picture"), path, QString::fromUtf8(e.what()),
-                           errorNumber(e));
+            tellNotWritten(QStringLiteral("chart picture"), path, QString::fromUtf8(e.what()), errorNumber(e));
             return false;
         }
     } else {
@@ -223,4 +209,4 @@ bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictu
     return true;
 }
 
-} // namespace rv
+}  // namespace rv

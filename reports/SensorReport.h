@@ -32,8 +32,7 @@ inline const QString kLogoFileName = QStringLiteral("qslogo.jpg");
 
 // The nine lines under the title: label (three leading blanks) and value,
 // from the current row of the sensors and the report date as text.
-std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& sensors,
-                                                          const QString& reportDate);
+std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& sensors, const QString& reportDate);
 
 class SensorReport : public QObject {
 public:
@@ -55,8 +54,7 @@ public:
 private:
     // Selects the chart's tab (which draws it) and adds its page; false when
     // its picture cannot be written.
-    bool addChartPage(WordDocument& doc, int tab, const QString& pictureName,
-                      const QString& caption);
+    bool addChartPage(WordDocument& doc, int tab, const QString& pictureName, const QString& caption);
     // The message naming a file that could not be written, and its log entry.
     void tellNotWritten(const QString& what, const QString& path, const QString& why, int number);
 
@@ -67,4 +65,4 @@ private:
     frmReport* dialog_ = nullptr;
 };
 
-} // namespace rv
+}  // namespace rv

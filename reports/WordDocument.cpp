@@ -21,16 +21,12 @@ namespace rv {
 namespace {
 
 const QString W = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString R =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString WP =
-    QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
+const QString R = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString WP = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing");
 const QString A = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/main");
 const QString PIC = QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture");
-const QString PKG_REL =
-    QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-const QString OFFICE_REL =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString PKG_REL = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+const QString OFFICE_REL = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 // A4 with 2.5 cm margins, in twentieths of a point.
 constexpr int kPageWidthTw = 11906;
@@ -47,8 +43,7 @@ struct Xml {
     }
 };
 
-void relationship(QXmlStreamWriter& w, const QString& id, const QString& type,
-                  const QString& target) {
+void relationship(QXmlStreamWriter& w, const QString& id, const QString& type, const QString& target) {
     w.writeEmptyElement(QStringLiteral("Relationship"));
     w.writeAttribute(QStringLiteral("Id"), id);
     w.writeAttribute(QStringLiteral("Type"), type);
@@ -84,22 +79,18 @@ void writePackage(const std::vector<std::pair<QString, QByteArray>>& parts, cons
         zip_error_init_with_code(&error, code);
         const QString why = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw RvError(err::PermissionDenied,
-                      why + QLatin1Char(' ') + QDir::toNativeSeparators(path));
+        throw RvError(err::PermissionDenied, why + QLatin1Char(' ') + QDir::toNativeSeparators(path));
     }
     auto fail = [&](const QString& why) {
         zip_discard(zip);
-        throw RvError(err::PermissionDenied,
-                      why + QLatin1Char(' ') + QDir::toNativeSeparators(path));
+        throw RvError(err::PermissionDenied, why + QLatin1Char(' ') + QDir::toNativeSeparators(path));
     };
     for (const auto& [name, data] : parts) {
         // The buffers live in `parts` until the package is closed.
-        zip_source_t* source =
-            zip_source_buffer(zip, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        zip_source_t* source = zip_source_buffer(zip, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
         if (!source)
             fail(QString::fromUtf8(zip_strerror(zip)));
-        const zip_int64_t index =
-            zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             fail(QString::fromUtf8(zip_strerror(zip)));
@@ -112,7 +103,7 @@ void writePackage(const std::vector<std::pair<QString, QByteArray>>& parts, cons
         fail(QString::fromUtf8(zip_strerror(zip)));
 }
 
-} // namespace
+}  // namespace
 
 WordDocument::WordDocument() {
     // A new document and its header each hold one empty paragraph.
@@ -142,28 +133,21 @@ void WordDocument::typeParagraph() {
     story_->paragraphs.push_back(std::move(next));
 }
 
-void WordDocument::centreParagraph() {
-    story_->paragraphs.back().centred = true;
-}
+void WordDocument::centreParagraph() { story_->paragraphs.back().centred = true; }
 
-void WordDocument::insertPageBreak() {
-    story_->paragraphs.back().runs.push_back(run(Run::Kind::PageBreak));
-}
+void WordDocument::insertPageBreak() { story_->paragraphs.back().runs.push_back(run(Run::Kind::PageBreak)); }
 
 void WordDocument::insertPicture(const QString& jpegPath) {
     QFile file(jpegPath);
     if (!QFileInfo(jpegPath).isFile())
-        throw RvError(err::FileNotFound,
-                      QStringLiteral("File not found ") + QDir::toNativeSeparators(jpegPath));
+        throw RvError(err::FileNotFound, QStringLiteral("File not found ") + QDir::toNativeSeparators(jpegPath));
     if (!file.open(QIODevice::ReadOnly))
-        throw RvError(err::PermissionDenied,
-                      QStringLiteral("Permission denied ") + QDir::toNativeSeparators(jpegPath));
+        throw RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(jpegPath));
     Picture p;
     p.data = file.readAll();
     QImage image;
     if (!image.loadFromData(p.data, "JPEG") || image.isNull())
-        throw RvError(err::TypeMismatch,
-                      QStringLiteral("Not a JPEG picture ") + QDir::toNativeSeparators(jpegPath));
+        throw RvError(err::TypeMismatch, QStringLiteral("Not a JPEG picture ") + QDir::toNativeSeparators(jpegPath));
     // Natural size from the stored resolution, then made to fit the page.
     const double dotsPerMetre = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() : 3780.0;
     double cx = image.width() / dotsPerMetre * 36000000.0;
@@ -244,14 +228,14 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
                 w.writeAttribute(QStringLiteral("id"), id);
                 w.writeAttribute(QStringLiteral("name"), p.name.section(QLatin1Char('/'), -1));
                 w.writeEmptyElement(PIC, QStringLiteral("cNvPicPr"));
-                w.writeEndElement(); // nvPicPr
+                w.writeEndElement();  // nvPicPr
                 w.writeStartElement(PIC, QStringLiteral("blipFill"));
                 w.writeEmptyElement(A, QStringLiteral("blip"));
                 w.writeAttribute(R, QStringLiteral("embed"), p.relId);
                 w.writeStartElement(A, QStringLiteral("stretch"));
                 w.writeEmptyElement(A, QStringLiteral("fillRect"));
                 w.writeEndElement();
-                w.writeEndElement(); // blipFill
+                w.writeEndElement();  // blipFill
                 w.writeStartElement(PIC, QStringLiteral("spPr"));
                 w.writeStartElement(A, QStringLiteral("xfrm"));
                 w.writeEmptyElement(A, QStringLiteral("off"));
@@ -260,23 +244,23 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
                 w.writeEmptyElement(A, QStringLiteral("ext"));
                 w.writeAttribute(QStringLiteral("cx"), cx);
                 w.writeAttribute(QStringLiteral("cy"), cy);
-                w.writeEndElement(); // xfrm
+                w.writeEndElement();  // xfrm
                 w.writeStartElement(A, QStringLiteral("prstGeom"));
                 w.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
                 w.writeEmptyElement(A, QStringLiteral("avLst"));
                 w.writeEndElement();
-                w.writeEndElement(); // spPr
-                w.writeEndElement(); // pic
-                w.writeEndElement(); // graphicData
-                w.writeEndElement(); // graphic
-                w.writeEndElement(); // inline
-                w.writeEndElement(); // drawing
+                w.writeEndElement();  // spPr
+                w.writeEndElement();  // pic
+                w.writeEndElement();  // graphicData
+                w.writeEndElement();  // graphic
+                w.writeEndElement();  // inline
+                w.writeEndElement();  // drawing
                 break;
             }
             }
-            w.writeEndElement(); // r
+            w.writeEndElement();  // r
         }
-        w.writeEndElement(); // p
+        w.writeEndElement();  // p
     }
 
     if (body) {
@@ -293,10 +277,10 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
         w.writeAttribute(W, QStringLiteral("header"), QStringLiteral("709"));
         w.writeAttribute(W, QStringLiteral("footer"), QStringLiteral("709"));
         w.writeAttribute(W, QStringLiteral("gutter"), QStringLiteral("0"));
-        w.writeEndElement(); // sectPr
-        w.writeEndElement(); // body
+        w.writeEndElement();  // sectPr
+        w.writeEndElement();  // body
     }
-    w.writeEndElement(); // document / hdr
+    w.writeEndElement();  // document / hdr
     return x.finish();
 }
 
@@ -306,10 +290,8 @@ QByteArray WordDocument::relsXml(const Story& story, bool body) const {
     w.writeDefaultNamespace(PKG_REL);
     w.writeStartElement(PKG_REL, QStringLiteral("Relationships"));
     if (body) {
-        relationship(w, QStringLiteral("rId1"), OFFICE_REL + QStringLiteral("/styles"),
-                     QStringLiteral("styles.xml"));
-        relationship(w, QStringLiteral("rId2"), OFFICE_REL + QStringLiteral("/header"),
-                     QStringLiteral("header1.xml"));
+        relationship(w, QStringLiteral("rId1"), OFFICE_REL + QStringLiteral("/styles"), QStringLiteral("styles.xml"));
+        relationship(w, QStringLiteral("rId2"), OFFICE_REL + QStringLiteral("/header"), QStringLiteral("header1.xml"));
     }
     for (int index : story.pictures) {
         const Picture& p = pictures_[static_cast<std::size_t>(index)];
@@ -325,8 +307,7 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
     {
         Xml x;
         QXmlStreamWriter& w = x.w;
-        const QString ct =
-            QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
+        const QString ct = QStringLiteral("http://schemas.openxmlformats.org/package/2006/content-types");
         w.writeDefaultNamespace(ct);
         w.writeStartElement(ct, QStringLiteral("Types"));
         auto byExtension = [&](const char* extension, const char* type) {
@@ -344,10 +325,8 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
         byExtension("jpeg", "image/jpeg");
         byName("/word/document.xml",
                "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
-        byName("/word/styles.xml",
-               "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
-        byName("/word/header1.xml",
-               "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
+        byName("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
+        byName("/word/header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
         byName("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
         w.writeEndElement();
         parts.emplace_back(QStringLiteral("[Content_Types].xml"), x.finish());
@@ -359,19 +338,17 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
         w.writeStartElement(PKG_REL, QStringLiteral("Relationships"));
         relationship(w, QStringLiteral("rId1"), OFFICE_REL + QStringLiteral("/officeDocument"),
                      QStringLiteral("word/document.xml"));
-        relationship(
-            w, QStringLiteral("rId2"),
-            QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-                           "core-properties"),
-            QStringLiteral("docProps/core.xml"));
+        relationship(w, QStringLiteral("rId2"),
+                     QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+                                    "core-properties"),
+                     QStringLiteral("docProps/core.xml"));
         w.writeEndElement();
         parts.emplace_back(QStringLiteral("_rels/.rels"), x.finish());
     }
     {
         Xml x;
         QXmlStreamWriter& w = x.w;
-        const QString cp = QStringLiteral(
-            "http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
+        const QString cp = QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties");
         const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
         w.writeNamespace(cp, QStringLiteral("cp"));
         w.writeNamespace(dc, QStringLiteral("dc"));
@@ -399,7 +376,7 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
         wVal(w, QStringLiteral("sz"), QStringLiteral("24"));
         wVal(w, QStringLiteral("szCs"), QStringLiteral("24"));
         w.writeEndElement();
-        w.writeEndElement(); // rPrDefault
+        w.writeEndElement();  // rPrDefault
         w.writeStartElement(W, QStringLiteral("pPrDefault"));
         w.writeStartElement(W, QStringLiteral("pPr"));
         w.writeEmptyElement(W, QStringLiteral("spacing"));
@@ -407,16 +384,16 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
         w.writeAttribute(W, QStringLiteral("line"), QStringLiteral("276"));
         w.writeAttribute(W, QStringLiteral("lineRule"), QStringLiteral("auto"));
         w.writeEndElement();
-        w.writeEndElement(); // pPrDefault
-        w.writeEndElement(); // docDefaults
+        w.writeEndElement();  // pPrDefault
+        w.writeEndElement();  // docDefaults
         w.writeStartElement(W, QStringLiteral("style"));
         w.writeAttribute(W, QStringLiteral("type"), QStringLiteral("paragraph"));
         w.writeAttribute(W, QStringLiteral("default"), QStringLiteral("1"));
         w.writeAttribute(W, QStringLiteral("styleId"), QStringLiteral("Normal"));
         wVal(w, QStringLiteral("name"), QStringLiteral("Normal"));
         w.writeEmptyElement(W, QStringLiteral("qFormat"));
-        w.writeEndElement(); // style
-        w.writeEndElement(); // styles
+        w.writeEndElement();  // style
+        w.writeEndElement();  // styles
         parts.emplace_back(QStringLiteral("word/styles.xml"), x.finish());
     }
     for (const Picture& p : pictures_)
@@ -434,13 +411,12 @@ void WordDocument::save(const QString& path) const {
         std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
                                 std::filesystem::path(path.toStdU16String()), ec);
         if (ec)
-            throw RvError(err::PermissionDenied, QString::fromStdString(ec.message()) +
-                                                     QLatin1Char(' ') +
-                                                     QDir::toNativeSeparators(path));
+            throw RvError(err::PermissionDenied,
+                          QString::fromStdString(ec.message()) + QLatin1Char(' ') + QDir::toNativeSeparators(path));
     } catch (...) {
         QFile::remove(partial);
         throw;
     }
 }
 
-} // namespace rv
+}  // namespace rv

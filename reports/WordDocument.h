@@ -47,15 +47,15 @@ public:
     std::vector<std::pair<QString, QByteArray>> parts() const;
 
     // The width and height of the page's text area, in EMU (1 cm = 360000).
-    static constexpr long long kTextWidthEmu = 5760720;  // 16.002 cm
-    static constexpr long long kTextHeightEmu = 8640000; // 24 cm
+    static constexpr long long kTextWidthEmu = 5760720;   // 16.002 cm
+    static constexpr long long kTextHeightEmu = 8640000;  // 24 cm
 
 private:
     struct Run {
         enum class Kind { Text, PageBreak, Picture } kind = Kind::Text;
         QString text;
         bool bold = false;
-        int points = 0; // 0: the document's default
+        int points = 0;  // 0: the document's default
         int picture = -1;
     };
     struct Paragraph {
@@ -63,14 +63,14 @@ private:
         std::vector<Run> runs;
     };
     struct Picture {
-        QString name;  // file name inside the package, "media/…"
-        QString relId; // relationship of its story
+        QString name;   // file name inside the package, "media/…"
+        QString relId;  // relationship of its story
         QByteArray data;
-        long long cx = 0, cy = 0; // shown size, EMU
+        long long cx = 0, cy = 0;  // shown size, EMU
     };
     struct Story {
         std::vector<Paragraph> paragraphs;
-        std::vector<int> pictures; // indexes into pictures_
+        std::vector<int> pictures;  // indexes into pictures_
     };
 
     Run run(Run::Kind kind) const;
@@ -86,4 +86,4 @@ private:
     QString title_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -5,8 +5,7 @@
 
 namespace rv {
 
-frmReport::frmReport(AppState& s, QWidget* parent)
-    : QDialog(parent), s_(s), ui_(std::make_unique<Ui::frmReport>()) {
+frmReport::frmReport(AppState& s, QWidget* parent) : QDialog(parent), s_(s), ui_(std::make_unique<Ui::frmReport>()) {
     ui_->setupUi(this);
     connect(ui_->cmdOK, &QPushButton::clicked, this, &frmReport::cmdOK_Click);
     connect(ui_->cmdCancel, &QPushButton::clicked, this, &frmReport::cmdCancel_Click);
@@ -22,9 +21,7 @@ void frmReport::cmdOK_Click() {
     accept();
 }
 
-void frmReport::cmdCancel_Click() {
-    reject();
-}
+void frmReport::cmdCancel_Click() { reject(); }
 
 void frmReport::reject() {
     // However the window is left without OK, no report follows.
@@ -32,4 +29,4 @@ void frmReport::reject() {
     QDialog::reject();
 }
 
-} // namespace rv
+}  // namespace rv

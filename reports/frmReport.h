@@ -36,4 +36,4 @@ private:
     std::unique_ptr<Ui::frmReport> ui_;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing.
 set -e
-PACKAGES="cmake ninja-build g++ pkg-config ccache
+PACKAGES="cmake ninja-build g++ pkg-config ccache clang-format
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6
   libsqlitecpp-dev libsqlite3-dev sqlite3
   libqcustomplot-dev libqcustomplot2.1-qt6

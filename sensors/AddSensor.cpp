@@ -29,9 +29,8 @@ void AddSensor::imgAddSensor_Click() {
 
 void AddSensor::showCurrentInSelector() {
     const Recordset& rs = s_.SensorsRS;
-    ui_.cboSensors->setEditText(rs.IsOpen() && !rs.BOF() && !rs.EOF_()
-                                    ? rs.Field(QStringLiteral("InstrumentID")).toString()
-                                    : QString());
+    ui_.cboSensors->setEditText(
+        rs.IsOpen() && !rs.BOF() && !rs.EOF_() ? rs.Field(QStringLiteral("InstrumentID")).toString() : QString());
 }
 
 void AddSensor::AddTypedSensor() {
@@ -136,4 +135,4 @@ void AddSensor::AddTypedSensor() {
     }
 }
 
-} // namespace rv
+}  // namespace rv

@@ -16,8 +16,7 @@ class SensorRecord;
 
 class AddSensor : public QObject {
 public:
-    AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter,
-              QObject* parent = nullptr);
+    AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, QObject* parent = nullptr);
 
     void imgAddSensor_Click();
     // Adds the sensor whose number is in TypedSensorNumber.
@@ -35,4 +34,4 @@ private:
     SensorFilter& filter_;
 };
 
-} // namespace rv
+}  // namespace rv

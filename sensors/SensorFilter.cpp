@@ -34,7 +34,7 @@ private:
     std::function<void()> handler_;
 };
 
-} // namespace
+}  // namespace
 
 SensorFilter::SensorFilter(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record) {
@@ -59,9 +59,10 @@ void SensorFilter::imgFilter_Click() {
         }
         const auto type = filterTypeCode(ui_.txtFilterType->currentText());
         if (!type) {
-            s_.prompts->MsgBox(QStringLiteral("Sensor Type is not recognized") + vbCrLf + vbCrLf +
-                                   QStringLiteral("Please choose a sensor from the list, or enter the 2 digit sensor #"),
-                               Buttons::OK);
+            s_.prompts->MsgBox(
+                QStringLiteral("Sensor Type is not recognized") + vbCrLf + vbCrLf +
+                    QStringLiteral("Please choose a sensor from the list, or enter the 2 digit sensor #"),
+                Buttons::OK);
             return;
         }
         FilterCriteria c;
@@ -105,8 +106,7 @@ void SensorFilter::refillSensors() {
     if (rs.RecordCount() > 0)
         rs.MoveFirst();
     record_.fillfields();
-    ui_.cboSensors->setEditText(rs.RecordCount() > 0 ? rs.Field(QStringLiteral("InstrumentID")).toString()
-                                                     : QString());
+    ui_.cboSensors->setEditText(rs.RecordCount() > 0 ? rs.Field(QStringLiteral("InstrumentID")).toString() : QString());
     ui_.txtSCount->setText(QString::number(rs.RecordCount()));
 }
 
@@ -163,6 +163,8 @@ void SensorFilter::txtStartDate_LostFocus() {
     checkDateBox(ui_.txtStartDate, QStringLiteral("Start Date is not a valid date"));
 }
 
-void SensorFilter::txtEndDate_LostFocus() { checkDateBox(ui_.txtEndDate, QStringLiteral("End Date is not a valid date")); }
+void SensorFilter::txtEndDate_LostFocus() {
+    checkDateBox(ui_.txtEndDate, QStringLiteral("End Date is not a valid date"));
+}
 
-} // namespace rv
+}  // namespace rv

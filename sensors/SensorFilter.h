@@ -42,4 +42,4 @@ private:
     bool checking_ = false;
 };
 
-} // namespace rv
+}  // namespace rv

@@ -32,7 +32,7 @@ private:
     std::function<void(int)> handler_;
 };
 
-} // namespace
+}  // namespace
 
 void fillSensorList(AppState& s, Ui::frmRockvisor& ui) {
     ui.cboSensors->clear();
@@ -151,9 +151,9 @@ void SensorNavigation::imgDelete_Click() {
     Recordset& rs = s_.SensorsRS;
     QString id;
     step([&] { id = rs.Field(QStringLiteral("InstrumentID")).toString(); });
-    const Answer answer = s_.prompts->MsgBox(QStringLiteral("Permanently delete Sensor ") + id +
-                                                 QStringLiteral(" from database?"),
-                                             Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's ROCKVISOR"));
+    const Answer answer =
+        s_.prompts->MsgBox(QStringLiteral("Permanently delete Sensor ") + id + QStringLiteral(" from database?"),
+                           Buttons::YesNo, Icon::None, QStringLiteral("Quellstone's ROCKVISOR"));
     if (answer == Answer::No)
         return;
     step([&] {
@@ -183,4 +183,4 @@ void SensorNavigation::imgDelete_Click() {
                      QStringLiteral(" imgDelete_Click"));
 }
 
-} // namespace rv
+}  // namespace rv

@@ -35,4 +35,4 @@ private:
     bool SuppressAutoComplete = false;
 };
 
-} // namespace rv
+}  // namespace rv

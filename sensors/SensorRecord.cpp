@@ -4,9 +4,9 @@
 #include "app/ErrorLog.h"
 #include "calc/AnchorLocations.h"
 #include "calc/CalcReltoRoof.h"
-#include "sensors/SensorRules.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
+#include "sensors/SensorRules.h"
 #include "store/Module1.h"
 #include "store/NumberFormat.h"
 #include "ui_frmRockvisor.h"
@@ -47,7 +47,7 @@ std::array<QLineEdit*, 5> nodeBoxes(Ui::frmRockvisor& ui) {
     return {ui.txtNode_1, ui.txtNode_2, ui.txtNode_3, ui.txtNode_4, ui.txtNode_5};
 }
 
-} // namespace
+}  // namespace
 
 SensorRecord::SensorRecord(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
@@ -140,7 +140,9 @@ void SensorRecord::fillfields() {
     });
     const auto nodes = nodeBoxes(ui_);
     for (int i = 0; i < 5; ++i)
-        attempt([&] { nodes[static_cast<std::size_t>(i)]->setText(fieldText(rs, QStringLiteral("NodeLocation%1").arg(i + 1))); });
+        attempt([&] {
+            nodes[static_cast<std::size_t>(i)]->setText(fieldText(rs, QStringLiteral("NodeLocation%1").arg(i + 1)));
+        });
 
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
     attempt([&] { CalcReltoRoof(s_, ui_); });
@@ -173,7 +175,7 @@ bool differs(const Recordset& rs, const QString& column, const QVariant& value) 
     return (stored.isNull() ? QString() : stored.toString()) != value.toString();
 }
 
-} // namespace
+}  // namespace
 
 bool SensorRecord::savefields() {
     Recordset& rs = s_.SensorsRS;
@@ -262,9 +264,8 @@ bool SensorRecord::savefields() {
         const QString typedDate = ui_.txtInstallDate->text().trimmed();
         const auto installDate = typedDate.isEmpty() ? std::optional<QDate>(QDate()) : filterDate(typedDate);
         if (installDate) {
-            rs.SetField(QStringLiteral("InstallDate"), installDate->isValid()
-                                                            ? installDate->toString(QStringLiteral("yyyy/MM/dd"))
-                                                            : QString());
+            rs.SetField(QStringLiteral("InstallDate"),
+                        installDate->isValid() ? installDate->toString(QStringLiteral("yyyy/MM/dd")) : QString());
         } else if (typedDate != dateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
             refuse(ui_.txtInstallDate, QStringLiteral("The install date \"") + typedDate +
                                            QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
@@ -419,9 +420,7 @@ int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
     return 0;
 }
 
-int SensorRecord::txtNode_KeyPress(int keyAscii) {
-    return numberKeyFilter(keyAscii);
-}
+int SensorRecord::txtNode_KeyPress(int keyAscii) { return numberKeyFilter(keyAscii); }
 
 int SensorRecord::txtRecess_KeyPress(int keyAscii) {
     // Nothing is stored while the box is typed into: its value is stored (and
@@ -461,4 +460,4 @@ void SensorRecord::showHeadOption() {
               collar ? 4 - i : i + 1);
 }
 
-} // namespace rv
+}  // namespace rv

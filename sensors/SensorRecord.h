@@ -6,8 +6,8 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 namespace Ui {
 class frmRockvisor;
@@ -54,7 +54,7 @@ private:
     AppState& s_;
     Ui::frmRockvisor& ui_;
     QPointer<QWidget> refused_;  // the box whose value was last refused
-    QString shown_;  // the sensor on screen, whose readings a kept bookmark belongs to
+    QString shown_;              // the sensor on screen, whose readings a kept bookmark belongs to
 };
 
-} // namespace rv
+}  // namespace rv

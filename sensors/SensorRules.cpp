@@ -45,10 +45,9 @@ std::optional<QString> filterTypeCode(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
-    static const QStringList listed = {
-        QStringLiteral("21: r1 ZUVE or VANTO"), QStringLiteral("31: r2 ZUVE or VANTO"),
-        QStringLiteral("41: r3 ZUVE or VANTO"), QStringLiteral("51: r4 ZUVE or VANTO"),
-        QStringLiteral("61: r5SPLIT"),          QStringLiteral("71: r6 ZUVE or VANTO")};
+    static const QStringList listed = {QStringLiteral("21: r1 ZUVE or VANTO"), QStringLiteral("31: r2 ZUVE or VANTO"),
+                                       QStringLiteral("41: r3 ZUVE or VANTO"), QStringLiteral("51: r4 ZUVE or VANTO"),
+                                       QStringLiteral("61: r5SPLIT"),          QStringLiteral("71: r6 ZUVE or VANTO")};
     if (listed.contains(t))
         return t.left(2);
     static const QStringList codes = {QStringLiteral("21"), QStringLiteral("31"), QStringLiteral("41"),
@@ -65,8 +64,7 @@ FilterPlan filterPlan(const FilterCriteria& c) {
         std::vector<FilterClause> clauses;
     };
     auto quoted = [](const QString& column, const QString& value) {
-        return Part{column + QStringLiteral(" ='") + value + QLatin1Char('\''),
-                    {{column, FilterOp::Equal, value}}};
+        return Part{column + QStringLiteral(" ='") + value + QLatin1Char('\''), {{column, FilterOp::Equal, value}}};
     };
     std::vector<Part> parts;
     if (c.notDestroyed)
@@ -88,10 +86,10 @@ FilterPlan filterPlan(const FilterCriteria& c) {
         // Installation dates compare as dates, both ends included.
         const QDate from = filterDate(c.startDate).value_or(QDate());
         const QDate to = filterDate(c.endDate).value_or(QDate());
-        parts.push_back({QStringLiteral("InstallDate >= ") + c.startDate + QStringLiteral(" AND InstallDate <= ") +
-                             c.endDate,
-                         {{QStringLiteral("InstallDate"), FilterOp::GreaterOrEqual, from},
-                          {QStringLiteral("InstallDate"), FilterOp::LessOrEqual, to}}});
+        parts.push_back(
+            {QStringLiteral("InstallDate >= ") + c.startDate + QStringLiteral(" AND InstallDate <= ") + c.endDate,
+             {{QStringLiteral("InstallDate"), FilterOp::GreaterOrEqual, from},
+              {QStringLiteral("InstallDate"), FilterOp::LessOrEqual, to}}});
     }
     FilterPlan plan;
     QStringList texts;
@@ -104,4 +102,4 @@ FilterPlan filterPlan(const FilterCriteria& c) {
     return plan;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -33,16 +33,16 @@ std::optional<QString> filterTypeCode(const QString& text);
 
 struct FilterCriteria {
     bool notDestroyed = false;
-    QString type;      // two digits or empty
-    QString level;     // trimmed, empty for none
-    QString location;  // trimmed, empty for none
-    QString startDate; // both dates, or both empty
+    QString type;       // two digits or empty
+    QString level;      // trimmed, empty for none
+    QString location;   // trimmed, empty for none
+    QString startDate;  // both dates, or both empty
     QString endDate;
 };
 
 struct FilterPlan {
-    QString expression;                // how the filter reads, e.g. "Destroyed = 'No' AND Level ='2400'"
-    std::vector<FilterClause> clauses; // the same conditions with their values bound
+    QString expression;                 // how the filter reads, e.g. "Destroyed = 'No' AND Level ='2400'"
+    std::vector<FilterClause> clauses;  // the same conditions with their values bound
 };
 
 // The filter of the criteria, clauses in the order not-destroyed, type, level,
@@ -50,4 +50,4 @@ struct FilterPlan {
 // first. Empty when there is no criterion.
 FilterPlan filterPlan(const FilterCriteria& c);
 
-} // namespace rv
+}  // namespace rv

@@ -40,7 +40,7 @@ struct DemoSensor {
     double movement;  // how strongly the ground moves at this bolt (1 = typical)
 };
 
-} // namespace
+}  // namespace
 
 void addDeliveredRows(SQLite::Database& db) {
     db.exec("INSERT INTO Configuration (SensorType, Family, Description, ChannelCount, NodeCount) "
@@ -96,18 +96,66 @@ void insertReadings(SQLite::Database& db, const QString& id, const std::vector<D
 
 void addDemoSensors(SQLite::Database& db) {
     const std::vector<DemoSensor> sensors = {
-        {"260361001", "Level 1040", "Drift 12 North", "BH-12N-01", "SS39", true, 2.40, 0.10,
-         {0.5, 1.0, 1.5, 2.0, 2.3}, QDate(2026, 6, 2), "J. Ferreira",
-         "Roof convergence at the drift intersection", "Installed after the second lift; mesh over collar.", false,
+        {"260361001",
+         "Level 1040",
+         "Drift 12 North",
+         "BH-12N-01",
+         "SS39",
+         true,
+         2.40,
+         0.10,
+         {0.5, 1.0, 1.5, 2.0, 2.3},
+         QDate(2026, 6, 2),
+         "J. Ferreira",
+         "Roof convergence at the drift intersection",
+         "Installed after the second lift; mesh over collar.",
+         false,
          1.0},
-        {"260361002", "Level 1040", "Crosscut 7", "BH-XC7-03", "SS47", true, 3.00, 0.15, {0.6, 1.2, 1.8, 2.4, 2.9},
-         QDate(2026, 6, 9), "J. Ferreira", "Hanging wall monitoring near the stope brow", "", false, 1.6},
-        {"260361003", "Level 1115", "O'Brien Drift", "BH-OB-07", "SS39", false, 2.40, 0.05,
-         {0.4, 0.9, 1.4, 1.9, 2.3}, QDate(2026, 7, 1), "M. Tshabalala", "Pillar wall dilation", "Head at the toe.",
-         false, 0.7},
-        {"260361004", "Level 1115", "Ramp 3 South", "BH-R3S-02", "SS47", false, 3.00, 0.10,
-         {0.5, 1.1, 1.7, 2.3, 2.9}, QDate(2026, 7, 15), "M. Tshabalala", "Ramp shoulder after blasting",
-         "Cable damaged by scaling in November.", true, 0.5},
+        {"260361002",
+         "Level 1040",
+         "Crosscut 7",
+         "BH-XC7-03",
+         "SS47",
+         true,
+         3.00,
+         0.15,
+         {0.6, 1.2, 1.8, 2.4, 2.9},
+         QDate(2026, 6, 9),
+         "J. Ferreira",
+         "Hanging wall monitoring near the stope brow",
+         "",
+         false,
+         1.6},
+        {"260361003",
+         "Level 1115",
+         "O'Brien Drift",
+         "BH-OB-07",
+         "SS39",
+         false,
+         2.40,
+         0.05,
+         {0.4, 0.9, 1.4, 1.9, 2.3},
+         QDate(2026, 7, 1),
+         "M. Tshabalala",
+         "Pillar wall dilation",
+         "Head at the toe.",
+         false,
+         0.7},
+        {"260361004",
+         "Level 1115",
+         "Ramp 3 South",
+         "BH-R3S-02",
+         "SS47",
+         false,
+         3.00,
+         0.10,
+         {0.5, 1.1, 1.7, 2.3, 2.9},
+         QDate(2026, 7, 15),
+         "M. Tshabalala",
+         "Ramp shoulder after blasting",
+         "Cable damaged by scaling in November.",
+         true,
+         0.5},
     };
 
     SQLite::Statement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
@@ -215,9 +263,9 @@ DeliveryResult deliverDatabase(const QString& folder, bool demo) {
         return result;
     }
     result.ok = true;
-    result.message = QStringLiteral("Delivered %1%2.")
-                         .arg(QDir::toNativeSeparators(path),
-                              demo ? QStringLiteral(" with demonstration sensors") : QString());
+    result.message =
+        QStringLiteral("Delivered %1%2.")
+            .arg(QDir::toNativeSeparators(path), demo ? QStringLiteral(" with demonstration sensors") : QString());
     return result;
 }
 
@@ -231,15 +279,13 @@ DeliveryResult deliverFile(const QString& folder, const QString& name, const QSt
         return result;
     }
     if (!QDir().mkpath(folder)) {
-        result.message = QStringLiteral("The folder %1 cannot be created.")
-                             .arg(QDir::toNativeSeparators(folder));
+        result.message = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
         return result;
     }
     QFile in(source);
     QSaveFile out(path);
     if (!in.open(QIODevice::ReadOnly)) {
-        result.message =
-            QStringLiteral("%1 cannot be delivered: %2 cannot be read.").arg(shown, source);
+        result.message = QStringLiteral("%1 cannot be delivered: %2 cannot be read.").arg(shown, source);
         return result;
     }
     if (!out.open(QIODevice::WriteOnly) || out.write(in.readAll()) != in.size() || !out.commit()) {
@@ -251,4 +297,4 @@ DeliveryResult deliverFile(const QString& folder, const QString& name, const QSt
     return result;
 }
 
-} // namespace rv
+}  // namespace rv

@@ -50,4 +50,4 @@ void insertReadings(SQLite::Database& db, const QString& id, const std::vector<D
 void insertSensor(SQLite::Database& db, const QString& id, const QString& level, const QString& location,
                   const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed = false);
 
-} // namespace rv
+}  // namespace rv

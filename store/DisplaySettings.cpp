@@ -23,4 +23,4 @@ void writeDisplaySetting(SQLite::Database& db, const QString& name, const QStrin
     st.exec();
 }
 
-} // namespace rv
+}  // namespace rv

@@ -21,4 +21,4 @@ std::optional<QString> readDisplaySetting(SQLite::Database& db, const QString& n
 // Stores a choice (making the table when the database has none yet).
 void writeDisplaySetting(SQLite::Database& db, const QString& name, const QString& value);
 
-} // namespace rv
+}  // namespace rv

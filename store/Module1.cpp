@@ -29,8 +29,9 @@ void OpenSensorData(AppState& s) {
         if (!readingsCanOpen(s, id))
             return;
         if (!TableExists(s, s.DatabasePath, id)) {
-            s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
-                                  vbCrLf + QStringLiteral("A new table will be created"),
+            s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id +
+                                  QStringLiteral(" could not be found") + vbCrLf +
+                                  QStringLiteral("A new table will be created"),
                               Buttons::OK);
             AddDataTable(s);
             // The new, empty table is opened at once.
@@ -58,9 +59,10 @@ bool readingsCanOpen(AppState& s, const QString& id) {
         return true;
     if (!s.InvalidSensorsTold.contains(id)) {
         s.InvalidSensorsTold.insert(id);
-        s.prompts->MsgBox(QStringLiteral("\"") + id + QStringLiteral("\" is not a valid sensor number (nine digits "
-                                                                    "0 to 9), so the readings of this sensor cannot "
-                                                                    "be opened."),
+        s.prompts->MsgBox(QStringLiteral("\"") + id +
+                              QStringLiteral("\" is not a valid sensor number (nine digits "
+                                             "0 to 9), so the readings of this sensor cannot "
+                                             "be opened."),
                           Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
     }
     return false;
@@ -156,4 +158,4 @@ void SetSensorType(AppState& s, const QString& sensorType) {
     }
 }
 
-} // namespace rv
+}  // namespace rv

@@ -34,4 +34,4 @@ bool FolderExists(const QString& path);
 // Fills the sensor-type profile for a two-digit type ("61").
 void SetSensorType(AppState& s, const QString& sensorType);
 
-} // namespace rv
+}  // namespace rv

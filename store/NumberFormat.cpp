@@ -202,4 +202,4 @@ double leadingNumber(const QString& text) {
     return leadingNumber(latin.constData(), static_cast<std::size_t>(latin.size()));
 }
 
-} // namespace rv
+}  // namespace rv

@@ -60,4 +60,4 @@ QString formatPicture(const QString& text, Picture picture);
 double leadingNumber(const QString& text);
 double leadingNumber(const char* text, std::size_t length);
 
-} // namespace rv
+}  // namespace rv

@@ -28,7 +28,7 @@ QString numbered(const QString& stem, int from, int to, const QString& type) {
     return cols.join(QStringLiteral(",\n  "));
 }
 
-} // namespace
+}  // namespace
 
 QStringList fixedTableNames() {
     return {QStringLiteral("Configuration"), QStringLiteral("Sensors"), QStringLiteral("NetworkConfig"),
@@ -36,12 +36,11 @@ QStringList fixedTableNames() {
 }
 
 void createSchema(SQLite::Database& db) {
-    const QString sensors = QStringLiteral(
-                                "CREATE TABLE Sensors (\n"
-                                "  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
-                                "  DateID TEXT,\n  TypeID TEXT,\n  SensorNo TEXT,\n  SensorType TEXT,\n"
-                                "  Family TEXT,\n  Model TEXT,\n  Eval REAL,\n  Xarea TEXT,\n"
-                                "  LengthofCable TEXT,\n  Recess REAL,\n  HeadLocation INTEGER,\n  ") +
+    const QString sensors = QStringLiteral("CREATE TABLE Sensors (\n"
+                                           "  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
+                                           "  DateID TEXT,\n  TypeID TEXT,\n  SensorNo TEXT,\n  SensorType TEXT,\n"
+                                           "  Family TEXT,\n  Model TEXT,\n  Eval REAL,\n  Xarea TEXT,\n"
+                                           "  LengthofCable TEXT,\n  Recess REAL,\n  HeadLocation INTEGER,\n  ") +
                             nodeColumns() +
                             QStringLiteral(",\n  Level TEXT,\n  Location TEXT,\n  Borehole TEXT,\n"
                                            "  InstallDate TEXT,\n  InstallBy TEXT,\n  Purpose TEXT,\n"
@@ -96,8 +95,9 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
     if (!def.executeStep())
         throw RvError(err::ItemNotFound, QStringLiteral("The template table sensordata is missing"));
     QString sql = QString::fromStdString(def.getColumn(0).getString());
-    static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:`sensordata`|"sensordata"|\[sensordata\]|sensordata)\b)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:`sensordata`|"sensordata"|\[sensordata\]|sensordata)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     const auto m = head.match(sql);
     if (!m.hasMatch())
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
@@ -132,7 +132,7 @@ QStringList columnsOf(SQLite::Database& db, const QString& table) {
     return names;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> schemaProblem(SQLite::Database& db) {
     // The tables as delivered, made once in memory.
@@ -187,4 +187,4 @@ bool sensorExists(SQLite::Database& db, const QString& id) {
     return st.executeStep();
 }
 
-} // namespace rv
+}  // namespace rv

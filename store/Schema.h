@@ -57,4 +57,4 @@ bool sensorExists(SQLite::Database& db, const QString& id);
 // The user tables of a database file (what the engine lists), in file order.
 QStringList userTables(SQLite::Database& db);
 
-} // namespace rv
+}  // namespace rv

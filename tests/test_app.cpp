@@ -173,7 +173,8 @@ private:
 
 QByteArray digestOf(const QString& path) {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                       : QByteArray();
 }
 
 TEST(Startup, ADatabaseThatCannotBeWrittenIsOpenedReadOnlyOrNotAtAll) {
@@ -229,7 +230,8 @@ TEST(Startup, ADatabaseThatCannotBeWrittenIsOpenedReadOnlyOrNotAtAll) {
             run.window.close();
         }
         EXPECT_EQ(digestOf(db), before) << "the file was written";
-        QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(env.dataFolder(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
@@ -241,7 +243,12 @@ TEST(Startup, ADatabaseThatIsNotTheProgramsIsNamedAndLeftUnchanged) {
         const char* problem;
     };
     const std::vector<Case> cases = {
-        {"an empty file", [](const QString& path) { QFile f(path); f.open(QIODevice::WriteOnly); }, "it has no table Configuration"},
+        {"an empty file",
+         [](const QString& path) {
+             QFile f(path);
+             f.open(QIODevice::WriteOnly);
+         },
+         "it has no table Configuration"},
         {"another program's database",
          [](const QString& path) {
              SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -300,8 +307,8 @@ TEST(Startup, ADamagedDatabaseIsNamedAndLeftUnchanged) {
         ASSERT_TRUE(run.loaded);
         ASSERT_FALSE(env.prompts.calls().empty());
         EXPECT_TRUE(env.prompts.calls().back().text.startsWith(QStringLiteral("The database ") +
-                                                                QDir::toNativeSeparators(env.databasePath()) +
-                                                                QStringLiteral(" cannot be used: ")))
+                                                               QDir::toNativeSeparators(env.databasePath()) +
+                                                               QStringLiteral(" cannot be used: ")))
             << env.prompts.calls().back().text.toStdString();
         EXPECT_TRUE(run.window.windowTitle().endsWith(QStringLiteral(" (read-only)")));
     }
@@ -381,10 +388,9 @@ TEST(Ending, TheProgramsLeftoversAreRemovedAndAFailedCompactionLeavesTheDatabase
     // What a run killed during compaction, restore, backup and export leaves.
     const QString folder = env.dataFolder();
     QDir().mkpath(folder + QStringLiteral("/MPBXbackup"));
-    const QStringList leftovers = {QStringLiteral("/Copy_RockvisorVIREVOZA.mdb"),
-                                   QStringLiteral("/RockvisorVIREVOZA.mdb.restoring"),
-                                   QStringLiteral("/Datasheet-a1B2c3.part"),
-                                   QStringLiteral("/MPBXbackup/MPBXbackup_2015-06-29.mdb.partial")};
+    const QStringList leftovers = {
+        QStringLiteral("/Copy_RockvisorVIREVOZA.mdb"), QStringLiteral("/RockvisorVIREVOZA.mdb.restoring"),
+        QStringLiteral("/Datasheet-a1B2c3.part"), QStringLiteral("/MPBXbackup/MPBXbackup_2015-06-29.mdb.partial")};
     // Files of the user's with other names stay.
     const QStringList kept = {QStringLiteral("/Copy_RockvisorVIREVOZA.mdb.txt"), QStringLiteral("/notes.part"),
                               QStringLiteral("/MPBXbackup/mine.partial")};
@@ -422,4 +428,4 @@ TEST(About, TheAboutWindowShowsTheVersion) {
     EXPECT_EQ(about.ui()->Command1->text(), QStringLiteral("OK"));
 }
 
-} // namespace
+}  // namespace

@@ -52,8 +52,8 @@ TEST(AnchorLocations, TextsThatAreNotNumbersSkipTheirStep) {
     AnchorResult r = anchorLocations(in);
     EXPECT_EQ(r.anchors[2], QString());
     EXPECT_FLOAT_EQ(r.A[3], 0.0F);
-    EXPECT_NEAR(r.M[3], 1.3F / 2.0F, 1e-6);         // anchor 2 to "anchor 3" at 0
-    EXPECT_NEAR(r.M[4], 2.3F / 2.0F, 1e-6);         // "anchor 3" at 0 to anchor 4
+    EXPECT_NEAR(r.M[3], 1.3F / 2.0F, 1e-6);  // anchor 2 to "anchor 3" at 0
+    EXPECT_NEAR(r.M[4], 2.3F / 2.0F, 1e-6);  // "anchor 3" at 0 to anchor 4
 
     r = anchorLocations(bolt(true, QStringLiteral("abc")));  // recess 0
     EXPECT_EQ(r.head, QStringLiteral("abc"));
@@ -67,7 +67,7 @@ TEST(AnchorLocations, TextsThatAreNotNumbersSkipTheirStep) {
     EXPECT_EQ(r.anchors[0], QStringLiteral("-0.50"));  // head 0 − node
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -155,4 +155,4 @@ TEST(StrainsAndLoads, EqualAnchorsAreAnErrorAndTheToeRunsFromTheHead) {
     EXPECT_EQ(toe.text[1], QStringLiteral("0.00050"));
 }
 
-} // namespace
+}  // namespace

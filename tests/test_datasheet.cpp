@@ -202,12 +202,11 @@ TEST(DatasheetRules, TabGoesRightThenDownThenBackToTheFirstCell) {
 }
 
 TEST(DatasheetRules, ColumnsAndFlags) {
-    EXPECT_EQ(datasheetHeaders(), (QStringList{QStringLiteral("DateTime Key"), QStringLiteral("ReadingDate"),
-                                               QStringLiteral("R. Time"), QStringLiteral("ChannelT"),
-                                               QStringLiteral("Channel1"), QStringLiteral("Channel2"),
-                                               QStringLiteral("Channel3"), QStringLiteral("Channel4"),
-                                               QStringLiteral("Channel5"), QStringLiteral("PlotTemporal"),
-                                               QStringLiteral("PlotSpatial")}));
+    EXPECT_EQ(datasheetHeaders(),
+              (QStringList{QStringLiteral("DateTime Key"), QStringLiteral("ReadingDate"), QStringLiteral("R. Time"),
+                           QStringLiteral("ChannelT"), QStringLiteral("Channel1"), QStringLiteral("Channel2"),
+                           QStringLiteral("Channel3"), QStringLiteral("Channel4"), QStringLiteral("Channel5"),
+                           QStringLiteral("PlotTemporal"), QStringLiteral("PlotSpatial")}));
     EXPECT_EQ(columnTwips(0), 2600);
     EXPECT_EQ(columnTwips(1), 11 * 120);
     EXPECT_EQ(columnTwips(2), 7 * 120);
@@ -230,25 +229,43 @@ TEST(DatasheetRules, ColumnsAndFlags) {
 
 TEST(GridExport, CellRules) {
     const std::pair<const char*, std::optional<double>> numbers[] = {
-        {"12.50", 12.5},  {"-3", -3.0},      {"0.5", 0.5},       {"20", 20.0},     {"1.5E-3", 0.0015},
-        {".5", 0.5},      {".", std::nullopt}, {"-", std::nullopt}, {"12.5.1", std::nullopt},
-        {"1,5", std::nullopt}, {" 12", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"0x1A", std::nullopt}, {"1e", std::nullopt}, {"1e999", std::nullopt}, {"", std::nullopt},
-        {"14:02:11", std::nullopt}, {"2015/06/30", std::nullopt}, {"150361001 2015/06/30 14:02:11", std::nullopt},
-        {"1234567890123456", std::nullopt}, {"123456789012345", 123456789012345.0},
+        {"12.50", 12.5},
+        {"-3", -3.0},
+        {"0.5", 0.5},
+        {"20", 20.0},
+        {"1.5E-3", 0.0015},
+        {".5", 0.5},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"12.5.1", std::nullopt},
+        {"1,5", std::nullopt},
+        {" 12", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"0x1A", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e999", std::nullopt},
+        {"", std::nullopt},
+        {"14:02:11", std::nullopt},
+        {"2015/06/30", std::nullopt},
+        {"150361001 2015/06/30 14:02:11", std::nullopt},
+        {"1234567890123456", std::nullopt},
+        {"123456789012345", 123456789012345.0},
     };
     for (const auto& [text, value] : numbers)
         EXPECT_EQ(numberCellValue(QString::fromLatin1(text)), value) << text;
 
     const std::pair<const char*, const char*> dates[] = {
-        {"2015/06/30", "2015/06/30"}, {"2015-6-3", "2015/06/03"},  {"2015/6/30", "2015/06/30"},
-        {"ReadingDate", "ReadingDate"}, {"2015/02/30", "2015/02/30"}, {"30.06.2015", "30.06.2015"},
+        {"2015/06/30", "2015/06/30"}, {"2015-6-3", "2015/06/03"},
+        {"2015/6/30", "2015/06/30"},  {"ReadingDate", "ReadingDate"},
+        {"2015/02/30", "2015/02/30"}, {"30.06.2015", "30.06.2015"},
         {"2015/06-30", "2015/06-30"}, {"", ""},
     };
     for (const auto& [text, expected] : dates)
         EXPECT_EQ(dateCellText(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
 
-    EXPECT_GT(fittedWidth(QStringLiteral("150361001 2015/06/30 14:02:11")), fittedWidth(QStringLiteral("DateTime Key")));
+    EXPECT_GT(fittedWidth(QStringLiteral("150361001 2015/06/30 14:02:11")),
+              fittedWidth(QStringLiteral("DateTime Key")));
     EXPECT_GT(fittedWidth(QStringLiteral("12.50")), 0.0);
 }
 
@@ -393,8 +410,9 @@ protected:
     void arrange(const std::vector<Reading>& readings) {
         env.addSensor(kId);
         auto db = env.open();
-        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
-                                   "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement ins(*db,
+                              "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
+                              "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Reading& r : readings) {
             ins.reset();
             ins.bind(1, readingKey(kId, r.at).toStdString());
@@ -415,8 +433,10 @@ protected:
     // Three readings, stored out of time order; the second has no Plottemporal.
     void arrangeThree() {
         arrange({
-            {QDateTime(QDate(2015, 6, 3), QTime(8, 0)), QStringLiteral("21.0"), QStringLiteral("3.00"), QVariant(), 1, 1},
-            {QDateTime(QDate(2015, 6, 1), QTime(8, 0)), QStringLiteral("20.0"), QStringLiteral("1.00"), QVariant(), 1, 0},
+            {QDateTime(QDate(2015, 6, 3), QTime(8, 0)), QStringLiteral("21.0"), QStringLiteral("3.00"), QVariant(), 1,
+             1},
+            {QDateTime(QDate(2015, 6, 1), QTime(8, 0)), QStringLiteral("20.0"), QStringLiteral("1.00"), QVariant(), 1,
+             0},
             {QDateTime(QDate(2015, 6, 2), QTime(8, 0)), QStringLiteral("20.5"), QStringLiteral("2.00"),
              QStringLiteral("7.25"), QVariant(), 0},
         });
@@ -460,9 +480,9 @@ protected:
     }
     QVariant storedReading(const QString& day, const QString& column) const {
         auto db = env.open();
-        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
-                                   QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
-                                      .toStdString());
+        SQLite::Statement st(
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+                     .toStdString());
         st.bind(1, day.toStdString());
         if (!st.executeStep())
             return QStringLiteral("<no such reading>");
@@ -546,7 +566,8 @@ TEST_F(Datasheet, AMissingReadingTableIsCreatedAndShowsNoReadings) {
         EXPECT_EQ(sheet.grid().headerData(0, Qt::Horizontal).toString(), QStringLiteral("No Readings"));
     });
     ASSERT_FALSE(env.prompts.calls().empty());
-    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The data table for Sensor 150361001 could not be found")));
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("The data table for Sensor 150361001 could not be found")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
 }
@@ -593,7 +614,8 @@ TEST_F(Datasheet, TypingEditsChannelCellsOnly) {
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel2")), QVariant(QStringLiteral("12")));
     // Every reading was written back, unchanged values as they were.
     EXPECT_EQ(writes(), 3);
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel2")), QVariant(QStringLiteral("7.25")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel2")),
+              QVariant(QStringLiteral("7.25")));
     EXPECT_TRUE(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel3")).isNull());
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("ReadingTime")),
               QVariant(QStringLiteral("08:00:00")));
@@ -637,9 +659,12 @@ TEST_F(Datasheet, TypingReplacesACellEscGivesItBackAndClosingAsksWhetherToStore)
     typeAndClose(Answer::Yes);
     QStringList after = dump(kId);
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")), QVariant(QStringLiteral("-2.5")));
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")), QVariant(QStringLiteral("2.00")));
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("Channel1")), QVariant(QStringLiteral("3.00")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("-2.5")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("2.00")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("3.00")));
 }
 
 TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
@@ -667,7 +692,8 @@ TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Plottemporal")), QVariant(1LL));
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")), QVariant(1LL));
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("PlotSpatial")), QVariant(0LL));
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")), QVariant(QStringLiteral("1.00")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("1.00")));
 }
 
 TEST_F(Datasheet, ClosingWithoutAnEditWritesNothingAndReturnsToTheReadingShown) {
@@ -697,7 +723,7 @@ TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
     start();
     toReadings();
     withDatasheet([&](frmDatasheet& sheet) {
-        forgetWrites();  // opening stored the panel's reading
+        forgetWrites();       // opening stored the panel's reading
         select(sheet, 1, 4);  // Channel1 "2.00" of 2015/06/02
         QTest::keyClicks(view(sheet), QStringLiteral("2.00.5"));
         EXPECT_EQ(sheet.grid().text(1, 4), QStringLiteral("2.00.5"));
@@ -706,8 +732,8 @@ TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
         sheet.close();
         ASSERT_TRUE(sheet.isVisible());
         ASSERT_EQ(env.prompts.calls().size(), 2U);
-        EXPECT_TRUE(env.prompts.calls()[1].text.startsWith(
-            QStringLiteral("The value \"2.00.5\" of Channel1 in reading 150361001 2015/06/02 08:00:00 is not a number.")))
+        EXPECT_TRUE(env.prompts.calls()[1].text.startsWith(QStringLiteral(
+            "The value \"2.00.5\" of Channel1 in reading 150361001 2015/06/02 08:00:00 is not a number.")))
             << qPrintable(env.prompts.calls()[1].text);
         EXPECT_EQ(view(sheet)->currentIndex(), sheet.grid().index(1, 4));
         EXPECT_EQ(writes(), 0);
@@ -717,7 +743,8 @@ TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
         env.prompts.answer(Answer::Yes);
     });
     EXPECT_EQ(env.prompts.calls().size(), 1U);  // the question only
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")), QVariant(QStringLiteral("2.00")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("2.00")));
     EXPECT_EQ(writes(), 3);
 }
 
@@ -750,7 +777,8 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
     EXPECT_EQ(env.prompts.calls().size(), 4U);
     // The transaction was rolled back: not even the readings before the failing one changed.
     EXPECT_EQ(writes(), 0);
-    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("ChannelT")), QVariant(QStringLiteral("20.0")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("ChannelT")),
+              QVariant(QStringLiteral("20.0")));
     EXPECT_TRUE(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")).isNull());
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" frmDatasheet.G_ReadValuesFromGrid")));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));  // the panel is back on its reading
@@ -804,4 +832,4 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
     EXPECT_GT(book.width(2), 0.0);
 }
 
-} // namespace
+}  // namespace

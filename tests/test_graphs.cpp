@@ -36,15 +36,24 @@ TEST(ScaleRules, TimeRuleBands) {
         double minimum, maximum, increment;
     };
     const Case cases[] = {
-        {"AutoScale", -0.2, 0.05, -0.2, 0.1, 0.01},   {"AutoScale", 0, 0.995, 0, 1, 0.1},
-        {"AutoScale", 0, 1.26, 0, 1.35, 0.1},         {"AutoScale", 0, 2.5, 0, 2.6, 0.1},
-        {"AutoScale", 0, 9.99, 0, 10.5, 0.5},         {"AutoScale", 0, 10, 0, 11, 1},
-        {"AutoScale", 0, 15.5, 0, 17, 1},             {"AutoScale", 0, 16, 0, 18, 2},
-        {"AutoScale", 0, 30, 0, 32, 2},               {"AutoScale", 0, 35, 0, 40, 10},
-        {"AutoScale", -3.456, -1.4, -3.46, 4, 10},    {"AutoScale", -0.005, 0.02, -0.0, 0.1, 0.01},
-        {"25", -5, 3, 0, 26, 1},                      {"50", 0, 3, 0, 50, 5},
-        {"75", 0, 3, 0, 75, 5},                       {"100", 0, 3, 0, 100, 10},
-        {"125", 0, 3, 0, 130, 10},                    {"40mm", 0, 3, 0, 40, 5},
+        {"AutoScale", -0.2, 0.05, -0.2, 0.1, 0.01},
+        {"AutoScale", 0, 0.995, 0, 1, 0.1},
+        {"AutoScale", 0, 1.26, 0, 1.35, 0.1},
+        {"AutoScale", 0, 2.5, 0, 2.6, 0.1},
+        {"AutoScale", 0, 9.99, 0, 10.5, 0.5},
+        {"AutoScale", 0, 10, 0, 11, 1},
+        {"AutoScale", 0, 15.5, 0, 17, 1},
+        {"AutoScale", 0, 16, 0, 18, 2},
+        {"AutoScale", 0, 30, 0, 32, 2},
+        {"AutoScale", 0, 35, 0, 40, 10},
+        {"AutoScale", -3.456, -1.4, -3.46, 4, 10},
+        {"AutoScale", -0.005, 0.02, -0.0, 0.1, 0.01},
+        {"25", -5, 3, 0, 26, 1},
+        {"50", 0, 3, 0, 50, 5},
+        {"75", 0, 3, 0, 75, 5},
+        {"100", 0, 3, 0, 100, 10},
+        {"125", 0, 3, 0, 130, 10},
+        {"40mm", 0, 3, 0, 40, 5},
         {"big", 0, 3, 0, 0, 5},
     };
     for (const auto& c : cases) {
@@ -62,13 +71,13 @@ TEST(ScaleRules, ANegativeValueIsDrawnInsideTheChartWithALabelBelowIt) {
         double minimum;
     };
     const Case cases[] = {
-        {"AutoScale", -0.2, 0.05, -0.2},   // already on a label
+        {"AutoScale", -0.2, 0.05, -0.2},  // already on a label
         {"AutoScale", -0.204, 0.05, -0.21},
-        {"AutoScale", -0.2, 22, -2},       // step 2: the label -2 under the lowest point
+        {"AutoScale", -0.2, 22, -2},  // step 2: the label -2 under the lowest point
         {"AutoScale", -3.456, -1.4, -10},
-        {"25", -5, 3, -5},                 // a fixed scale no longer hides negative values
+        {"25", -5, 3, -5},  // a fixed scale no longer hides negative values
         {"AutoScale", 0, 22, 0},
-        {"AutoScale", -0.004, 22, 0},      // a hair below 0 stays on the 0 line
+        {"AutoScale", -0.004, 22, 0},  // a hair below 0 stays on the 0 line
     };
     for (const auto& c : cases)
         EXPECT_NEAR(timeScale(QString::fromLatin1(c.text), c.lo, c.hi).minimum, c.minimum, 1e-12)
@@ -82,7 +91,8 @@ TEST(AxisTicks, DateLabelsFallOnDifferentDays) {
     auto dates = [](const std::vector<double>& ticks) {
         QStringList out;
         for (const double t : ticks)
-            out << QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), Qt::UTC).toString(QStringLiteral("yyyy/MM/dd"));
+            out << QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t), Qt::UTC)
+                       .toString(QStringLiteral("yyyy/MM/dd"));
         return out;
     };
     // Three days from 08:00: one label a day, the first on the first midnight shown.
@@ -116,9 +126,9 @@ TEST(ScaleRules, LengthRuleBands) {
         double hi;
         double maximum, increment;
     };
-    const Case cases[] = {{0.05, 0.1, 0.01}, {12.5, 15, 1}, {15, 20, 2},   {29.9, 30, 2},  {45, 50, 5},
-                          {65, 70, 10},      {99, 100, 10}, {110, 120, 10}, {124, 130, 10}, {125, 130, 10},
-                          {130, 130, 10},    {126.5, 126, 10}};
+    const Case cases[] = {{0.05, 0.1, 0.01}, {12.5, 15, 1},  {15, 20, 2},    {29.9, 30, 2},
+                          {45, 50, 5},       {65, 70, 10},   {99, 100, 10},  {110, 120, 10},
+                          {124, 130, 10},    {125, 130, 10}, {130, 130, 10}, {126.5, 126, 10}};
     for (const auto& c : cases) {
         const AxisScale s = lengthScale(QStringLiteral("AutoScale"), 0, c.hi);
         EXPECT_DOUBLE_EQ(s.maximum, c.maximum) << c.hi;
@@ -179,9 +189,9 @@ protected:
     }
     double stored(const QString& column, int day) const {
         auto db = env.open();
-        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
-                                   QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
-                                      .toStdString());
+        SQLite::Statement st(
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+                     .toStdString());
         st.bind(1, QStringLiteral("2015/06/%1").arg(day, 2, 10, QLatin1Char('0')).toStdString());
         if (!st.executeStep() || st.getColumn(0).isNull())
             return std::nan("");
@@ -305,8 +315,9 @@ TEST_F(GraphTabsTest, LoadTabsCheckTheSizeAndE) {
     }
     start();
     ui->SSTab1->setCurrentIndex(5);
-    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("Please select the VIREVOZA size from the dropdrop list on "
-                                                              "the 1.Identification Tab to continue")});
+    EXPECT_EQ(env.prompts.texts(),
+              QStringList{QStringLiteral("Please select the VIREVOZA size from the dropdrop list on "
+                                         "the 1.Identification Tab to continue")});
     EXPECT_EQ(ui->SSTab1->currentIndex(), 5);
     EXPECT_TRUE(ui->ChartLVT->isHidden());
 
@@ -405,7 +416,7 @@ TEST_F(GraphTabsTest, DispVLengthDrawsTheLastFifteenReadings) {
     EXPECT_NEAR(last->data()->at(1)->key, 0.8, 1e-9);
     EXPECT_NEAR(last->data()->at(1)->value, 0.4, 1e-9);
     EXPECT_NEAR(last->data()->at(5)->value, 0.0, 1e-12);
-    expectLength(view(4), 3.0);  // largest anchor 2.70
+    expectLength(view(4), 3.0);      // largest anchor 2.70
     expectScale(view(4), 0.0, 1.0);  // AutoScale, largest 0.6
 
     ui->cboScale->setCurrentText(QStringLiteral("125"));
@@ -457,15 +468,15 @@ TEST_F(GraphTabsTest, TheLoadTabsRefuseABoltWhoseAnchorsCannotBeWhereTheBoxesPut
             ui->SSTab1->setCurrentIndex(tab);
             ASSERT_EQ(env.prompts.calls().size(), 1U) << c.update;
             EXPECT_EQ(env.prompts.calls()[0].text,
-                      QStringLiteral("The loads of sensor 150361001 cannot be computed: ") +
-                          QLatin1String(c.reason) + QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.box) +
+                      QStringLiteral("The loads of sensor 150361001 cannot be computed: ") + QLatin1String(c.reason) +
+                          QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.box) +
                           QStringLiteral("\" on the 1. Identification tab."));
             EXPECT_TRUE((tab == 5 ? ui->ChartLVT : ui->ChartLVL)->isHidden());
             EXPECT_TRUE(std::isnan(stored(QStringLiteral("Load1"), 1))) << "no load was computed";
         }
     }
 }
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -533,7 +544,7 @@ TEST_F(GraphTabsTest, TheChartAnswersTheLegendZoomAxisDragAndClicks) {
     EXPECT_EQ(t->annotation(), QStringLiteral("Welded Ring — 2015/06/03 08:00:00: 0.300"));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -545,8 +556,8 @@ int legendFrameWidth(const QImage& image) {
         int run = 0;
         for (int x = image.width() * 6 / 10; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            const bool frame = std::abs(c.red() - 160) <= 12 && std::abs(c.green() - 160) <= 12 &&
-                               std::abs(c.blue() - 160) <= 12;
+            const bool frame =
+                std::abs(c.red() - 160) <= 12 && std::abs(c.green() - 160) <= 12 && std::abs(c.blue() - 160) <= 12;
             run = frame ? run + 1 : 0;
             longest = std::max(longest, run);
         }
@@ -622,10 +633,10 @@ TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
     ui->SSTab1->setCurrentIndex(0);
     ui->SSTab1->setCurrentIndex(3);
     EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #13: Type mismatch G_SetZeros")));
-    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.45, 1e-9);      // reached: recomputed
-    EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero3"), 3), zero3);        // not reached: kept
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.45, 1e-9);  // reached: recomputed
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero3"), 3), zero3);  // not reached: kept
     EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero4"), 3), zero4);
     EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.30 - 0.45, 1e-9);  // the rest of the row still computed
 }
 
-} // namespace
+}  // namespace

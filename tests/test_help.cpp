@@ -33,9 +33,8 @@ TEST_F(Help, TheManualAndTheWebSiteAreOpenedThroughTheDesktop) {
     env.prompts.clear();
     ui->imgHelp->click();
     ASSERT_EQ(env.prompts.calls().size(), 1U);
-    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The manual ") +
-                                                       QDir::toNativeSeparators(manual) +
-                                                       QStringLiteral(" is missing.")));
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+        QStringLiteral("The manual ") + QDir::toNativeSeparators(manual) + QStringLiteral(" is missing.")));
     EXPECT_TRUE(env.shell.opened.isEmpty());
 
     QFile pdf(manual);
@@ -53,11 +52,12 @@ TEST_F(Help, TheManualAndTheWebSiteAreOpenedThroughTheDesktop) {
     env.shell.noProgram = true;
     ui->imgHelp->click();
     ui->imgInternet->click();
-    EXPECT_EQ(env.prompts.texts(),
-              (QStringList{QStringLiteral("No program could be found to open\r\n") + QDir::toNativeSeparators(manual) +
-                               QStringLiteral("\r\nThe file is there: open it from that folder with a program of "
-                                              "your choice."),
-                           QStringLiteral("No web browser could be started to open\r\nhttps://www.quellstone.example")}));
+    EXPECT_EQ(
+        env.prompts.texts(),
+        (QStringList{QStringLiteral("No program could be found to open\r\n") + QDir::toNativeSeparators(manual) +
+                         QStringLiteral("\r\nThe file is there: open it from that folder with a program of "
+                                        "your choice."),
+                     QStringLiteral("No web browser could be started to open\r\nhttps://www.quellstone.example")}));
 }
 
 TEST_F(Help, AboutShowsTheModalAboutWindowUntilOK) {
@@ -116,8 +116,7 @@ TEST(Delivery, InitDeliversTheManualAndTheLogoAndAddsAMissingOneLater) {
 
     const ToolRun first = runTool(folder);
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_TRUE(
-        first.out.contains(QStringLiteral("Delivered ") + QDir::toNativeSeparators(manual)));
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Delivered ") + QDir::toNativeSeparators(manual)));
     EXPECT_TRUE(first.out.contains(QStringLiteral("Delivered ") + QDir::toNativeSeparators(logo)));
 
     // The manual is a PDF document of some pages; the logo a JPEG picture, four times as wide as
@@ -136,16 +135,15 @@ TEST(Delivery, InitDeliversTheManualAndTheLogoAndAddsAMissingOneLater) {
     const QByteArray logoBefore = digest(logo);
     ASSERT_TRUE(QFile::remove(manual));
     const ToolRun second = runTool(folder);
-    EXPECT_EQ(second.exitCode, 1); // no database was delivered
+    EXPECT_EQ(second.exitCode, 1);  // no database was delivered
     EXPECT_TRUE(second.err.contains(QStringLiteral("already exists; it was left as it is")));
     EXPECT_EQ(digest(database), databaseBefore);
     EXPECT_EQ(digest(logo), logoBefore);
     EXPECT_TRUE(second.out.contains(QDir::toNativeSeparators(logo) +
                                     QStringLiteral(" is already there; it was left as it is.")));
     // ... and puts back the manual that was missing.
-    EXPECT_TRUE(
-        second.out.contains(QStringLiteral("Delivered ") + QDir::toNativeSeparators(manual)));
+    EXPECT_TRUE(second.out.contains(QStringLiteral("Delivered ") + QDir::toNativeSeparators(manual)));
     EXPECT_EQ(digest(manual), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
 }
 
-} // namespace
+}  // namespace

@@ -83,8 +83,7 @@ std::vector<char> marksOf(std::initializer_list<int> flags) {
 // ---------------------------------------------------------------- the reader
 
 TEST(LoggerFile, ReadsEachLineAsSixteenTextFields) {
-    const QString sixteen =
-        QStringLiteral("2015/06/30 14:00:00|SLUG07|61|001|21.47|1|2|3|4|5|6|7|8|9|10|c15");
+    const QString sixteen = QStringLiteral("2015/06/30 14:00:00|SLUG07|61|001|21.47|1|2|3|4|5|6|7|8|9|10|c15");
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -104,8 +103,7 @@ TEST(LoggerFile, ReadsEachLineAsSixteenTextFields) {
          {QStringLiteral("open,still"), QStringLiteral("next|a b")}},
         {"every kind of line end, blank lines passed over, no last line end",
          "a,1\r\nb,2\n\n  \t\r\nc,3\rd,4",
-         {QStringLiteral("a|1"), QStringLiteral("b|2"), QStringLiteral("c|3"),
-          QStringLiteral("d|4")}},
+         {QStringLiteral("a|1"), QStringLiteral("b|2"), QStringLiteral("c|3"), QStringLiteral("d|4")}},
         {"Latin-1", "Caf\xe9,1\n", {QStringLiteral("Caf\u00e9|1")}},
         {"UTF-8 with its mark",
          "\xef\xbb\xbf"
@@ -149,10 +147,8 @@ TEST(LoggerFile, OpeningAFileThatIsGoneSetsNoSlugData) {
     EXPECT_FALSE(s.NoSlugData);
     ASSERT_TRUE(s.SlugData);
     EXPECT_EQ(s.SlugData->rowCount(), 8);
-    EXPECT_EQ(
-        render(*s.SlugData, 0),
-        QStringLiteral(
-            "2015/06/28 00:00:00|SLUG07|61|001|21.47|12.113|15.482|18.907|22.310|25.774|0.000"));
+    EXPECT_EQ(render(*s.SlugData, 0),
+              QStringLiteral("2015/06/28 00:00:00|SLUG07|61|001|21.47|12.113|15.482|18.907|22.310|25.774|0.000"));
 }
 
 // ------------------------------------------------------------------ the rules
@@ -227,9 +223,7 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
         QStringList t;
         for (int day = 1; day <= 3; ++day)
             for (int hour = 0; hour < 24; hour += 8)
-                t << QStringLiteral("2015/06/0%1 %2:00:00")
-                         .arg(day)
-                         .arg(hour, 2, 10, QLatin1Char('0'));
+                t << QStringLiteral("2015/06/0%1 %2:00:00").arg(day).arg(hour, 2, 10, QLatin1Char('0'));
         return t;
     }();
     const std::vector<Case> cases = {
@@ -246,8 +240,7 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
          {QStringLiteral("2015/06/30 00:00:00"), QStringLiteral("2015/06/30 03:00:00"),
           QStringLiteral("2015/06/30 06:00:00"), QStringLiteral("2015/06/30 09:00:00")},
          marksOf({1, 0, 0, 1})},
-        {"a day, with a row every eight hours", 24, everyEightHours,
-         marksOf({1, 0, 0, 1, 0, 0, 1, 0, 0})},
+        {"a day, with a row every eight hours", 24, everyEightHours, marksOf({1, 0, 0, 1, 0, 0, 1, 0, 0})},
         {"a first row without a valid time",
          24,
          {QStringLiteral("2000/01/01 00:00:80"), QStringLiteral("2015/06/30 09:00:00"),
@@ -255,8 +248,8 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
          marksOf({0, 1, 1})},
         {"an unreadable row does not move the last mark",
          8,
-         {QStringLiteral("2015/06/30 00:00:00"), QStringLiteral("2015/06/30 05:00:00"),
-          QStringLiteral("garbled"), QStringLiteral("2015/06/30 08:00:00")},
+         {QStringLiteral("2015/06/30 00:00:00"), QStringLiteral("2015/06/30 05:00:00"), QStringLiteral("garbled"),
+          QStringLiteral("2015/06/30 08:00:00")},
          marksOf({1, 0, 0, 1})},
         {"a row earlier than the last mark",
          1,
@@ -264,8 +257,7 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
          marksOf({1, 0})},
     };
     for (const auto& c : cases) {
-        const LoggerTable rows =
-            readLoggerText((c.times.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        const LoggerTable rows = readLoggerText((c.times.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         EXPECT_EQ(intervalMarks(rows, DateLayout::YearMonthDay, c.interval), c.marks) << c.name;
     }
 
@@ -273,8 +265,7 @@ TEST(LoggerRules, OneReadingPerIntervalIsMarked) {
         const char* text;
         int hours;
     };
-    for (const Text& t :
-         std::vector<Text>{{"24", 24}, {"8", 8}, {"1", 1}, {"1.6", 2}, {"12 h", 12}, {"", 0}})
+    for (const Text& t : std::vector<Text>{{"24", 24}, {"8", 8}, {"1", 1}, {"1.6", 2}, {"12 h", 12}, {"", 0}})
         EXPECT_EQ(intervalHours(QString::fromLatin1(t.text)), t.hours) << t.text;
 }
 
@@ -304,7 +295,8 @@ TEST(LoggerRules, TheLayoutNoteSaysWhatTheChosenLayoutCannotRead) {
          QStringLiteral("1 of 3 rows cannot be read as YYYY/MM/DD; no other layout reads them, and they are not "
                         "appended.")},
         {"a better layout that still misses one",
-         {QStringLiteral("30/06/2015 06:00:00"), QStringLiteral("garbled")}, DateLayout::YearMonthDay,
+         {QStringLiteral("30/06/2015 06:00:00"), QStringLiteral("garbled")},
+         DateLayout::YearMonthDay,
          QStringLiteral("2 of 2 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads all but 1.")},
     };
     for (const auto& c : cases) {
@@ -344,9 +336,7 @@ TEST(LoggerRules, LoggerNumbersAreRoundedOnTheirDecimalText) {
         {"1234567890123.455", 2, "1234567890123.46"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(loggerNumberText(QString::fromLatin1(c.field), c.decimals),
-                  QString::fromLatin1(c.stored))
-            << c.field;
+        EXPECT_EQ(loggerNumberText(QString::fromLatin1(c.field), c.decimals), QString::fromLatin1(c.stored)) << c.field;
 
     // Whatever the text, the result is the number's own rounding (fixedText),
     // which the typed readings use.
@@ -363,8 +353,7 @@ TEST(LoggerRules, LoggerNumbersAreRoundedOnTheirDecimalText) {
                 text += QChar(u'0' + static_cast<char16_t>(random.bounded(10)));
         }
         const int decimals = 1 + static_cast<int>(random.bounded(2));
-        ASSERT_EQ(loggerNumberText(text, decimals), fixedText(leadingNumber(text), decimals))
-            << qPrintable(text);
+        ASSERT_EQ(loggerNumberText(text, decimals), fixedText(leadingNumber(text), decimals)) << qPrintable(text);
     }
 }
 
@@ -393,9 +382,9 @@ protected:
         db = env.open();
     }
     QVariant stored(const QString& key, const QString& column) const {
-        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
-                                   QStringLiteral("\" FROM `150361001` WHERE DateTimeKey = ?"))
-                                      .toStdString());
+        SQLite::Statement st(
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE DateTimeKey = ?"))
+                     .toStdString());
         st.bind(1, key.toStdString());
         if (!st.executeStep())
             return QStringLiteral("<no such reading>");
@@ -413,7 +402,7 @@ TEST_F(LoggerAppend, EachMarkedRowIsStoredAsATypedReadingAndOnlyOnce) {
     const LoggerFieldsWritten type61{true, 6};
     const auto count = appendLoggerRows(*db, kId, rows, all, DateLayout::YearMonthDay, type61);
     EXPECT_EQ(count.appended, 7);
-    EXPECT_EQ(count.unreadable, 1); // the row without a valid time
+    EXPECT_EQ(count.unreadable, 1);  // the row without a valid time
     EXPECT_EQ(count.duplicates, 0);
     EXPECT_EQ(readings(), 7);
 
@@ -456,20 +445,20 @@ TEST_F(LoggerAppend, EmptyFieldsStayEmptyAndChannelsFollowTheTemperatureColumn) 
     const LoggerTable rows = readLoggerText("2015/06/30 10:00:00,S,61,001,,1.5,ERR\n"
                                             "2015/06/30 11:00:00,S,61,001,7.25,8\n"
                                             "2015/06/30 11:00:00,S,61,001,9,9\n");
-    const auto withTemperature = appendLoggerRows(
-        *db, kId, rows, marksOf({1, 0, 0}), DateLayout::YearMonthDay, LoggerFieldsWritten{true, 3});
+    const auto withTemperature =
+        appendLoggerRows(*db, kId, rows, marksOf({1, 0, 0}), DateLayout::YearMonthDay, LoggerFieldsWritten{true, 3});
     EXPECT_EQ(withTemperature.appended, 1);
     const QString ten = QStringLiteral("150361001 2015/06/30 10:00:00");
     EXPECT_EQ(stored(ten, QStringLiteral("ChannelT")), QString());
     EXPECT_EQ(stored(ten, QStringLiteral("Channel1")), QStringLiteral("1.50"));
-    EXPECT_EQ(stored(ten, QStringLiteral("Channel2")), QString());  // "ERR" is no reading of 0
-    EXPECT_EQ(stored(ten, QStringLiteral("Channel3")), QString());  // missing
-    EXPECT_EQ(stored(ten, QStringLiteral("Channel4")), QVariant()); // not written
+    EXPECT_EQ(stored(ten, QStringLiteral("Channel2")), QString());   // "ERR" is no reading of 0
+    EXPECT_EQ(stored(ten, QStringLiteral("Channel3")), QString());   // missing
+    EXPECT_EQ(stored(ten, QStringLiteral("Channel4")), QVariant());  // not written
 
     // Without a temperature, the channels begin at the fifth column; a
     // second row with the same time in one file is a duplicate.
-    const auto without = appendLoggerRows(*db, kId, rows, marksOf({0, 1, 1}),
-                                          DateLayout::YearMonthDay, LoggerFieldsWritten{false, 2});
+    const auto without =
+        appendLoggerRows(*db, kId, rows, marksOf({0, 1, 1}), DateLayout::YearMonthDay, LoggerFieldsWritten{false, 2});
     EXPECT_EQ(without.appended, 1);
     EXPECT_EQ(without.duplicates, 1);
     const QString eleven = QStringLiteral("150361001 2015/06/30 11:00:00");
@@ -479,9 +468,8 @@ TEST_F(LoggerAppend, EmptyFieldsStayEmptyAndChannelsFollowTheTemperatureColumn) 
 }
 
 TEST_F(LoggerAppend, AFailurePartWayAppendsNothing) {
-    db->exec(
-        "CREATE TRIGGER refuse BEFORE INSERT ON `150361001` WHEN NEW.ReadingDate = '2015/06/29' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON `150361001` WHEN NEW.ReadingDate = '2015/06/29' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const LoggerTable rows = readLoggerText(fixtureBytes());
     EXPECT_THROW(appendLoggerRows(*db, kId, rows, std::vector<char>(8, 1), DateLayout::YearMonthDay,
                                   LoggerFieldsWritten{true, 6}),
@@ -498,7 +486,7 @@ TEST(LoggerHousekeeping, TheDownloadFileMovesIntoTheBackupFolder) {
     const QString copy = folder + QStringLiteral("/backup/RV150361001_2015-06-30.txt");
     const QDate today(2015, 6, 30);
 
-    archiveLoggerFile(folder, kId, today); // no download file: only the folder
+    archiveLoggerFile(folder, kId, today);  // no download file: only the folder
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/backup")).isDir());
 
     writeFile(file, "first");
@@ -509,7 +497,7 @@ TEST(LoggerHousekeeping, TheDownloadFileMovesIntoTheBackupFolder) {
     writeFile(file, "second");
     archiveLoggerFile(folder, kId, today);
     EXPECT_FALSE(QFile::exists(file));
-    EXPECT_EQ(readFile(copy), QByteArray("second")); // the copy of the day replaced
+    EXPECT_EQ(readFile(copy), QByteArray("second"));  // the copy of the day replaced
 
     // A copy that cannot be made leaves the file where it was.
     QFile::remove(copy);
@@ -528,9 +516,7 @@ protected:
         ui->SSTab1->setCurrentIndex(2);
         env.prompts.clear();
     }
-    QComboBox* interval() const {
-        return window->findChild<QComboBox*>(QStringLiteral("cboSlugInt"));
-    }
+    QComboBox* interval() const { return window->findChild<QComboBox*>(QStringLiteral("cboSlugInt")); }
     // A logger file outside the data folder.
     QString place(const QString& name, const QByteArray& bytes) const {
         const QString path = env.dir.filePath(name);
@@ -564,9 +550,8 @@ protected:
     }
     int readings() const { return count(QStringLiteral("SELECT count(*) FROM `150361001`")); }
     bool hasReading(const QString& time) const {
-        return count(QStringLiteral(
-                         "SELECT count(*) FROM `150361001` WHERE DateTimeKey = '150361001 ") +
-                     time + QLatin1Char('\'')) == 1;
+        return count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE DateTimeKey = '150361001 ") + time +
+                     QLatin1Char('\'')) == 1;
     }
 };
 
@@ -577,8 +562,7 @@ TEST_F(LoggerImport, AFileNotNamedForTheSensorIsImportedOnlyWhenTheUserSaysSo) {
         const char* name;
         bool warns;
     };
-    for (const Case& c : std::vector<Case>{
-             {"150361001.txt", false}, {"150361001.TXT", true}, {"slug07.txt", true}}) {
+    for (const Case& c : std::vector<Case>{{"150361001.txt", false}, {"150361001.TXT", true}, {"slug07.txt", true}}) {
         const QString path = place(QString::fromLatin1(c.name), fixtureBytes());
         env.prompts.clear();
         if (c.warns)
@@ -588,12 +572,11 @@ TEST_F(LoggerImport, AFileNotNamedForTheSensorIsImportedOnlyWhenTheUserSaysSo) {
         ASSERT_EQ(calls.size(), c.warns ? 2U : 1U) << c.name;
         EXPECT_EQ(calls[0].kind, ScriptedPrompts::Kind::OpenFile);
         if (c.warns) {
-            EXPECT_EQ(calls[1].text,
-                      QStringLiteral("WARNING:\r\n") + QString::fromLatin1(c.name) +
-                          QStringLiteral(" is not a match for the current sensor of 150361001\r\n"
-                                         "Are you sure you want to append this data to the "
-                                         "database?\r\n\r\nThis may cause undesirable results "
-                                         "including corruption and loss of database"));
+            EXPECT_EQ(calls[1].text, QStringLiteral("WARNING:\r\n") + QString::fromLatin1(c.name) +
+                                         QStringLiteral(" is not a match for the current sensor of 150361001\r\n"
+                                                        "Are you sure you want to append this data to the "
+                                                        "database?\r\n\r\nThis may cause undesirable results "
+                                                        "including corruption and loss of database"));
             EXPECT_EQ(calls[1].buttons, Buttons::YesNo);
             EXPECT_EQ(calls[1].icon, Icon::Exclamation);
             EXPECT_EQ(calls[1].title, QStringLiteral("Quellstone's ROCKVISOR"));
@@ -617,8 +600,7 @@ TEST_F(LoggerImport, AFileThatIsGoneOrCannotBeReadIsReported) {
     toReadings();
     EXPECT_FALSE(import(env.dir.filePath(QStringLiteral("150361001.txt")), [](frmSlugData&) {}));
     ASSERT_EQ(env.prompts.calls().size(), 2U);
-    EXPECT_EQ(env.prompts.calls()[1].text,
-              QStringLiteral("There was no data found for this sensor."));
+    EXPECT_EQ(env.prompts.calls()[1].text, QStringLiteral("There was no data found for this sensor."));
     EXPECT_EQ(env.prompts.calls()[1].icon, Icon::Information);
 
     // Larger than any logger file (sparse: it takes no room on disk).
@@ -645,8 +627,7 @@ TEST_F(LoggerImport, TheWindowShowsTheFileWithOneReadingPerIntervalMarked) {
     const QString path = place(QStringLiteral("150361001.txt"), fixtureBytes());
     EXPECT_TRUE(import(path, [&](frmSlugData& form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Import DataFiles"));
-        EXPECT_EQ(form.ui()->lblHeader->text(),
-                  QStringLiteral("Click to download textfile data to Sensor 150361001"));
+        EXPECT_EQ(form.ui()->lblHeader->text(), QStringLiteral("Click to download textfile data to Sensor 150361001"));
         EXPECT_TRUE(form.ui()->optDateFormat_0->isChecked());
         EXPECT_TRUE(form.ui()->cmdAppend->isEnabled());
         const LoggerGridModel& model = *form.model();
@@ -684,11 +665,9 @@ TEST_F(LoggerImport, TheWindowShowsTheFileWithOneReadingPerIntervalMarked) {
     }));
 
     interval()->setCurrentText(QStringLiteral("8"));
-    EXPECT_TRUE(import(path, [&](frmSlugData& form) {
-        EXPECT_EQ(marks(form), marksOf({1, 1, 1, 1, 0, 1, 1, 1}));
-    }));
+    EXPECT_TRUE(import(path, [&](frmSlugData& form) { EXPECT_EQ(marks(form), marksOf({1, 1, 1, 1, 0, 1, 1, 1})); }));
     EXPECT_EQ(readings(), 0);
-    EXPECT_FALSE(env.state->SlugData); // released with the window
+    EXPECT_FALSE(env.state->SlugData);  // released with the window
 }
 
 TEST_F(LoggerImport, AppendingTakesTheMarkedRowsAndShowsTheReadingsAgain) {
@@ -702,8 +681,7 @@ TEST_F(LoggerImport, AppendingTakesTheMarkedRowsAndShowsTheReadingsAgain) {
         clickMark(form, 4);
         clickMark(form, 4);
         QTableView* grid = form.ui()->MSFlexGrid1;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(form.model()->index(0, 1)).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(form.model()->index(0, 1)).center());
         EXPECT_EQ(marks(form), marksOf({1, 0, 0, 0, 0, 0, 0, 1}));
         // The space bar turns over the mark of the current row.
         grid->setCurrentIndex(form.model()->index(1, 2));
@@ -712,11 +690,10 @@ TEST_F(LoggerImport, AppendingTakesTheMarkedRowsAndShowsTheReadingsAgain) {
         form.cmdAppend_Click();
         EXPECT_FALSE(form.isVisible());
     }));
-    EXPECT_EQ(env.prompts.texts(),
-              (QStringList{QStringLiteral("Import DataFiles"),
-                           QStringLiteral("All the checked data will be added to sensor:  "
-                                          "150361001 ?"),
-                           QStringLiteral("3 records appended to 150361001")}));
+    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("Import DataFiles"),
+                                                QStringLiteral("All the checked data will be added to sensor:  "
+                                                               "150361001 ?"),
+                                                QStringLiteral("3 records appended to 150361001")}));
     EXPECT_EQ(env.prompts.calls()[1].buttons, Buttons::YesNo);
     EXPECT_EQ(readings(), 3);
     EXPECT_TRUE(hasReading(QStringLiteral("2015/06/28 00:00:00")));
@@ -743,14 +720,10 @@ TEST_F(LoggerImport, TheSameFileTwiceAppendsNothingTheSecondTime) {
     EXPECT_TRUE(import(path, [](frmSlugData& form) { form.cmdAppend_Click(); }));
     EXPECT_EQ(
         env.prompts.texts().mid(2),
-        (QStringList{
-            QStringLiteral(
-                "150361001 2015/06/28 00:00:00 is a duplicate reading and cannot be appended."),
-            QStringLiteral(
-                "150361001 2015/06/29 00:00:00 is a duplicate reading and cannot be appended."),
-            QStringLiteral(
-                "150361001 2015/06/30 00:00:00 is a duplicate reading and cannot be appended."),
-            QStringLiteral(" No data was found to append")}));
+        (QStringList{QStringLiteral("150361001 2015/06/28 00:00:00 is a duplicate reading and cannot be appended."),
+                     QStringLiteral("150361001 2015/06/29 00:00:00 is a duplicate reading and cannot be appended."),
+                     QStringLiteral("150361001 2015/06/30 00:00:00 is a duplicate reading and cannot be appended."),
+                     QStringLiteral(" No data was found to append")}));
     EXPECT_EQ(readings(), 3);
 }
 
@@ -773,9 +746,8 @@ TEST_F(LoggerImport, ManyDuplicatesAreReportedInOneMessage) {
     EXPECT_TRUE(import(path, [](frmSlugData& form) { form.cmdAppend_Click(); }));
     const QStringList texts = env.prompts.texts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_TRUE(
-        texts[2].startsWith(QStringLiteral("14 readings are already in the database and cannot be "
-                                           "appended:\r\n150361001 2015/06/30 00:00:00\r\n")))
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("14 readings are already in the database and cannot be "
+                                                   "appended:\r\n150361001 2015/06/30 00:00:00\r\n")))
         << qPrintable(texts[2]);
     EXPECT_TRUE(texts[2].endsWith(QStringLiteral("\r\n… and 4 more.")));
     EXPECT_EQ(texts[3], QStringLiteral(" No data was found to append"));
@@ -788,15 +760,12 @@ TEST_F(LoggerImport, RowsWhoseDateCannotBeReadAreCountedAndNotAppended) {
     const QString path = place(QStringLiteral("150361001.txt"), fixtureBytes());
     env.prompts.answer(Answer::Yes);
     EXPECT_TRUE(import(path, [&](frmSlugData& form) {
-        form.MSFlexGrid1_Click(
-            form.model()->index(4, LoggerGridModel::kMarkColumn)); // the row without a time
+        form.MSFlexGrid1_Click(form.model()->index(4, LoggerGridModel::kMarkColumn));  // the row without a time
         form.cmdAppend_Click();
     }));
-    EXPECT_EQ(
-        env.prompts.texts().last(),
-        QStringLiteral(
-            "3 records appended to 150361001\r\n1 row was not appended: the date and time "
-            "could not be read as YYYY/MM/DD."));
+    EXPECT_EQ(env.prompts.texts().last(),
+              QStringLiteral("3 records appended to 150361001\r\n1 row was not appended: the date and time "
+                             "could not be read as YYYY/MM/DD."));
     EXPECT_EQ(readings(), 3);
 }
 
@@ -808,10 +777,10 @@ TEST_F(LoggerImport, TheDateLayoutReadsTheDatesAndMarksTheRows) {
     toReadings();
     env.prompts.answer(Answer::Yes);
     EXPECT_TRUE(import(place(QStringLiteral("150361001.txt"), dayFirst), [&](frmSlugData& form) {
-        EXPECT_EQ(marks(form), marksOf({0, 0, 0})); // not year first: nothing readable
+        EXPECT_EQ(marks(form), marksOf({0, 0, 0}));  // not year first: nothing readable
         form.ui()->optDateFormat_2->setChecked(true);
         EXPECT_EQ(form.dateLayout(), DateLayout::MonthDayYear);
-        EXPECT_EQ(marks(form), marksOf({0, 0, 1})); // only "01/07/2015" is a month first
+        EXPECT_EQ(marks(form), marksOf({0, 0, 1}));  // only "01/07/2015" is a month first
         form.ui()->optDateFormat_1->setChecked(true);
         EXPECT_EQ(form.dateLayout(), DateLayout::DayMonthYear);
         EXPECT_EQ(marks(form), marksOf({1, 0, 1}));
@@ -840,12 +809,14 @@ TEST_F(LoggerImport, TheWindowSaysWhatTheLayoutCannotReadAndKeepsTheMarksSetByHa
         QLabel* note = form.ui()->lblLayoutNote;
         // Opened as YYYY/MM/DD: nothing can be read, and the window says which layout can.
         EXPECT_FALSE(note->isHidden());
-        EXPECT_EQ(note->text(), QStringLiteral("12 of 12 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads them all."));
+        EXPECT_EQ(note->text(),
+                  QStringLiteral("12 of 12 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads them all."));
         QTest::mouseClick(form.ui()->optDateFormat_2, Qt::LeftButton);  // MM/DD/YYYY
-        EXPECT_EQ(note->text(), QStringLiteral("7 of 12 rows cannot be read as MM/DD/YYYY; DD/MM/YYYY reads them all."));
+        EXPECT_EQ(note->text(),
+                  QStringLiteral("7 of 12 rows cannot be read as MM/DD/YYYY; DD/MM/YYYY reads them all."));
         EXPECT_EQ(marks(form), marksOf({1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));  // 08/06 … 12/06 as months
-        clickMark(form, 0);  // unmarked by hand
-        QTest::mouseClick(form.ui()->optDateFormat_1, Qt::LeftButton);  // DD/MM/YYYY
+        clickMark(form, 0);                                                     // unmarked by hand
+        QTest::mouseClick(form.ui()->optDateFormat_1, Qt::LeftButton);          // DD/MM/YYYY
         EXPECT_TRUE(note->isHidden());
         // Every row is marked again, except the one the user unmarked.
         EXPECT_EQ(marks(form), marksOf({0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
@@ -896,15 +867,14 @@ TEST_F(LoggerImport, NoToTheQuestionClosesTheWindowWithoutAppending) {
     toReadings();
     const QString download = env.dataFolder() + QStringLiteral("/RV150361001.txt");
     writeFile(download, "downloaded");
-    EXPECT_TRUE(
-        import(place(QStringLiteral("150361001.txt"), fixtureBytes()), [&](frmSlugData& form) {
-            form.cmdAppend_Click(); // the question gets its cautious answer, No
-            EXPECT_FALSE(form.isVisible());
-            EXPECT_FALSE(form.ui()->cmdAppend->isEnabled());
-        }));
+    EXPECT_TRUE(import(place(QStringLiteral("150361001.txt"), fixtureBytes()), [&](frmSlugData& form) {
+        form.cmdAppend_Click();  // the question gets its cautious answer, No
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.ui()->cmdAppend->isEnabled());
+    }));
     EXPECT_EQ(env.prompts.texts().size(), 2);
     EXPECT_EQ(readings(), 0);
-    EXPECT_EQ(readFile(download), QByteArray("downloaded")); // nothing appended, nothing moved
+    EXPECT_EQ(readFile(download), QByteArray("downloaded"));  // nothing appended, nothing moved
 }
 
 TEST_F(LoggerImport, AnAppendThatFailsPartWayIsReportedAndLeavesNothing) {
@@ -939,7 +909,7 @@ TEST_F(LoggerImport, AfterAppendingTheDownloadFileIsKeptInTheBackupFolder) {
     EXPECT_FALSE(QFile::exists(download));
     EXPECT_EQ(readFile(env.dataFolder() + QStringLiteral("/backup/RV150361001_2015-06-30.txt")),
               QByteArray("downloaded"));
-    EXPECT_EQ(readFile(path), fixtureBytes()); // the chosen file is not touched
+    EXPECT_EQ(readFile(path), fixtureBytes());  // the chosen file is not touched
 }
 
 TEST_F(LoggerImport, TheReadingOnScreenIsStoredFirstAndShownAgainAfterwards) {
@@ -974,4 +944,4 @@ TEST_F(LoggerImport, TheReadingOnScreenIsStoredFirstAndShownAgainAfterwards) {
     EXPECT_EQ(readings(), 5);
 }
 
-} // namespace
+}  // namespace

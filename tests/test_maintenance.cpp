@@ -26,9 +26,8 @@ using rv::test::WindowTest;
 namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
-const QString kNoSensors =
-    QStringLiteral("There are no sensors in the database, \r\nclick the ADD NEW button to "
-                   "begin using Rockvisor");
+const QString kNoSensors = QStringLiteral("There are no sensors in the database, \r\nclick the ADD NEW button to "
+                                          "begin using Rockvisor");
 
 QByteArray digest(const QString& path) {
     QFile f(path);
@@ -54,9 +53,7 @@ QStringList items(const QListWidget* list) {
 class Backups : public WindowTest {
 protected:
     QString backupFolder() const { return env.dataFolder() + QStringLiteral("/MPBXbackup"); }
-    QString backupPath(const QString& name) const {
-        return backupFolder() + QLatin1Char('/') + name;
-    }
+    QString backupPath(const QString& name) const { return backupFolder() + QLatin1Char('/') + name; }
     int sensorsIn(const QString& path) const {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
         return db.execAndGet("SELECT count(*) FROM Sensors").getInt();
@@ -91,8 +88,8 @@ TEST_F(Backups, TheFirstBackupMakesTheFolderAndTheListShowsTheHeaderAndOneFile) 
     EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Information);
     EXPECT_EQ(env.prompts.calls()[0].title, kTitle);
 
-    EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"),
-                                                QStringLiteral("MPBXbackup_2015-06-30.mdb")}));
+    EXPECT_EQ(items(ui->lstFiles),
+              (QStringList{QStringLiteral("List of Backups:"), QStringLiteral("MPBXbackup_2015-06-30.mdb")}));
     EXPECT_EQ(ui->lstFiles->currentRow(), 0);
     EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 1);
     EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
@@ -111,8 +108,7 @@ TEST_F(Backups, AfterABackupTheFilterPanelAgreesWithTheUnfilteredList) {
     ASSERT_EQ(ui->imgFilter->text(), QStringLiteral("Remove Filter"));
 
     window->backups().imgBackup_Click();
-    EXPECT_EQ(items(ui->cboSensors),
-              (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002")}));
+    EXPECT_EQ(items(ui->cboSensors), (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002")}));
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("2"));
     EXPECT_EQ(ui->imgFilter->text(), QStringLiteral("Apply Filter"));
     EXPECT_TRUE(ui->lblFilter->isHidden());
@@ -128,16 +124,15 @@ TEST_F(Backups, TwoBackupsOnOneDayGiveOneFileHoldingTheLaterCopy) {
     env.addSensor(QStringLiteral("150361002"));
     window->backups().imgBackup_Click();
     EXPECT_EQ(env.prompts.count(QStringLiteral("Backup was successful")), 2);
-    EXPECT_EQ(backupFiles(env.dataFolder()),
-              QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
+    EXPECT_EQ(backupFiles(env.dataFolder()), QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
     EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 2);
 
     // The next day has a file of its own.
     env.clock.advance(24 * 3600);
     window->backups().imgBackup_Click();
-    EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"),
-                                                QStringLiteral("MPBXbackup_2015-06-30.mdb"),
-                                                QStringLiteral("MPBXbackup_2015-07-01.mdb")}));
+    EXPECT_EQ(items(ui->lstFiles),
+              (QStringList{QStringLiteral("List of Backups:"), QStringLiteral("MPBXbackup_2015-06-30.mdb"),
+                           QStringLiteral("MPBXbackup_2015-07-01.mdb")}));
 }
 
 TEST_F(Backups, AFailedBackupIsReportedAndLoggedAndTheProgramGoesOn) {
@@ -150,8 +145,7 @@ TEST_F(Backups, AFailedBackupIsReportedAndLoggedAndTheProgramGoesOn) {
     toUtilities();
     window->backups().imgBackup_Click();
     EXPECT_EQ(env.prompts.texts(),
-              QStringList{QStringLiteral(
-                  "Error encountered during backup process of RockvisorVIREVOZA.mdb")});
+              QStringList{QStringLiteral("Error encountered during backup process of RockvisorVIREVOZA.mdb")});
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_BackupDB")));
     expectRunning();
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("1"));
@@ -162,7 +156,7 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
     start();
     toUtilities();
     window->backups().imgBackup_Click();
-    env.addSensor(QStringLiteral("150361002")); // made after the backup
+    env.addSensor(QStringLiteral("150361002"));  // made after the backup
     const QByteArray before = digest(env.databasePath());
     const QString choose = QStringLiteral("Please choose a file from the list to restore from");
 
@@ -184,7 +178,7 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
         SCOPED_TRACE(c.name);
         c.arrange();
         env.prompts.clear();
-        env.prompts.answer(Answer::No); // used only by the question
+        env.prompts.answer(Answer::No);  // used only by the question
         ui->imgRestore->click();
         EXPECT_EQ(env.prompts.texts(), c.messages);
         EXPECT_EQ(digest(env.databasePath()), before);
@@ -236,7 +230,7 @@ TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
         env.addSensor(QLatin1String(id));
     start();
     EXPECT_EQ(ui->cboSensors->currentText(),
-              QStringLiteral("170361003")); // start-up: highest first
+              QStringLiteral("170361003"));  // start-up: highest first
     toUtilities();
     window->backups().imgBackup_Click();
     // Later work that the restore takes back: one sensor more, one less.
@@ -257,15 +251,12 @@ TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
     EXPECT_EQ(env.prompts.calls().back().title, kTitle);
 
     EXPECT_EQ(items(ui->cboSensors),
-              (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002"),
-                           QStringLiteral("170361003")}));
+              (QStringList{QStringLiteral("150361001"), QStringLiteral("160361002"), QStringLiteral("170361003")}));
     EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
     EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("3"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '160361002'")),
-              1);
-    EXPECT_EQ(
-        count(QStringLiteral("SELECT count(*) FROM Sensors WHERE InstrumentID = '180361004'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '160361002'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors WHERE InstrumentID = '180361004'")), 0);
     // The list is not refreshed; the program goes on with the restored file.
     EXPECT_EQ(ui->lstFiles->count(), 2);
     expectRunning();
@@ -299,7 +290,7 @@ TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
     const QByteArray before = digest(env.databasePath());
     for (const char* name : {"notes.txt", "empty.mdb", "other.mdb", "damaged.mdb"}) {
         SCOPED_TRACE(name);
-        select(QLatin1String(name)); // listed like a backup
+        select(QLatin1String(name));  // listed like a backup
         env.prompts.clear();
         env.prompts.answer(Answer::Yes);
         ui->imgRestore->click();
@@ -308,8 +299,7 @@ TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
         EXPECT_TRUE(refusal.text.startsWith(QStringLiteral("The file ") + QLatin1String(name) +
                                             QStringLiteral(" is not a Rockvisor database")))
             << refusal.text.toStdString();
-        EXPECT_TRUE(
-            refusal.text.contains(QStringLiteral("the current database was left as it is")));
+        EXPECT_TRUE(refusal.text.contains(QStringLiteral("the current database was left as it is")));
         EXPECT_EQ(refusal.icon, Icon::Exclamation);
         EXPECT_EQ(digest(env.databasePath()), before);
         EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
@@ -328,8 +318,7 @@ TEST_F(Backups, ABackupThatVanishedIsAFailedRestore) {
     env.prompts.clear();
     env.prompts.answer(Answer::Yes);
     ui->imgRestore->click();
-    EXPECT_EQ(env.prompts.texts().mid(1),
-              QStringList{QStringLiteral("Error encountered during restore process")});
+    EXPECT_EQ(env.prompts.texts().mid(1), QStringList{QStringLiteral("Error encountered during restore process")});
     EXPECT_TRUE(env.readLog().contains(QStringLiteral("Err #53: File not found")));
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_RestoreDB")));
     expectRunning();
@@ -342,15 +331,13 @@ TEST_F(Backups, RestoringADatabaseWithoutSensorsEmptiesTheSelector) {
     QTemporaryDir other;
     ASSERT_TRUE(deliverDatabase(other.path(), false).ok);
     QDir().mkpath(backupFolder());
-    ASSERT_TRUE(
-        QFile::copy(other.filePath(kDatabaseFileName), backupPath(QStringLiteral("empty.mdb"))));
+    ASSERT_TRUE(QFile::copy(other.filePath(kDatabaseFileName), backupPath(QStringLiteral("empty.mdb"))));
     start();
     toUtilities();
     select(QStringLiteral("empty.mdb"));
     env.prompts.answer(Answer::Yes);
     ui->imgRestore->click();
-    EXPECT_EQ(env.prompts.texts().mid(1),
-              (QStringList{QStringLiteral("Restore was successful"), kNoSensors}));
+    EXPECT_EQ(env.prompts.texts().mid(1), (QStringList{QStringLiteral("Restore was successful"), kNoSensors}));
     EXPECT_EQ(ui->cboSensors->count(), 0);
     EXPECT_TRUE(ui->cboSensors->currentText().isEmpty());
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("0"));
@@ -363,13 +350,11 @@ TEST_F(Backups, WhenTheDatabaseCannotBeOpenedAgainTheProgramEnds) {
     env.addSensor(QStringLiteral("150361001"));
     start();
     toUtilities();
-    ASSERT_TRUE(QFile::remove(env.databasePath())); // gone from under the open connection
+    ASSERT_TRUE(QFile::remove(env.databasePath()));  // gone from under the open connection
     window->backups().imgBackup_Click();
-    EXPECT_EQ(
-        env.prompts.texts(),
-        (QStringList{
-            QStringLiteral("Error encountered during backup process of RockvisorVIREVOZA.mdb"),
-            QStringLiteral("ERROR: could not connect to database\r\nProgram must exit")}));
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("Error encountered during backup process of RockvisorVIREVOZA.mdb"),
+                           QStringLiteral("ERROR: could not connect to database\r\nProgram must exit")}));
     EXPECT_EQ(env.prompts.calls().back().icon, Icon::Critical);
     EXPECT_EQ(env.prompts.calls().back().title, QStringLiteral("Database connection error"));
     EXPECT_TRUE(window->runEnded());
@@ -397,8 +382,7 @@ TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
         }
         const auto problem = restoreSourceProblem(copy);
         ASSERT_TRUE(problem.has_value());
-        EXPECT_TRUE(problem->contains(QStringLiteral("it has no table ") + table))
-            << problem->toStdString();
+        EXPECT_TRUE(problem->contains(QStringLiteral("it has no table ") + table)) << problem->toStdString();
     }
     // The five tables with other columns are not the program's either.
     const QString renamed = folder + QStringLiteral("/other-columns.mdb");
@@ -413,4 +397,4 @@ TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
     EXPECT_THROW(restoreSourceProblem(folder + QStringLiteral("/missing.mdb")), std::exception);
 }
 
-} // namespace
+}  // namespace

@@ -231,8 +231,9 @@ TEST(PickerTyping, AWholeDateOrTimeTypedIntoAPickerIsTheOneTaken) {
         const char* shown;
     };
     const Case cases[] = {
-        {true, -1, "08:00:00", "08:00:00"}, {true, -1, "8:5:3", "08:05:03"},   {true, -1, "080000", "08:00:00"},
-        {true, 0, "14:30:00", "14:30:00"},  {true, 1, "23:59:59", "23:59:59"}, {true, 4, "30", "14:30:11"},
+        {true, -1, "08:00:00", "08:00:00"},      {true, -1, "8:5:3", "08:05:03"},
+        {true, -1, "080000", "08:00:00"},        {true, 0, "14:30:00", "14:30:00"},
+        {true, 1, "23:59:59", "23:59:59"},       {true, 4, "30", "14:30:11"},
         {false, -1, "2014/12/01", "2014/12/01"}, {false, -1, "2014/2/1", "2014/02/01"},
         {false, 0, "20141201", "2014/12/01"},
     };
@@ -258,8 +259,8 @@ TEST(PickerTyping, AWholeDateOrTimeTypedIntoAPickerIsTheOneTaken) {
 }
 
 TEST(DataFolder, TheOptionOverridesTheSharedDocumentsFolder) {
-    const auto given = resolveDataFolders({QStringLiteral("rockvisor"), QStringLiteral("--data-folder"),
-                                           QStringLiteral("/srv/mine/Rockvisor")});
+    const auto given = resolveDataFolders(
+        {QStringLiteral("rockvisor"), QStringLiteral("--data-folder"), QStringLiteral("/srv/mine/Rockvisor")});
     EXPECT_EQ(given.appDataFolder, QStringLiteral("/srv/mine/Rockvisor"));
     EXPECT_EQ(given.companyFolder, QStringLiteral("/srv/mine"));
     const auto inline_ = resolveDataFolders({QStringLiteral("rockvisor"), QStringLiteral("--data-folder=/tmp/x")});
@@ -278,4 +279,4 @@ TEST(SingleInstance, ASecondCopyIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(second.acquire());
 }
 
-} // namespace
+}  // namespace

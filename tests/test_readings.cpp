@@ -123,8 +123,9 @@ TEST_F(Readings, OneReadingRefusesEveryMove) {
     panel().imgPrevData_Click();
     panel().imgNextData_Click();
     panel().imgLast_Click();
-    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("Start of readings"), QStringLiteral("Start of readings"),
-                                                QStringLiteral("End of readings"), QStringLiteral("End of readings")}));
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("Start of readings"), QStringLiteral("Start of readings"),
+                           QStringLiteral("End of readings"), QStringLiteral("End of readings")}));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("1 of 1"));
 }
 
@@ -191,7 +192,8 @@ TEST_F(Readings, AValueThatIsNotANumberKeepsTheUserOnTheReading) {
     ui->txtChannel_1->setText(QStringLiteral("7"));
     panel().imgPrevData_Click();
     ASSERT_EQ(env.prompts.calls().size(), 1U);
-    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 4 is not a number.")));
+    EXPECT_TRUE(
+        env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 4 is not a number.")));
     EXPECT_EQ(key(), second);
     EXPECT_EQ(ui->txtChannel_4->text(), QStringLiteral("1.2.3"));
     EXPECT_EQ(storedReading(second, QStringLiteral("Channel1")), QStringLiteral("2.00"));  // nothing stored
@@ -350,7 +352,8 @@ TEST_F(Readings, BatchDeletionTakesWholeDaysAndReportsTheCount) {
         d->ui()->DelEnd->setSelectedDate(QDate(2015, 6, 1));
         d->ui()->OKButton->click();
     });
-    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("0 readings were deleted from 2015/06/03 and 2015/06/01")});
+    EXPECT_EQ(env.prompts.texts(),
+              QStringList{QStringLiteral("0 readings were deleted from 2015/06/03 and 2015/06/01")});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
 
     env.prompts.clear();
@@ -434,8 +437,8 @@ protected:
     }
     QString keyOf(const QString& id, const QString& table, const QString& where) const {
         auto db = env.open();
-        SQLite::Statement st(*db, (QStringLiteral("SELECT DateTimeKey FROM `") + table + QStringLiteral("` ") + where)
-                                      .toStdString());
+        SQLite::Statement st(
+            *db, (QStringLiteral("SELECT DateTimeKey FROM `") + table + QStringLiteral("` ") + where).toStdString());
         return st.executeStep() ? QString::fromStdString(st.getColumn(0).getString()) : id + QStringLiteral(" <none>");
     }
     int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)); }
@@ -465,8 +468,9 @@ TEST_F(ReadingSteps, AMissingReadingTableIsCreatedAndTheNewSensorsReadingsGoInto
     typeInto(ui->txtChannel_1, QStringLiteral("12.5"));
     clickTab(0);
     EXPECT_EQ(readingsOf(QStringLiteral("260361003")), 1);
-    EXPECT_EQ(keyOf(QStringLiteral("260361003"), QStringLiteral("260361003"), QStringLiteral("WHERE Channel1 = '12.50'")),
-              QStringLiteral("260361003 2015/06/30 14:02:11"));
+    EXPECT_EQ(
+        keyOf(QStringLiteral("260361003"), QStringLiteral("260361003"), QStringLiteral("WHERE Channel1 = '12.50'")),
+        QStringLiteral("260361003 2015/06/30 14:02:11"));
     EXPECT_EQ(dump(QStringLiteral("260361004")), readingsOf004);
 }
 
@@ -576,7 +580,8 @@ TEST_F(Readings, ASensorWhoseNumberIsNoSensorNumberIsToldOnce) {
     {
         // Put there by another tool: "15036100" has eight digits.
         auto db = env.open();
-        db->exec("INSERT INTO Sensors (InstrumentID, SensorType, Destroyed, HeadLocation) VALUES ('15036100', '61', 'No', 1)");
+        db->exec("INSERT INTO Sensors (InstrumentID, SensorType, Destroyed, HeadLocation) VALUES ('15036100', '61', "
+                 "'No', 1)");
     }
     start();
     ui->imgNext->click();
@@ -588,9 +593,10 @@ TEST_F(Readings, ASensorWhoseNumberIsNoSensorNumberIsToldOnce) {
             EXPECT_NE(ui->SSTab1->currentIndex(), 3);  // nothing to draw
         }
     }
-    EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("\"15036100\" is not a valid sensor number (nine digits 0 "
-                                                              "to 9), so the readings of this sensor cannot be "
-                                                              "opened.")});
+    EXPECT_EQ(env.prompts.texts(),
+              QStringList{QStringLiteral("\"15036100\" is not a valid sensor number (nine digits 0 "
+                                         "to 9), so the readings of this sensor cannot be "
+                                         "opened.")});
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '15036100'")), 0);
 }
 
@@ -617,4 +623,4 @@ TEST_F(Readings, TheEmptyPanelTakesNoTypingUntilAReadingIsAdded) {
               QStringLiteral("1"));
 }
 
-} // namespace
+}  // namespace

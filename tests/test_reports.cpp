@@ -36,8 +36,7 @@ namespace {
 
 const QString kId = QStringLiteral("150361001");
 const QString W = QStringLiteral("http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-const QString R =
-    QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
+const QString R = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 // Every part of a zip package by name.
 std::map<QString, QByteArray> unzip(const QString& path) {
@@ -66,10 +65,10 @@ std::map<QString, QByteArray> unzip(const QString& path) {
 struct Para {
     QString text;
     bool centred = false;
-    bool bold = false;  // every text run bold
-    int halfPoints = 0; // of the first text run (0: the default)
+    bool bold = false;   // every text run bold
+    int halfPoints = 0;  // of the first text run (0: the default)
     int pageBreaks = 0;
-    QStringList pictures; // relationship ids of the pictures
+    QStringList pictures;  // relationship ids of the pictures
 };
 
 std::vector<Para> paragraphs(const QByteArray& xml) {
@@ -90,8 +89,7 @@ std::vector<Para> paragraphs(const QByteArray& xml) {
                 runBold = false;
                 runSize = 0;
             } else if (name == QLatin1String("jc")) {
-                out.back().centred =
-                    r.attributes().value(W, QStringLiteral("val")) == QLatin1String("center");
+                out.back().centred = r.attributes().value(W, QStringLiteral("val")) == QLatin1String("center");
             } else if (inRun && name == QLatin1String("b")) {
                 runBold = true;
             } else if (inRun && name == QLatin1String("sz")) {
@@ -124,8 +122,7 @@ std::map<QString, QString> relationships(const QByteArray& xml) {
     std::map<QString, QString> rels;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
-        if (r.readNext() == QXmlStreamReader::StartElement &&
-            r.name() == QLatin1String("Relationship"))
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship"))
             rels[r.attributes().value(QStringLiteral("Id")).toString()] =
                 r.attributes().value(QStringLiteral("Target")).toString();
     }
@@ -154,17 +151,15 @@ protected:
     void arrange(int readings, int temporal, int spatial) {
         env.addSensor(kId);
         auto db = env.open();
-        db->exec(
-            "UPDATE Sensors SET Level = 'Level 1040', Location = 'Drift 12', InstallBy = 'J. "
-            "Ferreira', "
-            "Purpose = 'Roof monitoring', Notes = 'Mesh over collar', InstallDate = '2015/05/01', "
-            "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
-            "'2.0', "
-            "NodeLocation5 = '2.4'");
-        SQLite::Statement ins(
-            *db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
-                 "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
-                 "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
+        db->exec("UPDATE Sensors SET Level = 'Level 1040', Location = 'Drift 12', InstallBy = 'J. "
+                 "Ferreira', "
+                 "Purpose = 'Roof monitoring', Notes = 'Mesh over collar', InstallDate = '2015/05/01', "
+                 "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
+                 "'2.0', "
+                 "NodeLocation5 = '2.4'");
+        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+                                   "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                                   "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < readings; ++i) {
             const QDateTime at(QDate(2015, 6, 1 + i), QTime(8, 0));
             ins.reset();
@@ -173,8 +168,7 @@ protected:
             ins.bind(3, readingTimeText(at.time()).toStdString());
             ins.bind(4, fullDateText(at).toStdString());
             for (int c = 0; c < 5; ++c)
-                ins.bind(5 + c,
-                         QString::number(12.0 + c + 0.1 * i * (c + 1), 'f', 2).toStdString());
+                ins.bind(5 + c, QString::number(12.0 + c + 0.1 * i * (c + 1), 'f', 2).toStdString());
             ins.bind(10, i < temporal ? 1 : 0);
             ins.bind(11, i < spatial ? 1 : 0);
             ins.exec();
@@ -210,8 +204,7 @@ protected:
         };
     }
     QStringList expectedLines(const QString& type) const {
-        return {QStringLiteral("   Report Date: ") +
-                    QLocale().toString(QDate(2015, 6, 30), QLocale::ShortFormat),
+        return {QStringLiteral("   Report Date: ") + QLocale().toString(QDate(2015, 6, 30), QLocale::ShortFormat),
                 QStringLiteral("   Sensor Number: 150361001"),
                 QStringLiteral("   Sensor Type: ") + type,
                 QStringLiteral("   Date Installed: 2015/05/01"),
@@ -230,24 +223,21 @@ TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLi
     toReadings();
     report(plots(false, false));
 
-    EXPECT_TRUE(env.prompts.calls().empty())
-        << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(env.shell.opened, QStringList{reportPath()});
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
     EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
     EXPECT_FALSE(QFileInfo::exists(reportPath() + QStringLiteral(".partial")));
 
     const auto parts = unzip(reportPath());
-    for (const char* name :
-         {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
-          "word/header1.xml", "word/_rels/header1.xml.rels", "word/styles.xml"})
+    for (const char* name : {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/_rels/document.xml.rels",
+                             "word/header1.xml", "word/_rels/header1.xml.rels", "word/styles.xml"})
         EXPECT_EQ(parts.count(QLatin1String(name)), 1U) << name;
     ASSERT_EQ(parts.count(QStringLiteral("word/document.xml")), 1U);
 
     // The body: two empty paragraphs, the title, an empty one, the nine lines, the last empty one.
     const auto body = paragraphs(parts.at(QStringLiteral("word/document.xml")));
-    QStringList expected = {QString(), QString(), QStringLiteral("REPORT FOR SENSOR 150361001"),
-                            QString()};
+    QStringList expected = {QString(), QString(), QStringLiteral("REPORT FOR SENSOR 150361001"), QString()};
     expected += expectedLines(QStringLiteral("r5SPLIT EX"));
     expected << QString();
     EXPECT_EQ(texts(body), expected);
@@ -266,15 +256,14 @@ TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLi
     // The primary header: one centred paragraph holding the logo picture.
     const QByteArray document = parts.at(QStringLiteral("word/document.xml"));
     EXPECT_TRUE(document.contains("<w:headerReference w:type=\"default\" r:id=\"rId2\"/>"));
-    EXPECT_EQ(relationships(
-                  parts.at(QStringLiteral("word/_rels/document.xml.rels")))[QStringLiteral("rId2")],
+    EXPECT_EQ(relationships(parts.at(QStringLiteral("word/_rels/document.xml.rels")))[QStringLiteral("rId2")],
               QStringLiteral("header1.xml"));
     const auto header = paragraphs(parts.at(QStringLiteral("word/header1.xml")));
     ASSERT_EQ(header.size(), 1U);
     EXPECT_TRUE(header[0].centred);
     ASSERT_EQ(header[0].pictures.size(), 1);
-    const QString target = relationships(
-        parts.at(QStringLiteral("word/_rels/header1.xml.rels")))[header[0].pictures[0]];
+    const QString target =
+        relationships(parts.at(QStringLiteral("word/_rels/header1.xml.rels")))[header[0].pictures[0]];
     ASSERT_EQ(parts.count(QStringLiteral("word/") + target), 1U) << target.toStdString();
     QFile logo(logoPath());
     ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
@@ -307,10 +296,9 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
     toReadings();
     report(plots(true, true));
 
-    EXPECT_TRUE(env.prompts.calls().empty())
-        << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
-    EXPECT_EQ(env.shell.opened, QStringList{reportPath()}); // the pictures are not opened
+    EXPECT_EQ(env.shell.opened, QStringList{reportPath()});  // the pictures are not opened
     const QString temporal = env.dataFolder() + QStringLiteral("/Temporal.jpg");
     const QString spatial = env.dataFolder() + QStringLiteral("/Spatial.jpg");
     ASSERT_TRUE(QFileInfo::exists(temporal));
@@ -339,8 +327,7 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
         const QString target = rels.at(body[static_cast<std::size_t>(index)].pictures[0]);
         QFile picture(file);
         ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
-        EXPECT_EQ(parts[QStringLiteral("word/") + target], picture.readAll())
-            << target.toStdString();
+        EXPECT_EQ(parts[QStringLiteral("word/") + target], picture.readAll()) << target.toStdString();
     }
     // The charts were drawn for this sensor.
     EXPECT_FALSE(ui->ChartT->isHidden());
@@ -473,7 +460,8 @@ TEST_F(Report, AReadingThatCannotBeStoredIsToldOnceAndNoReportIsWritten) {
     ui->txtChannel_2->setText(QStringLiteral("1.2.3"));
     EXPECT_FALSE(opensWindow(ui->imgReport));
     ASSERT_EQ(env.prompts.calls().size(), 1U);
-    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2 is not a number.")));
+    EXPECT_TRUE(
+        env.prompts.calls()[0].text.startsWith(QStringLiteral("The value \"1.2.3\" of channel 2 is not a number.")));
     EXPECT_FALSE(QFileInfo::exists(reportPath()));
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
     EXPECT_EQ(ui->txtChannel_2->text(), QStringLiteral("1.2.3"));
@@ -534,13 +522,12 @@ TEST(WordDocument, PicturesKeepTheirNaturalSizeUnlessTheyAreWiderThanThePage) {
     struct Case {
         int width, height;
         double dotsPerMetre;
-        long long cx, cy; // EMU
+        long long cx, cy;  // EMU
     };
     const Case cases[] = {
-        {1200, 300, 15000, 2880000, 720000}, // 8 cm × 2 cm as stored
-        {96, 48, 3780, 914400, 457200},      // 1 × 0.5 inch at 96 dpi
-        {4000, 1000, 3780, WordDocument::kTextWidthEmu,
-         WordDocument::kTextWidthEmu / 4}, // made to fit
+        {1200, 300, 15000, 2880000, 720000},                                               // 8 cm × 2 cm as stored
+        {96, 48, 3780, 914400, 457200},                                                    // 1 × 0.5 inch at 96 dpi
+        {4000, 1000, 3780, WordDocument::kTextWidthEmu, WordDocument::kTextWidthEmu / 4},  // made to fit
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QStringLiteral("p%1.jpg").arg(c.width));
@@ -548,15 +535,13 @@ TEST(WordDocument, PicturesKeepTheirNaturalSizeUnlessTheyAreWiderThanThePage) {
         WordDocument doc;
         doc.insertPicture(path);
         const auto parts = doc.parts();
-        const auto it = std::find_if(parts.begin(), parts.end(), [](const auto& p) {
-            return p.first == QStringLiteral("word/document.xml");
-        });
+        const auto it = std::find_if(parts.begin(), parts.end(),
+                                     [](const auto& p) { return p.first == QStringLiteral("word/document.xml"); });
         ASSERT_NE(it, parts.end());
         QXmlStreamReader r(it->second);
         long long cx = -1, cy = -1;
         while (!r.atEnd()) {
-            if (r.readNext() == QXmlStreamReader::StartElement &&
-                r.name() == QLatin1String("extent")) {
+            if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("extent")) {
                 cx = r.attributes().value(QStringLiteral("cx")).toLongLong();
                 cy = r.attributes().value(QStringLiteral("cy")).toLongLong();
             }
@@ -568,4 +553,4 @@ TEST(WordDocument, PicturesKeepTheirNaturalSizeUnlessTheyAreWiderThanThePage) {
     EXPECT_THROW(doc.insertPicture(dir.filePath(QStringLiteral("missing.jpg"))), std::exception);
 }
 
-} // namespace
+}  // namespace

@@ -28,10 +28,14 @@ TEST(SensorRules, SensorNumbers) {
         SensorNumberCheck result;
     };
     const Case cases[] = {
-        {"150361001", SensorNumberCheck::Ok},          {"12345678", SensorNumberCheck::NotNineDigits},
-        {"1234567890", SensorNumberCheck::NotNineDigits}, {"1503A1001", SensorNumberCheck::NotNumeric},
-        {"+15036100", SensorNumberCheck::NotNumeric},   {"1503610.1", SensorNumberCheck::NotNumeric},
-        {"150361000", SensorNumberCheck::SequenceOutOfRange}, {"150361999", SensorNumberCheck::Ok},
+        {"150361001", SensorNumberCheck::Ok},
+        {"12345678", SensorNumberCheck::NotNineDigits},
+        {"1234567890", SensorNumberCheck::NotNineDigits},
+        {"1503A1001", SensorNumberCheck::NotNumeric},
+        {"+15036100", SensorNumberCheck::NotNumeric},
+        {"1503610.1", SensorNumberCheck::NotNumeric},
+        {"150361000", SensorNumberCheck::SequenceOutOfRange},
+        {"150361999", SensorNumberCheck::Ok},
     };
     for (const auto& c : cases)
         EXPECT_EQ(checkSensorNumber(QString::fromLatin1(c.typed)), c.result) << c.typed;
@@ -399,14 +403,16 @@ TEST_F(Sensors, AddingRefusesMalformedNumbers) {
     env.prompts.clear();
     env.prompts.cancelInput();
     adder.imgAddSensor_Click();
-    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("Enter new Sensor No:"), QStringLiteral("No sensor entered")}));
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("Enter new Sensor No:"), QStringLiteral("No sensor entered")}));
 
     // An unknown type is told but still offered; an existing number is refused.
     env.prompts.clear();
     adder.TypedSensorNumber = QStringLiteral("150351001");
     adder.AddTypedSensor();
-    EXPECT_EQ(env.prompts.texts(), (QStringList{QStringLiteral("unknown sensor type!"),
-                                                QStringLiteral("Do you want to add new Sensor 150351001 to the database?")}));
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{QStringLiteral("unknown sensor type!"),
+                           QStringLiteral("Do you want to add new Sensor 150351001 to the database?")}));
     env.prompts.clear();
     adder.TypedSensorNumber = QStringLiteral("150361004");
     adder.AddTypedSensor();
@@ -450,7 +456,9 @@ protected:
         start();
         show();
     }
-    QVariantMap sensor(const QString& id) const { return row(QStringLiteral("Sensors"), QStringLiteral("InstrumentID"), id); }
+    QVariantMap sensor(const QString& id) const {
+        return row(QStringLiteral("Sensors"), QStringLiteral("InstrumentID"), id);
+    }
     void addNew(const QString& number, Answer answer = Answer::Yes) {
         env.prompts.input(number);
         env.prompts.answer(answer);
@@ -550,8 +558,7 @@ TEST_F(SensorSteps, GeometryIsCheckedWhenTheRecordIsStoredAndAnUnusualEIsConfirm
         ASSERT_EQ(env.prompts.calls().size(), 1U) << c.typed;
         EXPECT_EQ(env.prompts.calls()[0].text,
                   QStringLiteral("The anchor locations of sensor 260361004 cannot give loads: ") +
-                      QLatin1String(c.reason) +
-                      QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.caption) +
+                      QLatin1String(c.reason) + QStringLiteral(".\r\nCorrect the box \"") + QLatin1String(c.caption) +
                       QStringLiteral("\" on the 1. Identification tab; until then the load graphs are not drawn for "
                                      "this sensor."));
         // Put right, the record is stored without a word.
@@ -568,8 +575,9 @@ TEST_F(SensorSteps, GeometryIsCheckedWhenTheRecordIsStoredAndAnUnusualEIsConfirm
     typeInto(ui->txtE, QStringLiteral("2050"));
     clickTab(1);
     ASSERT_EQ(env.prompts.calls().size(), 1U);
-    EXPECT_EQ(env.prompts.calls()[0].text,
-              QStringLiteral("E = 2050 GPa is outside the usual range of bolt steel (150 to 250 GPa).\r\nAre you sure?"));
+    EXPECT_EQ(
+        env.prompts.calls()[0].text,
+        QStringLiteral("E = 2050 GPa is outside the usual range of bolt steel (150 to 250 GPa).\r\nAre you sure?"));
     EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
     EXPECT_EQ(ui->SSTab1->currentIndex(), 0);
     EXPECT_EQ(ui->txtE->text(), QStringLiteral("2050"));
@@ -708,4 +716,4 @@ TEST_F(Filter, TypeAndLevelTogether) {
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("2"));
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,8 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <SQLiteCpp/Database.h>
@@ -35,14 +35,22 @@ TEST(NumberFormat, PicturesRoundAndPassTextsThatAreNotNumbers) {
         const char* stored;
     };
     const Case cases[] = {
-        {"12.5", Picture::TwoDecimals, "12.50"},     {"3", Picture::TwoDecimals, "3.00"},
-        {"12.346", Picture::TwoDecimals, "12.35"},   {"0.5", Picture::TwoDecimals, "0.50"},
-        {"2.345", Picture::TwoDecimals, "2.35"},     {"-0.004", Picture::TwoDecimals, "0.00"},
-        {"2", Picture::OneOrTwoDecimals, "2.0"},     {"2.25", Picture::OneOrTwoDecimals, "2.25"},
-        {".5", Picture::OneOrTwoDecimals, "0.5"},    {"2.255", Picture::OneOrTwoDecimals, "2.26"},
-        {"21.47", Picture::OneDecimal, "21.5"},      {"0.000123456", Picture::FiveDecimals, "0.00012"},
-        {"", Picture::TwoDecimals, ""},              {"abc", Picture::OneOrTwoDecimals, "abc"},
-        {" 7 ", Picture::TwoDecimals, "7.00"},       {"1.2.3", Picture::TwoDecimals, "1.2.3"},
+        {"12.5", Picture::TwoDecimals, "12.50"},
+        {"3", Picture::TwoDecimals, "3.00"},
+        {"12.346", Picture::TwoDecimals, "12.35"},
+        {"0.5", Picture::TwoDecimals, "0.50"},
+        {"2.345", Picture::TwoDecimals, "2.35"},
+        {"-0.004", Picture::TwoDecimals, "0.00"},
+        {"2", Picture::OneOrTwoDecimals, "2.0"},
+        {"2.25", Picture::OneOrTwoDecimals, "2.25"},
+        {".5", Picture::OneOrTwoDecimals, "0.5"},
+        {"2.255", Picture::OneOrTwoDecimals, "2.26"},
+        {"21.47", Picture::OneDecimal, "21.5"},
+        {"0.000123456", Picture::FiveDecimals, "0.00012"},
+        {"", Picture::TwoDecimals, ""},
+        {"abc", Picture::OneOrTwoDecimals, "abc"},
+        {" 7 ", Picture::TwoDecimals, "7.00"},
+        {"1.2.3", Picture::TwoDecimals, "1.2.3"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatPicture(QString::fromLatin1(c.typed), c.picture), QString::fromLatin1(c.stored)) << c.typed;
@@ -61,8 +69,8 @@ TEST(NumberFormat, LeadingNumbersUseThePointWhateverTheLocale) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"205x", 205}, {"abc", 0},   {"", 0},        {"  1.5e2z", 150},
-                          {"-3.25", -3.25}, {"2,5", 2}, {".5", 0.5},   {"+7", 7}, {"1e", 1}};
+    const Case cases[] = {{"205x", 205}, {"abc", 0},  {"", 0},   {"  1.5e2z", 150}, {"-3.25", -3.25},
+                          {"2,5", 2},    {".5", 0.5}, {"+7", 7}, {"1e", 1}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
     // A long number keeps every digit: a hundred digits are 1e99, not cut to 1e77.
@@ -88,13 +96,13 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     while (info.executeStep())
         columns << QString::fromStdString(info.getColumn(1).getString());
     const QStringList firstEleven = {
-        QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
-        QStringLiteral("ChannelT"),    QStringLiteral("Channel1"),    QStringLiteral("Channel2"),
-        QStringLiteral("Channel3"),    QStringLiteral("Channel4"),    QStringLiteral("Channel5"),
+        QStringLiteral("DateTimeKey"),  QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
+        QStringLiteral("ChannelT"),     QStringLiteral("Channel1"),    QStringLiteral("Channel2"),
+        QStringLiteral("Channel3"),     QStringLiteral("Channel4"),    QStringLiteral("Channel5"),
         QStringLiteral("Plottemporal"), QStringLiteral("PlotSpatial")};
     EXPECT_EQ(columns.mid(0, 11), firstEleven);
-    for (const auto* name : {"FullDate", "Channel10", "zero10", "NumTemp", "Stretch5", "Load5", "Disp5",
-                             "Reference", "IsDirty"})
+    for (const auto* name :
+         {"FullDate", "Channel10", "zero10", "NumTemp", "Stretch5", "Load5", "Disp5", "Reference", "IsDirty"})
         EXPECT_TRUE(columns.contains(QLatin1String(name))) << name;
     EXPECT_EQ(columns.size(), count(*db, QStringLiteral("SELECT count(*) FROM pragma_table_info('sensordata')")));
 
@@ -289,8 +297,8 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
     while (ids.executeStep()) {
         const QString id = QString::fromStdString(ids.getColumn(0).getString());
         const QString t = quotedTable(id);
-        EXPECT_GT(count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE Plottemporal = True")),
-                  60)
+        EXPECT_GT(
+            count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE Plottemporal = True")), 60)
             << id.toStdString();
         EXPECT_GE(count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE PlotSpatial = True")),
                   2);
@@ -305,12 +313,14 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
                                  .getDouble();
         EXPECT_GT(last1 - first1, 0.3) << id.toStdString();
         // Keys follow the program's own form.
-        const QString key = firstColumn(*db, QStringLiteral("SELECT DateTimeKey FROM ") + t + QStringLiteral(" LIMIT 1"));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + id + QStringLiteral(" \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
-                        .match(key)
-                        .hasMatch())
+        const QString key =
+            firstColumn(*db, QStringLiteral("SELECT DateTimeKey FROM ") + t + QStringLiteral(" LIMIT 1"));
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^") + id + QStringLiteral(" \\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
+                .match(key)
+                .hasMatch())
             << key.toStdString();
     }
 }
 
-} // namespace
+}  // namespace

@@ -47,8 +47,7 @@ int main(int argc, char* argv[]) {
         name.setLetterSpacing(QFont::PercentageSpacing, 96);
         p.setFont(name);
         p.setPen(navy);
-        p.drawText(QRectF(320, 30, kWidth - 340, 140), Qt::AlignLeft | Qt::AlignBottom,
-                   QStringLiteral("Quellstone"));
+        p.drawText(QRectF(320, 30, kWidth - 340, 140), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Quellstone"));
 
         p.fillRect(QRectF(324, 182, kWidth - 360, 6), sand);
 

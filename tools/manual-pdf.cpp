@@ -43,8 +43,7 @@ bool placePictures(QTextDocument& doc, const QString& baseFolder, QTextStream& e
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid() && fragment.charFormat().isImageFormat())
-                pictures.push_back({fragment.position(), fragment.length(),
-                                    fragment.charFormat().toImageFormat()});
+                pictures.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
         }
     }
     bool ok = true;
@@ -68,7 +67,7 @@ bool placePictures(QTextDocument& doc, const QString& baseFolder, QTextStream& e
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -145,8 +144,8 @@ int main(int argc, char* argv[]) {
         pdf.setTitle(QStringLiteral("Rockvisor VIREVOZA — User Manual"));
         pdf.setCreator(QStringLiteral("Quellstone Instruments"));
         // Printing keeps 2 cm margins of its own and numbers the pages.
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                      QPageLayout::Millimeter));
         pdf.setResolution(300);
         doc.print(&pdf);
     }

@@ -22,7 +22,7 @@ int usage(QTextStream& err) {
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -51,8 +51,7 @@ int main(int argc, char* argv[]) {
     bool filesOk = true;
     for (const char* name : {"RockvisorManual.pdf", "qslogo.jpg"}) {
         const QString file = QLatin1String(name);
-        const rv::DeliveryResult r =
-            rv::deliverFile(folders.appDataFolder, file, QStringLiteral(":/delivery/") + file);
+        const rv::DeliveryResult r = rv::deliverFile(folders.appDataFolder, file, QStringLiteral(":/delivery/") + file);
         (r.ok ? out : err) << r.message << '\n';
         filesOk = filesOk && r.ok;
     }

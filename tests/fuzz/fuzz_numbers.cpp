@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* bytes = reinterpret_cast<const char*>(data);
     (void)leadingNumber(bytes, size);
     (void)parsePlainNumber(bytes, size);
-    const QStringList lines =
-        QString::fromUtf8(bytes, static_cast<qsizetype>(size)).split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromUtf8(bytes, static_cast<qsizetype>(size)).split(QLatin1Char('\n'));
     for (const QString& text : lines) {
         (void)parseNumber(text);
         (void)boxNumber(text);
         (void)leadingNumber(text);
-        for (const Picture p : {Picture::TwoDecimals, Picture::OneOrTwoDecimals, Picture::OneDecimal, Picture::FiveDecimals})
+        for (const Picture p :
+             {Picture::TwoDecimals, Picture::OneOrTwoDecimals, Picture::OneDecimal, Picture::FiveDecimals})
             (void)formatPicture(text, p);
         (void)channelText(text);
         (void)temperatureText(text);

@@ -65,4 +65,4 @@ QString TestEnv::readLog() const {
     return QString::fromUtf8(f.readAll());
 }
 
-} // namespace rv::test
+}  // namespace rv::test

@@ -44,4 +44,4 @@ public:
     std::unique_ptr<AppState> state;
 };
 
-} // namespace rv::test
+}  // namespace rv::test

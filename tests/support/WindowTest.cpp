@@ -17,9 +17,9 @@ namespace rv::test {
 
 QVariant WindowTest::stored(const QString& id, const QString& column) const {
     auto db = env.open();
-    SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column +
-                               QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
-                                  .toStdString());
+    SQLite::Statement st(
+        *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
+                 .toStdString());
     st.bind(1, id.toStdString());
     if (!st.executeStep())
         return QStringLiteral("<no such sensor>");
@@ -90,8 +90,8 @@ QStringList WindowTest::dump(const QString& table) const {
     auto db = env.open();
     QString name = table;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    SQLite::Statement st(*db, (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_"))
-                                  .toStdString());
+    SQLite::Statement st(
+        *db, (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_")).toStdString());
     QStringList rows;
     while (st.executeStep()) {
         QStringList values;
@@ -104,4 +104,4 @@ QStringList WindowTest::dump(const QString& table) const {
     return rows;
 }
 
-} // namespace rv::test
+}  // namespace rv::test

@@ -49,4 +49,4 @@ protected:
     Ui::frmRockvisor* ui = nullptr;
 };
 
-} // namespace rv::test
+}  // namespace rv::test
