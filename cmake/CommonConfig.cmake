@@ -16,6 +16,7 @@ if(ROCKVISOR_ASAN)
   target_link_options(rv_common INTERFACE -fsanitize=address)
 endif()
 target_compile_definitions(rv_common INTERFACE
+  QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
   QT_NO_URL_CAST_FROM_STRING
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT

@@ -633,22 +633,10 @@ TEST_F(LoggerImport, TheWindowShowsTheFileWithOneReadingPerIntervalMarked) {
         const LoggerGridModel& model = *form.model();
         ASSERT_EQ(model.rowCount(), 8);
         ASSERT_EQ(model.columnCount(), 16);
-        const QStringList headings = {"Reading Date & Time",
-                                      "SLUG ID",
-                                      "Type ID",
-                                      "SensorNo",
-                                      "ChannelT",
-                                      "Channel1",
-                                      "Channel2",
-                                      "Channel3",
-                                      "Channel4",
-                                      "Channel5",
-                                      "Channel6",
-                                      "Channel7",
-                                      "Channel8",
-                                      "Channel9",
-                                      "Channel10",
-                                      "Append"};
+        const QStringList headings = QStringLiteral("Reading Date & Time|SLUG ID|Type ID|SensorNo|ChannelT|Channel1|"
+                                                    "Channel2|Channel3|Channel4|Channel5|Channel6|Channel7|"
+                                                    "Channel8|Channel9|Channel10|Append")
+                                         .split(QLatin1Char('|'));
         QTableView* grid = form.ui()->MSFlexGrid1;
         const double perCharacter = 120.0 * grid->logicalDpiX() / 1440.0;
         for (int c = 0; c < 16; ++c) {
