@@ -8,6 +8,7 @@
 #include "app/frmRockvisor.h"
 #include "readings/DatasheetModel.h"
 #include "readings/frmDatasheet.h"
+#include "support/Doubles.h"
 #include "ui_frmDatasheet.h"
 #include "ui_frmRockvisor.h"
 

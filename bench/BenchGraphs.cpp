@@ -6,6 +6,7 @@
 #include "app/frmRockvisor.h"
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
+#include "support/Doubles.h"
 #include "ui_frmRockvisor.h"
 
 #include <QApplication>

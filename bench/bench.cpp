@@ -8,6 +8,7 @@
 #include "app/frmRockvisor.h"
 #include "store/Delivery.h"
 #include "store/Schema.h"
+#include "support/Doubles.h"
 #include "ui_frmRockvisor.h"
 
 #include <QApplication>

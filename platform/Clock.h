@@ -18,15 +18,4 @@ public:
     QDateTime now() const override;
 };
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {}
-    QDateTime now() const override { return at_; }
-    void set(const QDateTime& at) { at_ = at; }
-    void advance(int seconds) { at_ = at_.addSecs(seconds); }
-
-private:
-    QDateTime at_;
-};
-
 }  // namespace rv

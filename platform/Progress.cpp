@@ -40,22 +40,6 @@ private:
     QElapsedTimer since_;
 };
 
-class ScriptedTask final : public ProgressTask {
-public:
-    explicit ScriptedTask(int cancelAt) : cancelAt_(cancelAt) {}
-    bool advance(long long) override {
-        if (cancelAt_ >= 0 && advances_++ >= cancelAt_)
-            cancelled_ = true;
-        return !cancelled_;
-    }
-    bool cancelled() const override { return cancelled_; }
-
-private:
-    int cancelAt_;
-    int advances_ = 0;
-    bool cancelled_ = false;
-};
-
 class QuietTask final : public ProgressTask {
 public:
     bool advance(long long) override { return true; }
@@ -76,13 +60,6 @@ BusyCursor::~BusyCursor() {
 
 std::unique_ptr<ProgressTask> DialogProgress::begin(const QString& text, long long total) {
     return std::make_unique<DialogTask>(owner_, text, total);
-}
-
-std::unique_ptr<ProgressTask> ScriptedProgress::begin(const QString& text, long long) {
-    begun << text;
-    auto task = std::make_unique<ScriptedTask>(cancelAt_);
-    cancelAt_ = -1;
-    return task;
 }
 
 std::unique_ptr<ProgressTask> beginProgress(Progress* progress, const QString& text, long long total) {

@@ -51,18 +51,6 @@ private:
     QWidget* owner_;
 };
 
-// Test double: records the texts begun; cancels at the given advance of the
-// next task (0: at its first report), or never (-1).
-class ScriptedProgress final : public Progress {
-public:
-    std::unique_ptr<ProgressTask> begin(const QString& text, long long total) override;
-    void cancelAt(int advance) { cancelAt_ = advance; }
-    QStringList begun;
-
-private:
-    int cancelAt_ = -1;
-};
-
 // A task of `progress`, or one that is never cancelled when there is none
 // (the command-line companion, a benchmark).
 std::unique_ptr<ProgressTask> beginProgress(Progress* progress, const QString& text, long long total);

@@ -6,9 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <optional>
-#include <vector>
 
 class QWidget;
 
@@ -45,50 +43,6 @@ public:
                   std::optional<Answer> defaultButton) override;
     std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
-};
-
-// Test double: records every prompt and answers from a queue. When the
-// queue is empty a message box gets its cautious answer (OK, No or Cancel),
-// an input box and a file dialog are cancelled.
-class ScriptedPrompts final : public Prompts {
-public:
-    enum class Kind { Message, Input, OpenFile };
-    struct Call {
-        Kind kind = Kind::Message;
-        QString text;
-        QString title;
-        Icon icon = Icon::None;
-        Buttons buttons = Buttons::OK;
-        std::optional<Answer> defaultButton;
-    };
-
-    void answer(Answer a) { answers_.push_back(a); }
-    // A typed text; cancelInput() scripts a cancelled input box.
-    void input(const QString& text) { inputs_.push_back({true, text}); }
-    void cancelInput() { inputs_.push_back({false, {}}); }
-    void file(const QString& path) { files_.push_back({true, path}); }
-    void cancelFile() { files_.push_back({false, {}}); }
-
-    const std::vector<Call>& calls() const { return calls_; }
-    QStringList texts() const;
-    int count(const QString& text) const;
-    void clear() { calls_.clear(); }
-
-    Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
-                  std::optional<Answer> defaultButton) override;
-    std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-    std::optional<QString> OpenFileName(const QString& caption, const QString& folder, const QString& filter) override;
-
-private:
-    std::vector<Call> calls_;
-    std::deque<Answer> answers_;
-    struct Scripted {
-        bool given = false;
-        QString text;
-    };
-    static std::optional<QString> next(std::deque<Scripted>& queue);
-    std::deque<Scripted> inputs_;
-    std::deque<Scripted> files_;
 };
 
 }  // namespace rv

@@ -18,14 +18,4 @@ public:
     bool open(const QString& pathOrUrl) override;
 };
 
-class RecordingShell final : public Shell {
-public:
-    bool open(const QString& pathOrUrl) override {
-        opened << pathOrUrl;
-        return !noProgram;
-    }
-    QStringList opened;
-    bool noProgram = false;  // as on a machine without a program for the file
-};
-
 }  // namespace rv

@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "platform/DataFolder.h"
+#include "support/Doubles.h"
 
 #include <QTemporaryDir>
 
