@@ -77,7 +77,15 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     });
 }
 
-frmRockvisor::~frmRockvisor() = default;
+frmRockvisor::~frmRockvisor() {
+    // The subsystems go first, while the controls they know still exist: the
+    // window closing (a box losing the focus, say) must not reach them later.
+    const std::initializer_list<QObject*> subsystems = {help_,      report_,     backups_,  graphTabs_, graphs_,
+                                                        datasheet_, slugImport_, deletion_, readings_,  adder_,
+                                                        filter_,    navigation_, record_};
+    for (QObject* subsystem : subsystems)
+        delete subsystem;
+}
 
 bool OpenConnection(AppState& s) {
     s.DBConnection.reset();
@@ -235,6 +243,7 @@ void frmRockvisor::Form_Terminate() {
 }
 
 frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
+    const bool wasReadOnly = s_.ReadOnly;
     if (!OpenConnection(s_))
         return Connection::Failed;
     s_.ReadOnly = false;
@@ -247,12 +256,15 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
         problem = QString::fromUtf8(e.what());
     }
     if (problem) {
-        // Nothing is written into a file that is not the program's database.
-        s_.prompts->MsgBox(QStringLiteral("The database ") + file + QStringLiteral(" cannot be used: ") + *problem +
-                               QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") + vbCrLf +
-                               QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database file "
-                                              "in its place."),
-                           Buttons::OK, Icon::Critical, title);
+        // Nothing is written into a file that is not the program's database
+        // (told once: a backup reopens the same file).
+        if (atStartUp || !wasReadOnly)
+            s_.prompts->MsgBox(
+                QStringLiteral("The database ") + file + QStringLiteral(" cannot be used: ") + *problem +
+                    QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") + vbCrLf +
+                    QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database file "
+                                   "in its place."),
+                Buttons::OK, Icon::Critical, title);
         s_.ReadOnly = true;
     } else if (const auto why = writeProblem(*s_.DBConnection)) {
         const QString text = QStringLiteral("The database ") + file + QStringLiteral(" cannot be written (") + *why +
@@ -266,7 +278,8 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
                 s_.DBConnection.reset();
                 return Connection::Ended;
             }
-        } else {
+        } else if (!wasReadOnly) {
+            // (Reopened after a backup, a database already open read-only is not told again.)
             s_.prompts->MsgBox(text + vbCrLf + QStringLiteral("It is open read-only."), Buttons::OK, Icon::Exclamation,
                                title);
         }

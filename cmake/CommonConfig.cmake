@@ -12,8 +12,9 @@ if(ROCKVISOR_FUZZ)
   target_link_options(rv_common INTERFACE -fsanitize=address,undefined)
 endif()
 if(ROCKVISOR_ASAN)
-  target_compile_options(rv_common INTERFACE -fsanitize=address -fno-omit-frame-pointer)
-  target_link_options(rv_common INTERFACE -fsanitize=address)
+  target_compile_options(rv_common INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                             -fno-omit-frame-pointer)
+  target_link_options(rv_common INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(rv_common INTERFACE
   QT_NO_CAST_FROM_ASCII
