@@ -17,6 +17,7 @@
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
+#include "store/DatabaseFile.h"
 #include "store/Module1.h"
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
@@ -31,8 +32,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
-
-#include <filesystem>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void initResources() { Q_INIT_RESOURCE(rockvisor); }
@@ -442,19 +441,10 @@ bool CompactDB(AppState& s, const QString& folder, const QString& fileName) {
     const QString copy = folder + QStringLiteral("Copy_") + fileName;
     const bool copyWasThere = QFileInfo::exists(copy);
     try {
-        {
-            SQLite::Database db(source.toStdString(), SQLite::OPEN_READWRITE);
-            SQLite::Statement vacuum(db, "VACUUM INTO ?");
-            vacuum.bind(1, copy.toStdString());
-            vacuum.exec();
-        }
-        // One atomic replace: the file is either the old one or the compacted copy.
-        std::error_code ec;
-        std::filesystem::rename(copy.toStdString(), source.toStdString(), ec);
-        if (ec) {
-            QFile::remove(copy);
-            throw RvError(err::PermissionDenied, QString::fromStdString(ec.message()));
-        }
+        // The compacted copy first, then one atomic replace: the file is either
+        // the old one or the whole compacted copy.
+        copyDatabase(source, copy);
+        replaceFile(copy, source);
         return true;
     } catch (const std::exception& e) {
         // A copy left by someone else stays; a half-written copy of ours goes.

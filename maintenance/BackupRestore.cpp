@@ -8,6 +8,7 @@
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
+#include "store/DatabaseFile.h"
 #include "store/Module1.h"
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
@@ -20,59 +21,11 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <sqlite3.h>
-
-#include <filesystem>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace rv {
 
 namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
-
-// Asked by the engine every few thousand steps of a copy: tells the progress
-// window and stops the copy (SQLITE_INTERRUPT) once the user has cancelled.
-int copyProgress(void* task) { return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1; }
-
-// The engine's own copy of a database: a consistent snapshot of `from`
-// written to `to` (which must not exist), then forced to the disk. A copy
-// that `progress` cancels throws, and the caller removes what was written.
-void engineCopy(const QString& from, const QString& to, ProgressTask* progress = nullptr) {
-    {
-        SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);
-        if (progress)
-            sqlite3_progress_handler(db.getHandle(), 1000, &copyProgress, progress);
-        SQLite::Statement vacuum(db, "VACUUM INTO ?");
-        vacuum.bind(1, to.toStdString());
-        vacuum.exec();
-        if (progress)
-            sqlite3_progress_handler(db.getHandle(), 0, nullptr, nullptr);
-    }
-    QFile written(to);
-    if (!written.open(QIODevice::ReadWrite))
-        throw RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(to));
-#ifdef Q_OS_WIN
-    _commit(written.handle());
-#else
-    ::fsync(written.handle());
-#endif
-}
-
-// Puts `partial` in the place of `target` in one step (an existing target is replaced).
-void replaceWith(const QString& partial, const QString& target) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
-    if (ec)
-        throw RvError(err::PermissionDenied,
-                      QString::fromStdString(ec.message()) + QLatin1Char(' ') + QDir::toNativeSeparators(target));
-}
 
 }  // namespace
 
@@ -132,8 +85,8 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
             throw RvError(err::PermissionDenied,
                           QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
         // The day's earlier backup stays until the new copy is complete.
-        engineCopy(folder + fileName, partial, task.get());
-        replaceWith(partial, target);
+        copyDatabase(folder + fileName, partial, task.get());
+        replaceFile(partial, target);
     } catch (const std::exception& e) {
         QFile::remove(partial);
         if (task->cancelled()) {
@@ -171,8 +124,8 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, cons
         // The database file is either the old one or the whole backup; a
         // cancelled copy leaves the old one.
         task = beginProgress(s.progress, QStringLiteral("Restoring from ") + backupName + QStringLiteral(" …"), 0);
-        engineCopy(source, partial, task.get());
-        replaceWith(partial, target);
+        copyDatabase(source, partial, task.get());
+        replaceFile(partial, target);
         // A journal left beside the old file must never be applied to the new one.
         for (const char* suffix : {"-journal", "-wal", "-shm"})
             QFile::remove(target + QLatin1String(suffix));

@@ -1,0 +1,62 @@
+#include "store/DatabaseFile.h"
+
+#include "platform/Errors.h"
+#include "platform/Progress.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace rv {
+
+namespace {
+
+// Asked by the engine every few thousand steps of a copy: tells the progress
+// window and stops the copy (SQLITE_INTERRUPT) once the user has cancelled.
+int copyProgress(void* task) { return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1; }
+
+}  // namespace
+
+void copyDatabase(const QString& from, const QString& to, ProgressTask* progress) {
+    {
+        SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);
+        if (progress)
+            sqlite3_progress_handler(db.getHandle(), 1000, &copyProgress, progress);
+        SQLite::Statement vacuum(db, "VACUUM INTO ?");
+        vacuum.bind(1, to.toStdString());
+        vacuum.exec();
+        if (progress)
+            sqlite3_progress_handler(db.getHandle(), 0, nullptr, nullptr);
+    }
+    QFile written(to);
+    if (!written.open(QIODevice::ReadWrite))
+        throw RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(to));
+#ifdef Q_OS_WIN
+    _commit(written.handle());
+#else
+    ::fsync(written.handle());
+#endif
+}
+
+void replaceFile(const QString& partial, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec)
+        throw RvError(err::PermissionDenied,
+                      QString::fromStdString(ec.message()) + QLatin1Char(' ') + QDir::toNativeSeparators(target));
+}
+
+}  // namespace rv

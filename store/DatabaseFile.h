@@ -1,0 +1,22 @@
+#pragma once
+// The database file as a whole: a consistent copy of it made by the engine,
+// and the one-step replacement of a file by a finished copy. Compaction,
+// backup and restore are all "copy, then replace".
+
+#include <QString>
+
+namespace rv {
+
+class ProgressTask;
+
+// The engine's own copy of the database `from`: a consistent snapshot,
+// compacted, written to `to` (which must not exist) and forced to the disk.
+// Throws when it cannot be made, or when `progress` is cancelled (the caller
+// removes what was written).
+void copyDatabase(const QString& from, const QString& to, ProgressTask* progress = nullptr);
+
+// Puts `partial` in the place of `target` in one step (an existing target is
+// replaced): the target is either the old file or the whole new one.
+void replaceFile(const QString& partial, const QString& target);
+
+}  // namespace rv
