@@ -155,12 +155,8 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         }
 
         // The sensor-type configuration, the preferences and the sensors.
-        s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
-        s_.ConfigurationRS.MoveFirst();
-        GetPrefs(s_);
         graphs_->loadDisplaySettings();
-        s_.SensorsRS.Open(*s_.DBConnection,
-                          QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
+        openRunRecordsets(s_, SensorOrder::HighestFirst);
 
         // The selector lists every sensor, highest number first.
         if (s_.SensorsRS.BOF() || s_.SensorsRS.EOF_()) {

@@ -210,11 +210,8 @@ bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QS
         return false;
     }
     try {
-        s_.ConfigurationRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
-        s_.ConfigurationRS.MoveFirst();
-        GetPrefs(s_);
-        // Ascending: afterwards the lowest sensor number comes first.
-        s_.SensorsRS.Open(*s_.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
+        // Afterwards the lowest sensor number comes first.
+        openRunRecordsets(s_, SensorOrder::LowestFirst);
         Recordset& rs = s_.SensorsRS;
         if (rs.BOF() || rs.EOF_()) {
             // The list must not offer sensors of the file that was replaced.

@@ -114,6 +114,15 @@ void AddDataTable(AppState& s) {
     }
 }
 
+void openRunRecordsets(AppState& s, SensorOrder order) {
+    s.ConfigurationRS.Open(*s.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
+    s.ConfigurationRS.MoveFirst();
+    GetPrefs(s);
+    s.SensorsRS.Open(*s.DBConnection, order == SensorOrder::HighestFirst
+                                          ? QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;")
+                                          : QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
+}
+
 void GetPrefs(AppState& s) {
     try {
         s.PrefsRS.Open(*s.DBConnection, QStringLiteral("SELECT Prefs.* FROM Prefs;"));

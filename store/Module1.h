@@ -25,6 +25,15 @@ bool TableExists(const AppState& s, const QString& databaseFile, const QString& 
 // template, asking before an existing table is replaced.
 void AddDataTable(AppState& s);
 
+// The order of the sensors in SensorsRS: by number, highest first (start-up)
+// or lowest first (after a backup or restore).
+enum class SensorOrder { HighestFirst, LowestFirst };
+
+// Opens the recordsets that live for the whole run over the connection: the
+// sensor-type configuration, the preferences (GetPrefs) and the sensors.
+// Throws when the database cannot give them.
+void openRunRecordsets(AppState& s, SensorOrder order);
+
 // Opens PrefsRS and loads MaxY, MinY, MinX and MaxX as text.
 void GetPrefs(AppState& s);
 
