@@ -1,6 +1,7 @@
 #include "reports/WordDocument.h"
 
 #include "platform/Errors.h"
+#include "store/DatabaseFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 
 namespace rv {
@@ -407,12 +407,7 @@ void WordDocument::save(const QString& path) const {
     QFile::remove(partial);
     try {
         writePackage(package, partial);
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
-                                std::filesystem::path(path.toStdU16String()), ec);
-        if (ec)
-            throw RvError(err::PermissionDenied,
-                          QString::fromStdString(ec.message()) + QLatin1Char(' ') + QDir::toNativeSeparators(path));
+        replaceFile(partial, path);
     } catch (...) {
         QFile::remove(partial);
         throw;

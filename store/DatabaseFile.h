@@ -16,7 +16,8 @@ class ProgressTask;
 void copyDatabase(const QString& from, const QString& to, ProgressTask* progress = nullptr);
 
 // Puts `partial` in the place of `target` in one step (an existing target is
-// replaced): the target is either the old file or the whole new one.
+// replaced): the target is either the old file or the whole new one. Every
+// file the program replaces (the database, a backup, the report) goes so.
 void replaceFile(const QString& partial, const QString& target);
 
 }  // namespace rv
