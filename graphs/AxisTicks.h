@@ -3,23 +3,13 @@
 // months, years) so that no two labels name the same date, and a readable
 // number of labels on an axis the user has zoomed.
 
+#include "graphs/ScaleRules.h"
+
 #include <qcustomplot.h>
 
 #include <vector>
 
 namespace rv {
-
-constexpr double kSecondsPerDay = 86400.0;
-
-// The label positions of a date axis showing first … last (seconds since
-// 1970, the dates and times as written): midnights one day apart, or the
-// first day of weeks (Mondays), months, quarters, half years or years as the
-// span grows, never more than maxLabels of them. Empty below two days.
-std::vector<double> dateTicks(double first, double last, int maxLabels = 10);
-
-// A label step that gives 5 to 10 labels between lower and upper: 1, 2, 2.5
-// or 5 times a power of ten.
-double readableStep(double lower, double upper);
 
 // The date axis of the time charts: whole days and more from a span of two
 // days on; below that, hours, labelled with the time (and the day where the

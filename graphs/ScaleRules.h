@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace rv {
 
 struct AxisScale {
@@ -30,5 +32,18 @@ AxisScale lengthRule(const QString& scaleText, double lo, double hi);
 // inside the chart and labelled.
 AxisScale timeScale(const QString& scaleText, double lo, double hi);
 AxisScale lengthScale(const QString& scaleText, double lo, double hi);
+
+// Where the labels of the date axis stand.
+constexpr double kSecondsPerDay = 86400.0;
+
+// The label positions of a date axis showing first … last (seconds since
+// 1970, the dates and times as written): midnights one day apart, or the
+// first day of weeks (Mondays), months, quarters, half years or years as the
+// span grows, never more than maxLabels of them. Empty below two days.
+std::vector<double> dateTicks(double first, double last, int maxLabels = 10);
+
+// A label step that gives 5 to 10 labels between lower and upper: 1, 2, 2.5
+// or 5 times a power of ten.
+double readableStep(double lower, double upper);
 
 }  // namespace rv

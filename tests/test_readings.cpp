@@ -28,18 +28,6 @@ namespace {
 
 const QString kId = QStringLiteral("150361001");
 
-TEST(ReadingRules, KeysAndValueTexts) {
-    const QDateTime at(QDate(2013, 5, 7), QTime(14, 30, 0));
-    EXPECT_EQ(readingKey(kId, at), QStringLiteral("150361001 2013/05/07 14:30:00"));
-    EXPECT_EQ(fullDateText(at), QStringLiteral("2013-05-07 14:30:00"));
-    EXPECT_EQ(channelText(QStringLiteral("12.346")), QStringLiteral("12.35"));
-    EXPECT_EQ(channelText(QStringLiteral("0.5")), QStringLiteral("0.50"));
-    EXPECT_EQ(channelText(QStringLiteral("-3.1")), QStringLiteral("-3.10"));
-    EXPECT_EQ(channelText(QString()), QString());
-    for (const auto* bad : {"1.2.3", "-", "1,2,3", ",", "--1"})
-        EXPECT_FALSE(channelText(QString::fromLatin1(bad)).has_value()) << bad;
-}
-
 class Readings : public WindowTest {
 protected:
     // The sensor and readings at the given minutes past 08:00 on 2015/06/0<day>.

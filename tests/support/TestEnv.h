@@ -8,11 +8,9 @@
 
 #include <QTemporaryDir>
 
-#include <memory>
-#include <ostream>
+#include "support/Printing.h"
 
-// Test failures show texts as text.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include <memory>
 
 namespace rv::test {
 
