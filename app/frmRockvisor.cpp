@@ -88,21 +88,8 @@ frmRockvisor::~frmRockvisor() {
 
 bool OpenConnection(AppState& s) {
     s.DBConnection.reset();
-    if (!QFileInfo(s.DatabasePath).isFile())
-        return false;
-    try {
-        auto db = std::make_unique<SQLite::Database>(s.DatabasePath.toStdString(), SQLite::OPEN_READWRITE);
-        db->setBusyTimeout(2000);
-        // Room for a sensor's whole reading table, so that a pass over years of
-        // readings is written once, at its commit.
-        db->exec("PRAGMA cache_size = -65536");
-        // Reading the catalogue proves the file is a database.
-        db->execAndGet("SELECT count(*) FROM sqlite_master");
-        s.DBConnection = std::move(db);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    s.DBConnection = openDatabaseFile(s.DatabasePath);
+    return s.DBConnection != nullptr;
 }
 
 bool frmRockvisor::Form_Load(const DataFolders& folders) {

@@ -5,7 +5,7 @@
 #include "platform/Errors.h"
 #include "readings/ReadingsPanel.h"
 #include "readings/frmBatchDel.h"
-#include "store/Schema.h"
+#include "store/ReadingTable.h"
 #include "ui_frmRockvisor.h"
 
 #include <QLocale>
@@ -15,28 +15,6 @@
 #include <SQLiteCpp/Transaction.h>
 
 namespace rv {
-
-int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
-    SQLite::Transaction tx(db);
-    SQLite::Statement del(db, (QStringLiteral("DELETE FROM ") + quotedTable(id) +
-                               QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
-                                  .toStdString());
-    del.bind(1, first.toString(Qt::ISODate).toStdString());
-    del.bind(2, last.toString(Qt::ISODate).toStdString());
-    const int deleted = del.exec();
-    tx.commit();
-    return deleted;
-}
-
-int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
-    SQLite::Statement count(db, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
-                                 QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
-                                    .toStdString());
-    count.bind(1, first.toString(Qt::ISODate).toStdString());
-    count.bind(2, last.toString(Qt::ISODate).toStdString());
-    count.executeStep();
-    return count.getColumn(0).getInt();
-}
 
 ReadingDeletion::ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), panel_(panel) {
@@ -108,7 +86,7 @@ void ReadingDeletion::imgDeleteReading_Click() {
             if (all > 0 && !confirm(QStringLiteral("Permanently delete all ") + readingsText(all) +
                                     QStringLiteral(" of sensor ") + id + QStringLiteral("?")))
                 return;
-            s_.DBConnection->exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
+            deleteAllReadings(*s_.DBConnection, id);
             rs.Requery();
             panel_.fillreadings();
             ui_.txtRcount->setText(QString::number(rs.RecordCount()) + QStringLiteral(" of ") +

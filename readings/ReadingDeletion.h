@@ -2,6 +2,8 @@
 // Deleting the shown reading, the readings of a range of days, or all the
 // readings of the current sensor.
 
+#include "store/ReadingTable.h"
+
 #include <QDate>
 #include <QObject>
 
@@ -16,12 +18,6 @@ namespace rv {
 
 struct AppState;
 class ReadingsPanel;
-
-// Deletes the readings of sensor `id` whose ReadingDate falls on or between
-// the two days (whatever their times) in one transaction; the count deleted.
-int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
-// How many readings of sensor `id` such a deletion would remove.
-int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
 
 class ReadingDeletion : public QObject {
 public:

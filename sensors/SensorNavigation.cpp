@@ -161,13 +161,7 @@ void SensorNavigation::imgDelete_Click() {
             s_.ReadingsRS.Close();
         dropReadingTable(*s_.DBConnection, id);
     });
-    step([&] {
-        s_.NetworkConfigRS.Open(*s_.DBConnection, QStringLiteral("SELECT * FROM NetworkConfig ORDER BY SensorID;"));
-        if (s_.NetworkConfigRS.Find(QStringLiteral("SensorID"), id)) {
-            s_.NetworkConfigRS.Delete();
-            s_.NetworkConfigRS.Close();
-        }
-    });
+    step([&] { deleteNetworkConfig(*s_.DBConnection, id); });
     step([&] { rs.Delete(); });
     step([&] { ui_.cboSensors->clear(); });
     step([&] {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -28,6 +29,23 @@ namespace {
 int copyProgress(void* task) { return static_cast<ProgressTask*>(task)->advance(0) ? 0 : 1; }
 
 }  // namespace
+
+std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    try {
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        db->setBusyTimeout(2000);
+        // Room for a sensor's whole reading table, so that a pass over years of
+        // readings is written once, at its commit.
+        db->exec("PRAGMA cache_size = -65536");
+        // Reading the catalogue proves the file is a database.
+        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        return db;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 void copyDatabase(const QString& from, const QString& to, ProgressTask* progress) {
     {

@@ -5,9 +5,19 @@
 
 #include <QString>
 
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+
 namespace rv {
 
 class ProgressTask;
+
+// The one connection of a run on the database file at `path`, or nothing when
+// the file is missing (it is never created) or is not a database.
+std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path);
 
 // The engine's own copy of the database `from`: a consistent snapshot,
 // compacted, written to `to` (which must not exist) and forced to the disk.

@@ -181,6 +181,12 @@ std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db) {
     return copy;
 }
 
+void deleteNetworkConfig(SQLite::Database& db, const QString& id) {
+    SQLite::Statement del(db, "DELETE FROM NetworkConfig WHERE SensorID = ?");
+    del.bind(1, id.toStdString());
+    del.exec();
+}
+
 bool sensorExists(SQLite::Database& db, const QString& id) {
     SQLite::Statement st(db, "SELECT 1 FROM Sensors WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());

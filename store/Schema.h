@@ -51,6 +51,9 @@ std::optional<QString> writeProblem(SQLite::Database& db);
 // the graphs' preparation writes there and nowhere else.
 std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db);
 
+// Removes the logger configuration of sensor `id` (its NetworkConfig row), if any.
+void deleteNetworkConfig(SQLite::Database& db, const QString& id);
+
 // Whether the Sensors table holds a row for sensor `id`.
 bool sensorExists(SQLite::Database& db, const QString& id);
 
