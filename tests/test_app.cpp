@@ -195,7 +195,8 @@ TEST(Startup, ADatabaseThatCannotBeWrittenIsOpenedReadOnlyOrNotAtAll) {
             QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
                                                         QFileDevice::ReadGroup | QFileDevice::ExeGroup);
         PermissionsApply permissions;
-        ASSERT_TRUE(permissions.ok()) << "the test cannot make the file read-only for this process";
+        if (!permissions.ok())
+            GTEST_SKIP() << "this process cannot give up root's right to write every file";
         {
             // No: the program ends without another word.
             env.prompts.answer(Answer::No);
@@ -326,7 +327,11 @@ TEST(Running, AWriteThatFailsIsToldNotOnlyLogged) {
     QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     {
         PermissionsApply permissions;
-        ASSERT_TRUE(permissions.ok());
+        if (!permissions.ok()) {
+            QFile::setPermissions(env.dataFolder(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            GTEST_SKIP() << "this process cannot give up root's right to write every file";
+        }
         ui->SSTab1->setCurrentIndex(1);
         ui->txtLevel->setText(QStringLiteral("Level 1200"));
         ui->cmdSave->click();
