@@ -8,6 +8,7 @@
 #include "logger/SlugImport.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
+#include "platform/DataFolder.h"
 #include "platform/Errors.h"
 #include "readings/Datasheet.h"
 #include "readings/ReadingDeletion.h"
@@ -18,8 +19,9 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "store/DatabaseFile.h"
-#include "store/Module1.h"
+#include "store/RunRecordsets.h"
 #include "store/Schema.h"
+#include "store/SensorData.h"
 #include "ui_frmRockvisor.h"
 
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
 #include "platform/SqlStatement.h"
-#include "store/Module1.h"
 #include "store/NumberFormat.h"
 #include "store/Schema.h"
+#include "store/SensorData.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>

@@ -1,8 +1,8 @@
 #include "logger/LoggerAppend.h"
 
 #include "logger/LoggerFile.h"
+#include "platform/DataFolder.h"
 #include "platform/Errors.h"
-#include "store/Module1.h"
 #include "store/Schema.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "logger/LoggerFile.h"
 
 #include "app/AppState.h"
+#include "platform/DataFolder.h"
 #include "platform/Errors.h"
-#include "store/Module1.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "readings/ReadingsPanel.h"
-#include "store/Module1.h"
+#include "store/SensorData.h"
 #include "ui_frmRockvisor.h"
 #include "ui_frmSlugData.h"
 

@@ -9,7 +9,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "store/DatabaseFile.h"
-#include "store/Module1.h"
+#include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "ui_frmRockvisor.h"
 

@@ -40,4 +40,14 @@ DataFolders resolveDataFolders(const QStringList& args) {
     return f;
 }
 
+bool FileExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.isFile();
+}
+
+bool FolderExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && info.isDir();
+}
+
 }  // namespace rv

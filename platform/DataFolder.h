@@ -24,4 +24,8 @@ DataFolders resolveDataFolders(const QStringList& args);
 // The value of --data-folder in args, or empty.
 QString dataFolderOption(const QStringList& args);
 
+// Whether path names an existing file / an existing folder.
+bool FileExists(const QString& path);
+bool FolderExists(const QString& path);
+
 }  // namespace rv

@@ -5,7 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "readings/ReadingRules.h"
-#include "store/Module1.h"
+#include "store/SensorData.h"
 #include "ui_frmRockvisor.h"
 
 #include <QSignalBlocker>

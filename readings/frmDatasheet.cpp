@@ -10,8 +10,8 @@
 #include "readings/DatasheetRules.h"
 #include "readings/ReadingsPanel.h"
 #include "reports/GridExport.h"
-#include "store/Module1.h"
 #include "store/Schema.h"
+#include "store/SensorData.h"
 #include "ui_frmDatasheet.h"
 #include "ui_frmRockvisor.h"
 

@@ -5,8 +5,9 @@
 #include "sensors/SensorFilter.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
-#include "store/Module1.h"
+#include "store/RunRecordsets.h"
 #include "store/Schema.h"
+#include "store/SensorData.h"
 #include "ui_frmRockvisor.h"
 
 namespace rv {

@@ -7,8 +7,8 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "sensors/SensorRules.h"
-#include "store/Module1.h"
 #include "store/NumberFormat.h"
+#include "store/RunRecordsets.h"
 #include "ui_frmRockvisor.h"
 
 #include <QDate>

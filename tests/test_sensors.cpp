@@ -7,7 +7,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
-#include "store/Module1.h"
+#include "store/SensorData.h"
 #include "support/WindowTest.h"
 
 #include <QLocale>

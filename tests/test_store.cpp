@@ -1,10 +1,12 @@
 // The data store: schema, reading tables, preferences, the sensor-type
 // profile and the delivery of the database file.
 
+#include "platform/DataFolder.h"
 #include "store/Delivery.h"
-#include "store/Module1.h"
 #include "store/NumberFormat.h"
+#include "store/RunRecordsets.h"
 #include "store/Schema.h"
+#include "store/SensorData.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
