@@ -6,6 +6,7 @@
 #include "platform/Errors.h"
 #include "platform/SqlStatement.h"
 #include "store/NumberFormat.h"
+#include "store/ReadingTable.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
 
@@ -230,10 +231,7 @@ int OpenGraphData(AppState& s, GraphForm form) {
         id = currentId(s);
         if (!readingsCanOpen(s, id))
             return -1;
-        SqlStatement count(*s.DBConnection, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
-                                             QStringLiteral(" WHERE ") + flagColumn(form) + QStringLiteral(" = True"))
-                                                .toStdString());
-        return count.step() ? static_cast<int>(count.integer(0)) : 0;
+        return countPlottedReadings(*s.DBConnection, id, flagColumn(form));
     } catch (const std::exception& e) {
         s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
                               vbCrLf + QStringLiteral("A new table will be created"),

@@ -30,6 +30,13 @@ int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& f
     return count.getColumn(0).getInt();
 }
 
+int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn) {
+    SQLite::Statement count(db, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + QStringLiteral(" WHERE ") +
+                                 flagColumn + QStringLiteral(" = True"))
+                                    .toStdString());
+    return count.executeStep() ? count.getColumn(0).getInt() : 0;
+}
+
 void deleteAllReadings(SQLite::Database& db, const QString& id) {
     db.exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
 }

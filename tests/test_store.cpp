@@ -4,6 +4,7 @@
 #include "platform/DataFolder.h"
 #include "store/Delivery.h"
 #include "store/NumberFormat.h"
+#include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
@@ -120,6 +121,32 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     db->exec("UPDATE `150361001` SET Channel1 = '12.50', Channel2 = ''");
     EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT Channel1 FROM `150361001`")), QStringLiteral("12.50"));
     EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT typeof(Channel2) FROM `150361001`")), QStringLiteral("text"));
+}
+
+TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
+    TestEnv env;
+    auto db = env.open();
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    // date, time, plotted in time, plotted along the length
+    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, Plottemporal, PlotSpatial) VALUES "
+             "('a', '2015/06/29', '23:59:59', 1, 0), ('b', '2015/06/30', '00:00:00', 1, 1), "
+             "('c', '2015/06/30', '18:30:00', 0, 0), ('d', '2015/07/01', '00:00:00', 1, 0)");
+
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 3);
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial")), 1);
+
+    // A range of days takes every time of its first and last day, nothing beside.
+    const QDate june30(2015, 6, 30);
+    EXPECT_EQ(countReadingsBetween(*db, id, june30, june30), 2);
+    EXPECT_EQ(countReadingsBetween(*db, id, QDate(2015, 6, 29), QDate(2015, 7, 1)), 4);
+    EXPECT_EQ(deleteReadingsBetween(*db, id, june30, june30), 2);
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT group_concat(DateTimeKey) FROM `150361001`")),
+              QStringLiteral("a,d"));
+
+    deleteAllReadings(*db, id);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 0);
 }
 
 TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {
