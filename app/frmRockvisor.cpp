@@ -2,7 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
-#include "app/GraphTabs.h"
+#include "graphs/GraphTabs.h"
 #include "graphs/Graphs.h"
 #include "help/HelpLinks.h"
 #include "logger/SlugImport.h"
@@ -22,6 +22,16 @@
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
+#include "ui_BackupPanel.h"
+#include "ui_DispLengthTab.h"
+#include "ui_DispTimeTab.h"
+#include "ui_FilterPanel.h"
+#include "ui_HelpPanel.h"
+#include "ui_IdentificationTab.h"
+#include "ui_InstallationTab.h"
+#include "ui_LoadLengthTab.h"
+#include "ui_LoadTimeTab.h"
+#include "ui_ReadingsTab.h"
 #include "ui_frmRockvisor.h"
 
 #include <QCloseEvent>
@@ -30,6 +40,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QThread>
 
 #include <SQLiteCpp/Database.h>
@@ -44,38 +55,84 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     : QMainWindow(parent), s_(state), ui_(std::make_unique<Ui::frmRockvisor>()) {
     initResources();
     ui_->setupUi(this);
+    // The selector row heads the left column of the first tab.
+    ui_->identificationTab->placeSelectorRow(ui_->grpSensor);
     baseTitle_ = windowTitle();
     setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
     ui_->cboSensors->lineEdit()->setMaxLength(10);
     // Status captions appear only when there is something to say.
-    ui_->lblFilter->setVisible(false);
-    ui_->lblW15->setVisible(false);
-    ui_->lblW15LVL->setVisible(false);
+    flt().lblFilter->setVisible(false);
+    dl().lblW15->setVisible(false);
+    ll().lblW15LVL->setVisible(false);
 
-    record_ = new SensorRecord(s_, *ui_, this);
-    navigation_ = new SensorNavigation(s_, *ui_, *record_, this);
-    filter_ = new SensorFilter(s_, *ui_, *record_, this);
-    adder_ = new AddSensor(s_, *ui_, *record_, *filter_, this);
-    readings_ = new ReadingsPanel(s_, *ui_, this);
-    deletion_ = new ReadingDeletion(s_, *ui_, *readings_, this);
-    slugImport_ = new SlugImport(s_, *ui_, *readings_, this);
-    datasheet_ = new Datasheet(s_, *ui_, *readings_, this);
-    graphs_ = new Graphs(s_, *ui_, this);
-    graphTabs_ = new GraphTabs(s_, *ui_, *graphs_, this);
+    // Each subsystem gets the widgets it works with.
+    const SensorWidgets sensorWidgets{
+        id(),
+        inst(),
+        flt(),
+        {ui_->cboSensors, ui_->txtSnav, ui_->imgPrevious, ui_->imgNext, ui_->imgAddSensor, ui_->imgDelete}};
+    const GraphWidgets graphWidgets{dt(), dl(), lt(), ll()};
+    record_ = new SensorRecord(s_, sensorWidgets, this);
+    navigation_ = new SensorNavigation(s_, sensorWidgets, *record_, this);
+    filter_ = new SensorFilter(s_, sensorWidgets, *record_, this);
+    adder_ = new AddSensor(s_, sensorWidgets, *record_, *filter_, this);
+    readings_ = new ReadingsPanel(s_, rd(), this);
+    deletion_ = new ReadingDeletion(s_, rd(), *readings_, this);
+    slugImport_ = new SlugImport(s_, {rd().imgAddSlugData, rd().gridReadingTools}, *readings_, this);
+    datasheet_ = new Datasheet(s_, rd(), *readings_, this);
+    graphs_ = new Graphs(s_, graphWidgets, this);
+    graphTabs_ = new GraphTabs(s_, graphWidgets, *graphs_, this);
     backups_ = new BackupRestore(
-        s_, *ui_, *record_, *filter_,
+        s_, bak(), *record_, *navigation_, *filter_,
         {[this](AppState&) { return connectDatabase(false) == Connection::Open; }, [this] { endRun(); }}, this);
-    report_ = new SensorReport(
-        s_, *ui_, this,
-        {[this] { return readings_->SaveReadings(); },
-         [this](QCustomPlot* chart, const QString& path) { return graphs_->savePicture(chart, path); }},
-        this);
-    help_ = new HelpLinks(s_, *ui_, this, this);
+    report_ = new SensorReport(s_, rd().imgReport, this,
+                               {[this] { return readings_->SaveReadings(); },
+                                [this](int tab, const QString& path) {
+                                    switch (graphTabs_->chartPicture(tab, path)) {
+                                    case GraphTabs::Picture::Written:
+                                        return SensorReport::Hooks::Picture::Written;
+                                    case GraphTabs::Picture::NotWritten:
+                                        return SensorReport::Hooks::Picture::NotWritten;
+                                    case GraphTabs::Picture::NotDrawn:
+                                        break;
+                                    }
+                                    return SensorReport::Hooks::Picture::NotDrawn;
+                                }},
+                               this);
+    help_ = new HelpLinks(s_, hlp(), this, this);
+
+    // What the sensor subsystem shows, the readings tab follows.
+    connect(record_, &SensorRecord::sensorShown, this, [this](const QString& id) {
+        readings_->showInstrument(id);
+        for (const int tab : {0, 1, 3, 4, 5})
+            ui_->SSTab1->setTabEnabled(tab, true);
+    });
+    connect(record_, &SensorRecord::channelsConfigured, readings_, &ReadingsPanel::configureChannels);
+    connect(graphTabs_, &GraphTabs::returnToTab, ui_->SSTab1, &QTabWidget::setCurrentIndex);
+    ui_->SSTab1->tabBar()->installEventFilter(this);
     connect(ui_->SSTab1, &QTabWidget::currentChanged, this, [this](int now) {
         const int previous = currentTab_;
         currentTab_ = now;
         SSTab1_Click(previous);
     });
+}
+
+Ui::IdentificationTab& frmRockvisor::id() const { return ui_->identificationTab->form(); }
+Ui::InstallationTab& frmRockvisor::inst() const { return ui_->installationTab->form(); }
+Ui::ReadingsTab& frmRockvisor::rd() const { return ui_->readingsTab->form(); }
+Ui::DispTimeTab& frmRockvisor::dt() const { return ui_->dispTimeTab->form(); }
+Ui::DispLengthTab& frmRockvisor::dl() const { return ui_->dispLengthTab->form(); }
+Ui::LoadTimeTab& frmRockvisor::lt() const { return ui_->loadTimeTab->form(); }
+Ui::LoadLengthTab& frmRockvisor::ll() const { return ui_->loadLengthTab->form(); }
+Ui::FilterPanel& frmRockvisor::flt() const { return ui_->filterPanel->form(); }
+Ui::BackupPanel& frmRockvisor::bak() const { return ui_->backupPanel->form(); }
+Ui::HelpPanel& frmRockvisor::hlp() const { return ui_->helpPanel->form(); }
+
+bool frmRockvisor::eventFilter(QObject* watched, QEvent* event) {
+    // A press on the tab strip, before the tab changes.
+    if (watched == ui_->SSTab1->tabBar() && event->type() == QEvent::MouseButtonPress && graphTabs_)
+        graphTabs_->SSTab1_MouseDown(ui_->SSTab1->currentIndex());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 frmRockvisor::~frmRockvisor() {
@@ -117,7 +174,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
             ui_->SSTab1->setCurrentIndex(0);
             currentTab_ = 0;
         }
-        ui_->lblError->setVisible(false);
+        rd().lblError->setVisible(false);
 
         // The folders; nothing is created here.
         s_.CompanyFolder = folders.companyFolder;
@@ -152,14 +209,11 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
             s_.prompts->MsgBox(QStringLiteral("There are no sensors in the database, ") + vbCrLf +
                                    QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
                                Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-            ui_->txtSCount->setText(QStringLiteral("0"));
+            navigation_->showSensorList();
         } else {
-            s_.SensorsRS.MoveFirst();
-            fillSensorList(s_, *ui_);
-            s_.SensorsRS.MoveFirst();
-            ui_->txtSCount->setText(QString::number(s_.SensorsRS.RecordCount()));
+            navigation_->showSensorList();
             record_->fillfields();
-            ui_->cboSensors->setEditText(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
+            navigation_->showCurrentSensor();
         }
 
         // No deletion is pending; loading is over.
@@ -284,15 +338,15 @@ void frmRockvisor::applyReadOnly() {
     const bool on = s_.ReadOnly;
     setWindowTitle(on ? baseTitle_ + QStringLiteral(" (read-only)") : baseTitle_);
     // Boxes keep their text selectable; commands that change the database go.
-    for (QLineEdit* box : {ui_->txtDateID, ui_->txtTypeID, ui_->txtSensorNo, ui_->txtFamily, ui_->txtLengthofCable,
-                           ui_->txtE, ui_->txtNode_1, ui_->txtNode_2, ui_->txtNode_3, ui_->txtNode_4, ui_->txtNode_5,
-                           ui_->txtDestructionDate, ui_->txtLevel, ui_->txtLocation, ui_->txtBorehole,
-                           ui_->txtInstallDate, ui_->txtInstallBy, ui_->txtPurpose, ui_->txtRecess})
+    for (QLineEdit* box : {id().txtDateID, id().txtTypeID, id().txtSensorNo, id().txtFamily, id().txtLengthofCable,
+                           id().txtE, id().txtNode_1, id().txtNode_2, id().txtNode_3, id().txtNode_4, id().txtNode_5,
+                           id().txtDestructionDate, inst().txtLevel, inst().txtLocation, inst().txtBorehole,
+                           inst().txtInstallDate, inst().txtInstallBy, inst().txtPurpose, inst().txtRecess})
         box->setReadOnly(on);
-    ui_->txtNotes->setReadOnly(on);
+    inst().txtNotes->setReadOnly(on);
     for (QWidget* command : std::initializer_list<QWidget*>{
-             ui_->imgAddSensor, ui_->imgDelete, ui_->cboXarea, ui_->Option1, ui_->Option2, ui_->cboDestroyed,
-             ui_->cmdSave, ui_->imgAddReading, ui_->imgDeleteReading, ui_->imgAddSlugData})
+             ui_->imgAddSensor, ui_->imgDelete, id().cboXarea, id().Option1, id().Option2, id().cboDestroyed,
+             inst().cmdSave, rd().imgAddReading, rd().imgDeleteReading, rd().imgAddSlugData})
         command->setEnabled(!on);
     if (ui_->SSTab1->currentIndex() == 2)
         readings_->fillreadings();
@@ -338,7 +392,7 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         break;
     case 1:
         attempt([&] { record_->showHeadOption(); });
-        attempt([&] { ui_->txtLevel->setFocus(); });
+        attempt([&] { inst().txtLevel->setFocus(); });
         break;
     case 2: {
         Recordset& rs = s_.ReadingsRS;
@@ -353,7 +407,7 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
             attempt([&] { readings_->fillreadings(); });
             attempt([&] { readings_->showCounter(); });
         } else {
-            ui_->txtRcount->setText(QStringLiteral("0 of 0"));
+            readings_->showNoReadings();
             attempt([&] { readings_->fillreadings(); });
             s_.ReadingBookmark = 0;
         }
@@ -371,7 +425,7 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         graphTabs_->enter(ui_->SSTab1->currentIndex(), previousTab);
         break;
     case 7:
-        attempt([&] { ListBackups(s_, ui_->lstFiles); });
+        attempt([&] { ListBackups(s_, bak().lstFiles); });
         break;
     default:
         break;

@@ -12,7 +12,17 @@
 
 namespace Ui {
 class frmRockvisor;
-}
+class IdentificationTab;
+class InstallationTab;
+class ReadingsTab;
+class DispTimeTab;
+class DispLengthTab;
+class LoadTimeTab;
+class LoadLengthTab;
+class FilterPanel;
+class BackupPanel;
+class HelpPanel;
+}  // namespace Ui
 
 namespace rv {
 
@@ -47,7 +57,6 @@ public:
     // Ending: closes the database and compacts its file.
     void Form_Terminate();
 
-    Ui::frmRockvisor* ui() const { return ui_.get(); }
     AppState& state() const { return s_; }
     SensorRecord& record() const { return *record_; }
     SensorNavigation& navigation() const { return *navigation_; }
@@ -75,8 +84,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The forms of the tabs and panels.
+    Ui::IdentificationTab& id() const;
+    Ui::InstallationTab& inst() const;
+    Ui::ReadingsTab& rd() const;
+    Ui::DispTimeTab& dt() const;
+    Ui::DispLengthTab& dl() const;
+    Ui::LoadTimeTab& lt() const;
+    Ui::LoadLengthTab& ll() const;
+    Ui::FilterPanel& flt() const;
+    Ui::BackupPanel& bak() const;
+    Ui::HelpPanel& hlp() const;
+
     void selectTabQuietly(int index);
     // Opens the database of the run and checks that it is the program's and
     // can be written; a database that cannot be written is opened read-only

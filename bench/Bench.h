@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 
 #include <QString>
+#include <QWidget>
 
 namespace rv::bench {
 
@@ -18,6 +19,11 @@ struct BenchData {
 
 // Prints "<name> <value> <unit> (target <target>)".
 void report(const char* name, double value, const char* unit, const char* target);
+
+// A control of the main window, by its name.
+template <class T> T* control(QWidget& window, const char* name) {
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
 
 // One function per figure; each leaves the database as it found it.
 void benchStartup(const BenchData& data);

@@ -10,12 +10,13 @@
 #include "readings/frmDatasheet.h"
 #include "support/Doubles.h"
 #include "ui_frmDatasheet.h"
-#include "ui_frmRockvisor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace rv::bench {
 
@@ -31,7 +32,7 @@ void benchDatasheet(const BenchData& data) {
     window.show();
     if (state.SensorsRS.Field(QStringLiteral("InstrumentID")).toString() != data.bigSensor)
         qFatal("the sensor with many readings is not the one shown");
-    window.ui()->SSTab1->setCurrentIndex(2);
+    control<QTabWidget>(window, "SSTab1")->setCurrentIndex(2);
     QApplication::processEvents();
 
     double openMs = -1;
@@ -52,7 +53,7 @@ void benchDatasheet(const BenchData& data) {
         sheet->close();
     });
     clicked.start();
-    window.ui()->imgDatasheet->click();
+    control<QToolButton>(window, "imgDatasheet")->click();
     QApplication::processEvents();
 
     if (rows != kReadings)

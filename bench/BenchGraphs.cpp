@@ -7,11 +7,14 @@
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
 #include "support/Doubles.h"
-#include "ui_frmRockvisor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabWidget>
+
+#include <qcustomplot.h>
 
 namespace rv::bench {
 
@@ -29,7 +32,7 @@ void benchGraphs(const BenchData& data) {
         qFatal("the sensor with the readings is not the one shown");
 
     PassInput in;
-    in.headAtCollar = window.ui()->Option1->isChecked();
+    in.headAtCollar = control<QRadioButton>(window, "Option1")->isChecked();
     state.Eval = 205.0F;
     state.Xarea = 357;
 
@@ -48,22 +51,22 @@ void benchGraphs(const BenchData& data) {
     GetTemporalData(state, in);
     {
         // Draw on the shown tab so that the picture is really painted.
-        const QSignalBlocker quiet(window.ui()->SSTab1);
-        window.ui()->SSTab1->setCurrentIndex(3);
+        const QSignalBlocker quiet(control<QTabWidget>(window, "SSTab1"));
+        control<QTabWidget>(window, "SSTab1")->setCurrentIndex(3);
     }
     QApplication::processEvents();
     t.restart();
     window.graphs().DrawTgraph();
-    window.ui()->ChartT->repaint();
+    control<QCustomPlot>(window, "ChartT")->repaint();
     report("drawing Disp v Time, 100,000 readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 500 ms");
 
     {
-        const QSignalBlocker quiet(window.ui()->SSTab1);
-        window.ui()->SSTab1->setCurrentIndex(0);
+        const QSignalBlocker quiet(control<QTabWidget>(window, "SSTab1"));
+        control<QTabWidget>(window, "SSTab1")->setCurrentIndex(0);
     }
     t.restart();
-    window.ui()->SSTab1->setCurrentIndex(3);  // count, pass and drawing, as the user sees it
-    window.ui()->ChartT->repaint();
+    control<QTabWidget>(window, "SSTab1")->setCurrentIndex(3);  // count, pass and drawing, as the user sees it
+    control<QCustomPlot>(window, "ChartT")->repaint();
     report("opening the Disp v Time tab, 100,000 readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
            "(whole tab)");
     window.close();

@@ -9,7 +9,6 @@
 #include "store/Delivery.h"
 #include "store/Schema.h"
 #include "support/Doubles.h"
-#include "ui_frmRockvisor.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,32 +1,36 @@
 #include "calc/CalcReltoRoof.h"
 
 #include "app/AppState.h"
-#include "calc/AnchorLocations.h"
-#include "ui_frmRockvisor.h"
 
 namespace rv {
 
-AnchorInput anchorInputOnScreen(const AppState& s, Ui::frmRockvisor& ui) {
+namespace {
+
+QString fieldText(const Recordset& rs, const QString& name) {
+    const QVariant v = rs.Field(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+}  // namespace
+
+AnchorInput anchorInputOfSensor(const AppState& s) {
+    const Recordset& rs = s.SensorsRS;
     AnchorInput in;
-    in.recess = ui.txtRecess->text();
-    in.length = ui.txtLengthofCable->text();
-    const std::array<QLineEdit*, 5> nodes = {ui.txtNode_1, ui.txtNode_2, ui.txtNode_3, ui.txtNode_4, ui.txtNode_5};
+    in.recess = fieldText(rs, QStringLiteral("Recess"));
+    in.length = fieldText(rs, QStringLiteral("LengthofCable"));
     for (std::size_t i = 0; i < 5; ++i)
-        in.nodes[i] = nodes[i]->text();
-    in.headAtCollar = ui.Option1->isChecked();
+        in.nodes[i] = fieldText(rs, QStringLiteral("NodeLocation%1").arg(i + 1));
+    const QVariant head = rs.Field(QStringLiteral("HeadLocation"));
+    in.headAtCollar = !head.isNull() && head.toLongLong() != 0;
     in.channelCount = s.profile.ChannelCount;
     return in;
 }
 
-void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui) {
-    const AnchorResult r = anchorLocations(anchorInputOnScreen(s, ui));
-    ui.txtHead->setText(r.head);
-    const std::array<QLineEdit*, 5> anchors = {ui.txtRelSGanchor_1, ui.txtRelSGanchor_2, ui.txtRelSGanchor_3,
-                                               ui.txtRelSGanchor_4, ui.txtRelSGanchor_5};
-    for (std::size_t i = 0; i < 5; ++i)
-        anchors[i]->setText(r.anchors[i]);
+AnchorResult CalcReltoRoof(AppState& s) {
+    AnchorResult r = anchorLocations(anchorInputOfSensor(s));
     s.A = r.A;
     s.M = r.M;
+    return r;
 }
 
 }  // namespace rv

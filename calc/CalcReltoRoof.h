@@ -1,9 +1,5 @@
 #pragma once
-// The head and anchor locations of the sensor on screen.
-
-namespace Ui {
-class frmRockvisor;
-}
+// The head and anchor locations of the current sensor.
 
 #include "calc/AnchorLocations.h"
 
@@ -11,13 +7,13 @@ namespace rv {
 
 struct AppState;
 
-// The bolt on screen: recess, length, node locations and head option as
-// typed on the Identification and Installation tabs.
-AnchorInput anchorInputOnScreen(const AppState& s, Ui::frmRockvisor& ui);
+// The bolt of the current sensor record (with the values about to be stored,
+// while it is being stored): recess, length, node locations and head option.
+AnchorInput anchorInputOfSensor(const AppState& s);
 
-// Rewrites the head and anchor location boxes of the installation tab from
-// the sensor on screen, and keeps its anchor positions and segment
-// midpoints for the load calculations.
-void CalcReltoRoof(AppState& s, Ui::frmRockvisor& ui);
+// The head and anchor locations of the current sensor record, to be shown on
+// the installation tab; keeps its anchor positions and segment midpoints for
+// the load calculations.
+AnchorResult CalcReltoRoof(AppState& s);
 
 }  // namespace rv

@@ -5,13 +5,12 @@
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
 #include "platform/SqlStatement.h"
+#include "store/Columns.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
-#include "store/Schema.h"
 #include "store/SensorData.h"
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
@@ -27,7 +26,7 @@ namespace {
 QString currentId(AppState& s) { return s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString(); }
 
 QString flagColumn(GraphForm form) {
-    return form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial");
+    return form == GraphForm::Temporal ? column::Plottemporal() : column::PlotSpatial();
 }
 
 ChannelValue channelOf(const SqlStatement& st, int col) {
@@ -68,7 +67,6 @@ struct Row {
 void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
     try {
         const QString id = currentId(s);
-        const QString table = quotedTable(id);
         SQLite::Database& db = *s.DBConnection;
 
         // The plotted readings, earliest first. Reading the table in its own
@@ -76,21 +74,16 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         // date index row by row.
         std::vector<Row> rows;
         {
-            QString sql = QStringLiteral("SELECT _rowid_");
-            for (int n = 1; n <= 10; ++n)
-                sql += QStringLiteral(", Channel%1").arg(n);
-            sql += QStringLiteral(", ChannelT, FullDate FROM ") + table + QStringLiteral(" WHERE ") + flagColumn(form) +
-                   QStringLiteral(" = True ORDER BY _rowid_");
-            SqlStatement select(db, sql.toStdString());
+            PassRowsQuery select(db, id, flagColumn(form));
             while (select.step()) {
                 Row r;
-                r.rowid = select.integer(0);
+                r.rowid = select.integer(PassRowsQuery::kRowid);
                 for (int n = 0; n < 10; ++n)
-                    r.channels[static_cast<std::size_t>(n)] = channelOf(select, 1 + n);
-                r.temperature = temperatureOf(select, 11);
-                r.dated = !select.isNull(12);
+                    r.channels[static_cast<std::size_t>(n)] = channelOf(select, PassRowsQuery::kFirstChannel + n);
+                r.temperature = temperatureOf(select, PassRowsQuery::kChannelT);
+                r.dated = !select.isNull(PassRowsQuery::kFullDate);
                 if (r.dated) {
-                    const std::string_view date = select.text(12);
+                    const std::string_view date = select.text(PassRowsQuery::kFullDate);
                     std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
                 }
                 rows.push_back(std::move(r));
@@ -121,21 +114,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         const std::array<ChannelValue, 10> offsets = rows[order.front()].channels;
 
         // One statement, reused for every row, in one transaction.
-        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
-        QStringList sets;
-        for (int n = 1; n <= 10; ++n)
-            sets << QStringLiteral("zero%1 = ?").arg(n);
-        sets << QStringLiteral("NumTemp = ?");
-        for (int k = 1; k <= 5; ++k)
-            sets << QStringLiteral("Disp%1 = ?").arg(k);
-        if (loads) {
-            for (int k = 1; k <= 5; ++k)
-                sets << QStringLiteral("Stretch%1 = ?").arg(k);
-            for (int k = 1; k <= 5; ++k)
-                sets << QStringLiteral("Load%1 = ?").arg(k);
-        }
-        sql += sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?");
-        SqlStatement update(db, sql.toStdString());
+        ComputedColumnsUpdate update(db, id, loads);
         SQLite::Transaction tx(db);
 
         bool referenceMissingLogged = false;
@@ -147,15 +126,10 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         };
         // A row whose zero readings stop at a value that is not a number keeps
         // the fields not reached: those are read back for it.
-        std::unique_ptr<SqlStatement> previous;
+        std::unique_ptr<StoredZerosQuery> previous;
         auto keptValues = [&](const Row& r) {
-            if (!previous) {
-                QString q = QStringLiteral("SELECT zero1");
-                for (int n = 2; n <= 10; ++n)
-                    q += QStringLiteral(", zero%1").arg(n);
-                q += QStringLiteral(", NumTemp FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?");
-                previous = std::make_unique<SqlStatement>(db, q.toStdString());
-            }
+            if (!previous)
+                previous = std::make_unique<StoredZerosQuery>(db, id);
             previous->reset();
             previous->bind(1, static_cast<std::int64_t>(r.rowid));
             std::array<std::optional<double>, 11> kept;

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "calc/CalcReltoRoof.h"
 #include "calc/GraphPasses.h"
 #include "graphs/AxisTicks.h"
 #include "graphs/ChartTemplates.h"
@@ -12,11 +13,16 @@
 #include "readings/ReadingRules.h"
 #include "store/DisplaySettings.h"
 #include "store/NumberFormat.h"
+#include "store/ReadingTable.h"
 #include "store/Schema.h"
-#include "ui_frmRockvisor.h"
+#include "ui_DispLengthTab.h"
+#include "ui_DispTimeTab.h"
+#include "ui_LoadLengthTab.h"
+#include "ui_LoadTimeTab.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 
 #include <SQLiteCpp/Database.h>
 
@@ -43,20 +49,16 @@ struct PlotData {
 PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     PlotData d;
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-    QString sql = QStringLiteral("SELECT CAST(strftime('%s', FullDate) AS REAL), ReadingDate");
-    for (const QString& c : columns)
-        sql += QStringLiteral(", \"") + c + QLatin1Char('"');
-    sql += QStringLiteral(" FROM ") + quotedTable(id) + QStringLiteral(" WHERE ") +
-           (form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial")) +
-           QStringLiteral(" = True ORDER BY FullDate");
-    SqlStatement st(*s.DBConnection, sql.toStdString());
+    PlottedRowsQuery st(*s.DBConnection, id,
+                        form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"),
+                        columns);
     d.columns.resize(static_cast<std::size_t>(columns.size()));
     while (st.step()) {
-        d.when.push_back(st.isNull(0) ? kNaN : st.number(0));
-        const std::string_view date = st.text(1);
+        d.when.push_back(st.isNull(PlottedRowsQuery::kSeconds) ? kNaN : st.number(PlottedRowsQuery::kSeconds));
+        const std::string_view date = st.text(PlottedRowsQuery::kReadingDate);
         d.dates << QString::fromUtf8(date.data(), static_cast<qsizetype>(date.size()));
         for (int c = 0; c < columns.size(); ++c) {
-            const int col = 2 + c;
+            const int col = PlottedRowsQuery::kFirstColumn + c;
             double value = kNaN;
             if (st.isNumber(col)) {
                 value = st.number(col);
@@ -70,6 +72,14 @@ PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     return d;
 }
 
+// Whether the widget is on the tab the window shows.
+bool onShownTab(const QWidget* w) {
+    for (const QWidget* p = w; p && p->parentWidget(); p = p->parentWidget())
+        if (const auto* stack = qobject_cast<const QStackedWidget*>(p->parentWidget()))
+            return stack->currentWidget() == p;
+    return false;
+}
+
 }  // namespace
 
 QString graphTips() {
@@ -80,22 +90,22 @@ QString graphTips() {
            QStringLiteral("4) Uncheck a series in the legend to hide, check series to show");
 }
 
-Graphs::Graphs(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
-    t_ = new ChartView(ui_.ChartT, ChartKind::Time, QStringLiteral("Displacement (mm)"));
-    s_view_ = new ChartView(ui_.ChartS, ChartKind::Length, QStringLiteral("Displacement (mm)"));
-    lvt_ = new ChartView(ui_.ChartLVT, ChartKind::Time, QStringLiteral("Load (kN)"));
-    lvl_ = new ChartView(ui_.ChartLVL, ChartKind::Length, QStringLiteral("Load (kN)"));
-    connect(ui_.cmdTemp, &QPushButton::clicked, this, &Graphs::cmdTemp_Click);
-    connect(ui_.cmdDvl, &QPushButton::clicked, this, &Graphs::cmdDvl_Click);
-    connect(ui_.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
-    connect(ui_.chkTempAxis, &QCheckBox::toggled, this, &Graphs::chkTempAxis_Click);
+Graphs::Graphs(AppState& s, const GraphWidgets& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+    t_ = new ChartView(ui_.dt.ChartT, ChartKind::Time, QStringLiteral("Displacement (mm)"));
+    s_view_ = new ChartView(ui_.dl.ChartS, ChartKind::Length, QStringLiteral("Displacement (mm)"));
+    lvt_ = new ChartView(ui_.lt.ChartLVT, ChartKind::Time, QStringLiteral("Load (kN)"));
+    lvl_ = new ChartView(ui_.ll.ChartLVL, ChartKind::Length, QStringLiteral("Load (kN)"));
+    connect(ui_.dt.cmdTemp, &QPushButton::clicked, this, &Graphs::cmdTemp_Click);
+    connect(ui_.dl.cmdDvl, &QPushButton::clicked, this, &Graphs::cmdDvl_Click);
+    connect(ui_.dt.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
+    connect(ui_.dt.chkTempAxis, &QCheckBox::toggled, this, &Graphs::chkTempAxis_Click);
 }
 
 void Graphs::loadDisplaySettings() {
     attempt([&] {
         const auto own = readDisplaySetting(*s_.DBConnection, kTemperatureAxisSetting);
-        const QSignalBlocker quiet(ui_.chkTempAxis);
-        ui_.chkTempAxis->setChecked(own && *own == QStringLiteral("1"));
+        const QSignalBlocker quiet(ui_.dt.chkTempAxis);
+        ui_.dt.chkTempAxis->setChecked(own && *own == QStringLiteral("1"));
     });
 }
 
@@ -103,22 +113,23 @@ void Graphs::chkTempAxis_Click() {
     // The choice is kept for the next run, and the chart shown follows it at once.
     attempt([&] {
         writeDisplaySetting(*s_.DBConnection, kTemperatureAxisSetting,
-                            ui_.chkTempAxis->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                            ui_.dt.chkTempAxis->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     });
-    if (ui_.SSTab1->currentIndex() == 3 && !ui_.ChartT->isHidden())
+    if (onShownTab(ui_.dt.ChartT) && !ui_.dt.ChartT->isHidden())
         DrawTgraph();
 }
 
 void Graphs::drawTime(ChartView* view, bool loads) {
     QCustomPlot* chart = view->chart();
     const int N = std::clamp(s_.profile.ChannelCount, 0, 5);
-    const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
-                                               ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
+    // The bolt as stored with the sensor.
+    const AnchorInput bolt = anchorInputOfSensor(s_);
+    const AnchorResult places = anchorLocations(bolt);
     // Every step is attempted on its own.
     attempt([&] {
         for (int i = 1; i <= N; ++i)
             s_.NodeLabels[static_cast<std::size_t>(i)] =
-                anchors[static_cast<std::size_t>(i - 1)]->text() + QStringLiteral(" m");
+                places.anchors[static_cast<std::size_t>(i - 1)] + QStringLiteral(" m");
     });
     attempt([&] {
         view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
@@ -159,7 +170,7 @@ void Graphs::drawTime(ChartView* view, bool loads) {
                 view->switchSeries(k, true);
             });
         }
-    } else if (ui_.Option1->isChecked()) {
+    } else if (bolt.headAtCollar) {
         for (int i = 1; i <= N; ++i) {
             attempt([&] {
                 QCPGraph* g = view->series(i);
@@ -189,13 +200,14 @@ void Graphs::drawTime(ChartView* view, bool loads) {
     view->thinMarkers();
     // The temperature on an axis of its own, when chosen (Disp v Time only):
     // the displacements then have the left axis and its scale to themselves.
-    attempt([&] { view->setOwnAxis(0, !loads && ui_.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)")); });
+    attempt(
+        [&] { view->setOwnAxis(0, !loads && ui_.dt.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)")); });
 
     attempt([&] {
         double lo = 0, hi = 0;
         if (!view->yBounds(lo, hi))
             lo = hi = 0;
-        view->applyScale(timeScale(ui_.cboScale->currentText(), lo, hi));
+        view->applyScale(timeScale(ui_.dt.cboScale->currentText(), lo, hi));
     });
     attempt([&] {
         auto ticker = chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
@@ -247,15 +259,16 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
         const int count = d.rows();
         over15->setVisible(count >= 16);
         const int first = count >= 16 ? count - 15 : 0;  // only the last fifteen readings
-        const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
-                                                   ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
+        // The bolt as stored with the sensor.
+        const AnchorInput bolt = anchorInputOfSensor(s_);
+        const AnchorResult places = anchorLocations(bolt);
         auto value = [&](int row, const QString& column) {
             const double v = d.columns[static_cast<std::size_t>(columns.indexOf(column))][row];
             if (std::isnan(v))
                 throw RvError(94, QStringLiteral("Invalid use of Null"));
             return v;
         };
-        const bool collar = ui_.Option1->isChecked();
+        const bool collar = bolt.headAtCollar;
         for (int row = first, j = 1; row < count; ++row, ++j) {
             QCPCurve* g = view->curve(j);
             g->setName(readingDate(d.dates[row]).toString(QStringLiteral("yyyy/MM/dd")));
@@ -272,17 +285,17 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
                 }
             } else {
                 if (collar) {
-                    const auto recess = parseNumber(ui_.txtRecess->text());
+                    const auto recess = parseNumber(bolt.recess);
                     if (!recess)
                         throw RvError(err::TypeMismatch, QStringLiteral("Type mismatch"));
                     xs << *recess;
                     ys << value(row, QStringLiteral("zero%1").arg(nodes));
                 } else {
-                    xs << leadingNumber(ui_.txtHead->text());
+                    xs << leadingNumber(places.head);
                     ys << 0.0;
                 }
                 for (int k = 1; k <= nodes; ++k) {
-                    xs << leadingNumber(anchors[static_cast<std::size_t>(k - 1)]->text());
+                    xs << leadingNumber(places.anchors[static_cast<std::size_t>(k - 1)]);
                     ys << value(row, QStringLiteral("Disp%1").arg(k));
                 }
             }
@@ -300,7 +313,7 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
         double lo = 0, hi = 0;
         if (!view->yBounds(lo, hi))
             lo = hi = 0;
-        view->applyScale(lengthScale(ui_.cboScale->currentText(), lo, hi));
+        view->applyScale(lengthScale(ui_.dt.cboScale->currentText(), lo, hi));
     } catch (const std::exception& e) {
         LogError(s_, e, tag);
     }
@@ -312,9 +325,9 @@ void Graphs::DrawTgraph() { drawTime(t_, false); }
 
 void Graphs::DrawLVTgraph() { drawTime(lvt_, true); }
 
-void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.lblW15, QStringLiteral(" G_DrawSgraph")); }
+void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.dl.lblW15, QStringLiteral(" G_DrawSgraph")); }
 
-void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.lblW15LVL, QStringLiteral(" G_DrawChartLVL")); }
+void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.ll.lblW15LVL, QStringLiteral(" G_DrawChartLVL")); }
 
 bool Graphs::exportChart(ChartView* view, const QString& fileName) {
     const QString path = s_.dataFile(fileName);
@@ -337,6 +350,21 @@ bool Graphs::savePicture(QCustomPlot* chart, const QString& path) {
         if (view->chart() == chart)
             return view->savePicture(path);
     return false;
+}
+
+bool Graphs::drawPicture(int tab, const QString& path) {
+    QCustomPlot chart;
+    chart.resize(ChartView::kPictureWidth, ChartView::kPictureHeight);
+    const bool loads = tab == 5 || tab == 6;
+    const bool time = tab == 3 || tab == 5;
+    auto* view = new ChartView(&chart, time ? ChartKind::Time : ChartKind::Length,
+                               loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)"));
+    QLabel over15;
+    if (time)
+        drawTime(view, loads);
+    else
+        drawLength(view, loads, &over15, loads ? QStringLiteral(" G_DrawChartLVL") : QStringLiteral(" G_DrawSgraph"));
+    return view->savePicture(path);
 }
 
 void Graphs::cmdTemp_Click() { exportChart(t_, QStringLiteral("Temporal.jpg")); }

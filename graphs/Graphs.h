@@ -4,13 +4,12 @@
 
 #include <QObject>
 
-class QCustomPlot;
-class QLabel;
+#include "graphs/GraphWidgets.h"
+
 #include <QString>
 
-namespace Ui {
-class frmRockvisor;
-}
+class QCustomPlot;
+class QLabel;
 
 namespace rv {
 
@@ -22,7 +21,7 @@ QString graphTips();
 
 class Graphs : public QObject {
 public:
-    Graphs(AppState& s, Ui::frmRockvisor& ui, QObject* parent = nullptr);
+    Graphs(AppState& s, const GraphWidgets& ui, QObject* parent = nullptr);
 
     void DrawTgraph();
     void DrawSgraph();
@@ -41,6 +40,11 @@ public:
     bool exportChart(ChartView* view, const QString& fileName);
     // Writes one of the four charts as its picture (as printed); false when it cannot.
     bool savePicture(QCustomPlot* chart, const QString& path);
+    // Draws the chart of tab 3, 4, 5 or 6 for the current sensor on a chart
+    // of its own, never shown (the tab's chart keeps what the user made of
+    // it), and writes it as a picture; false when it cannot be written. The
+    // preparation pass must have run.
+    bool drawPicture(int tab, const QString& path);
 
     ChartView* viewT() const { return t_; }
     ChartView* viewS() const { return s_view_; }
@@ -52,7 +56,7 @@ private:
     void drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag);
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    GraphWidgets ui_;
     ChartView* t_ = nullptr;
     ChartView* s_view_ = nullptr;
     ChartView* lvt_ = nullptr;

@@ -3,14 +3,14 @@
 #include "app/AppState.h"
 #include "help/frmSplash.h"
 #include "platform/UserFiles.h"
-#include "ui_frmRockvisor.h"
+#include "ui_HelpPanel.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace rv {
 
-HelpLinks::HelpLinks(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject* parent)
+HelpLinks::HelpLinks(AppState& s, Ui::HelpPanel& ui, QWidget* owner, QObject* parent)
     : QObject(parent), s_(s), owner_(owner) {
     connect(ui.imgHelp, &QToolButton::clicked, this, &HelpLinks::imgHelp_Click);
     connect(ui.imgInternet, &QToolButton::clicked, this, &HelpLinks::imgInternet_Click);

@@ -8,7 +8,7 @@
 class QWidget;
 
 namespace Ui {
-class frmRockvisor;
+class HelpPanel;
 }
 
 namespace rv {
@@ -23,7 +23,7 @@ inline const QString kWebSiteAddress = QStringLiteral("https://www.quellstone.ex
 class HelpLinks : public QObject {
 public:
     // owner: the window the About window belongs to.
-    HelpLinks(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, QObject* parent = nullptr);
+    HelpLinks(AppState& s, Ui::HelpPanel& ui, QWidget* owner, QObject* parent = nullptr);
 
     // Opens the manual with the user's PDF viewer (or says where it is).
     void imgHelp_Click();

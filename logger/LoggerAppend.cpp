@@ -3,7 +3,7 @@
 #include "logger/LoggerFile.h"
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
-#include "store/Schema.h"
+#include "store/ReadingTable.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,33 +23,23 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
                                    const std::function<void(int row)>& progress) {
     const int channels = std::clamp(fields.channels, 0, 10);
     // File columns (0-based) of the values, in the order of the statement's parameters.
+    // (ChannelT, when there is a temperature, then Channel1 … Channel<channels>.)
     std::vector<int> sourceColumn;
     std::vector<int> decimals;
-    QStringList names = {QStringLiteral("DateTimeKey"), QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
-                         QStringLiteral("FullDate")};
     if (fields.temperature) {
-        names << QStringLiteral("ChannelT");
         sourceColumn.push_back(4);
         decimals.push_back(1);
     }
     const int firstChannel = fields.temperature ? 5 : 4;
     for (int k = 1; k <= channels; ++k) {
-        names << QStringLiteral("Channel%1").arg(k);
         sourceColumn.push_back(firstChannel + k - 1);
         decimals.push_back(2);
     }
     const int valueCount = static_cast<int>(sourceColumn.size());
-    QString marksText;
-    for (int k = 0; k < 4 + valueCount; ++k)
-        marksText += QStringLiteral("?, ");
-    const QString sql = QStringLiteral("INSERT INTO ") + quotedTable(id) + QStringLiteral(" (") +
-                        names.join(QStringLiteral(", ")) +
-                        QStringLiteral(", IsDirty, PlotSpatial, Plottemporal) VALUES (") + marksText +
-                        QStringLiteral("1, 0, 1) ON CONFLICT (DateTimeKey) DO NOTHING");
 
     LoggerAppendCount count;
     SQLite::Transaction tx(db);
-    SQLite::Statement insert(db, sql.toStdString());
+    LoggerRowInsert insert(db, id, fields.temperature, channels);
 
     const std::string keyHead = id.toStdString() + ' ';
     std::string key, date, time, fullDate;
@@ -86,7 +76,7 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
             text.clear();
             appendLoggerNumber(rows.utf8(r, sourceColumn[static_cast<std::size_t>(v)]),
                                decimals[static_cast<std::size_t>(v)], text);
-            insert.bindNoCopy(5 + v, text);
+            insert.bindNoCopy(LoggerRowInsert::kFirstValue + v, text);
         }
         if (insert.exec() == 0) {
             ++count.duplicates;

@@ -7,23 +7,24 @@
 #include "logger/frmSlugData.h"
 #include "platform/Errors.h"
 #include "readings/ReadingsPanel.h"
-#include "ui_frmRockvisor.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace rv {
 
-SlugImport::SlugImport(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
+SlugImport::SlugImport(AppState& s, Widgets ui, ReadingsPanel& panel, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), panel_(panel) {
     connect(ui_.imgAddSlugData, &QToolButton::clicked, this, &SlugImport::imgAddSlugData_Click);
 
     // The interval list sits beside the "Import" image: hours between the
     // readings the import window marks to begin with.
-    auto* box = new QWidget(ui_.grpReadingTools);
+    auto* box = new QWidget(ui_.tools->parentWidget());
     box->setObjectName(QStringLiteral("fraSlugInt"));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +41,7 @@ SlugImport::SlugImport(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, 
     caption->setBuddy(cboSlugInt_);
     layout->addWidget(caption);
     layout->addWidget(cboSlugInt_);
-    ui_.gridReadingTools->addWidget(box, 2, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    ui_.tools->addWidget(box, 2, 2, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void SlugImport::imgAddSlugData_Click() {
@@ -85,7 +86,7 @@ void SlugImport::imgAddSlugData_Click() {
                                Icon::Information);
             return;
         }
-        frmSlugData form(s_, ui_, panel_, cboSlugInt_, ui_.SSTab1->window());
+        frmSlugData form(s_, panel_, cboSlugInt_, ui_.imgAddSlugData->window());
         form.exec();
     } catch (const std::exception& e) {
         s_.SlugData.reset();

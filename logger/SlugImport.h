@@ -6,10 +6,8 @@
 #include <QObject>
 
 class QComboBox;
-
-namespace Ui {
-class frmRockvisor;
-}
+class QGridLayout;
+class QToolButton;
 
 namespace rv {
 
@@ -20,15 +18,21 @@ class SlugImport : public QObject {
     Q_OBJECT
 
 public:
+    // Where the import sits on the readings tab: its image and the grid of
+    // the reading tools, which the interval list joins.
+    struct Widgets {
+        QToolButton* imgAddSlugData = nullptr;
+        QGridLayout* tools = nullptr;
+    };
     // Adds the interval list beside the "Import" image of the readings panel.
-    SlugImport(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent = nullptr);
+    SlugImport(AppState& s, Widgets ui, ReadingsPanel& panel, QObject* parent = nullptr);
 
     void imgAddSlugData_Click();
     QComboBox* cboSlugInt() const { return cboSlugInt_; }
 
 private:
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    Widgets ui_;
     ReadingsPanel& panel_;
     QComboBox* cboSlugInt_ = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "platform/Progress.h"
 #include "readings/ReadingsPanel.h"
 #include "store/SensorData.h"
-#include "ui_frmRockvisor.h"
 #include "ui_frmSlugData.h"
 
 #include <QComboBox>
@@ -31,10 +30,8 @@ constexpr int kDuplicateMessages = 10;
 
 }  // namespace
 
-frmSlugData::frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, const QComboBox* cboSlugInt,
-                         QWidget* parent)
-    : QDialog(parent), s_(s), main_(main), panel_(panel), cboSlugInt_(cboSlugInt),
-      ui_(std::make_unique<Ui::frmSlugData>()) {
+frmSlugData::frmSlugData(AppState& s, ReadingsPanel& panel, const QComboBox* cboSlugInt, QWidget* parent)
+    : QDialog(parent), s_(s), panel_(panel), cboSlugInt_(cboSlugInt), ui_(std::make_unique<Ui::frmSlugData>()) {
     ui_->setupUi(this);
     model_ = new LoggerGridModel(this);
     QTableView* grid = ui_->MSFlexGrid1;
@@ -265,7 +262,7 @@ void frmSlugData::Form_Unload() {
         if (rs.RecordCount() > 0)
             panel_.showCounter();
         else
-            main_.txtRcount->setText(QStringLiteral("0 of 0"));
+            panel_.showNoReadings();
     });
 }
 

@@ -14,7 +14,6 @@ class QModelIndex;
 class QTableView;
 
 namespace Ui {
-class frmRockvisor;
 class frmSlugData;
 }  // namespace Ui
 
@@ -31,8 +30,7 @@ class frmSlugData : public QDialog {
 public:
     // main: the main window's controls; cboSlugInt: the interval list of the
     // readings panel (24 hours without one).
-    frmSlugData(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, const QComboBox* cboSlugInt,
-                QWidget* parent = nullptr);
+    frmSlugData(AppState& s, ReadingsPanel& panel, const QComboBox* cboSlugInt, QWidget* parent = nullptr);
     ~frmSlugData() override;
     Ui::frmSlugData* ui() const { return ui_.get(); }
     LoggerGridModel* model() const { return model_; }
@@ -62,7 +60,6 @@ private:
     void appendMarked();
 
     AppState& s_;
-    Ui::frmRockvisor& main_;
     ReadingsPanel& panel_;
     const QComboBox* cboSlugInt_;
     std::unique_ptr<Ui::frmSlugData> ui_;

@@ -11,7 +11,7 @@
 #include "store/DatabaseFile.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
-#include "ui_frmRockvisor.h"
+#include "ui_BackupPanel.h"
 
 #include <QDir>
 #include <QFile>
@@ -157,9 +157,10 @@ void closeDatabase(AppState& s) {
     s.DBConnection.reset();
 }
 
-BackupRestore::BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, Hooks hooks,
-                             QObject* parent)
-    : QObject(parent), s_(s), ui_(ui), record_(record), filter_(filter), hooks_(std::move(hooks)) {
+BackupRestore::BackupRestore(AppState& s, Ui::BackupPanel& ui, SensorRecord& record, SensorNavigation& navigation,
+                             SensorFilter& filter, Hooks hooks, QObject* parent)
+    : QObject(parent), s_(s), ui_(ui), record_(record), navigation_(navigation), filter_(filter),
+      hooks_(std::move(hooks)) {
     connect(ui_.imgBackup, &QToolButton::clicked, this, &BackupRestore::imgBackup_Click);
     connect(ui_.imgRestore, &QToolButton::clicked, this, &BackupRestore::imgRestore_Click);
 }
@@ -171,11 +172,7 @@ void BackupRestore::imgBackup_Click() {
     if (!reopenDatabase(false, wasFiltered, QStringLiteral(" imgBackup_Click")))
         return;
     attempt([&] { ListBackups(s_, ui_.lstFiles); });
-    attempt([&] {
-        Recordset& rs = s_.SensorsRS;
-        if (rs.IsOpen() && !rs.BOF() && !rs.EOF_())
-            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
-    });
+    attempt([&] { navigation_.showCurrentSensor(); });
 }
 
 void BackupRestore::imgRestore_Click() {
@@ -215,21 +212,16 @@ bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QS
         Recordset& rs = s_.SensorsRS;
         if (rs.BOF() || rs.EOF_()) {
             // The list must not offer sensors of the file that was replaced.
-            ui_.cboSensors->clear();
-            ui_.cboSensors->setEditText(QString());
+            navigation_.showSensorList();
             s_.prompts->MsgBox(QStringLiteral("There are no sensors in the database, ") + vbCrLf +
                                    QStringLiteral("click the ADD NEW button to begin using Rockvisor"),
                                Buttons::OK, Icon::Exclamation, kTitle);
-            ui_.txtSCount->setText(QStringLiteral("0"));
             if (afterRestore)
                 record_.fillfields();
         } else {
-            rs.MoveFirst();
-            fillSensorList(s_, ui_);
-            rs.MoveFirst();
-            ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+            navigation_.showSensorList();
             record_.fillfields();
-            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+            navigation_.showCurrentSensor();
         }
     } catch (const std::exception& e) {
         LogError(s_, e, tag);

@@ -11,13 +11,14 @@
 #include <optional>
 
 namespace Ui {
-class frmRockvisor;
+class BackupPanel;
 }
 
 namespace rv {
 
 struct AppState;
 class SensorFilter;
+class SensorNavigation;
 class SensorRecord;
 
 // "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day.
@@ -53,8 +54,8 @@ public:
         std::function<void()> endProgram;
     };
 
-    BackupRestore(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, Hooks hooks,
-                  QObject* parent = nullptr);
+    BackupRestore(AppState& s, Ui::BackupPanel& ui, SensorRecord& record, SensorNavigation& navigation,
+                  SensorFilter& filter, Hooks hooks, QObject* parent = nullptr);
 
     void imgBackup_Click();
     void imgRestore_Click();
@@ -66,8 +67,9 @@ private:
     bool reopenDatabase(bool afterRestore, bool wasFiltered, const QString& tag);
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    Ui::BackupPanel& ui_;
     SensorRecord& record_;
+    SensorNavigation& navigation_;
     SensorFilter& filter_;
     Hooks hooks_;
 };

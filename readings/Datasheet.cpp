@@ -4,11 +4,11 @@
 #include "app/ErrorLog.h"
 #include "readings/ReadingsPanel.h"
 #include "readings/frmDatasheet.h"
-#include "ui_frmRockvisor.h"
+#include "ui_ReadingsTab.h"
 
 namespace rv {
 
-Datasheet::Datasheet(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
+Datasheet::Datasheet(AppState& s, Ui::ReadingsTab& ui, ReadingsPanel& panel, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), panel_(panel) {
     connect(ui_.imgDatasheet, &QToolButton::clicked, this, &Datasheet::imgDatasheet_Click);
 }
@@ -25,7 +25,7 @@ void Datasheet::imgDatasheet_Click() {
             s_.ReadingBookmark = rs.GetBookmark();
         rs.Close();
         s_.CurrentInstrumentID = id;
-        frmDatasheet sheet(s_, ui_, panel_, ui_.SSTab1->window());
+        frmDatasheet sheet(s_, panel_, ui_.txtRcount->window());
         sheet.exec();
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" imgDatasheet_Click"));

@@ -5,7 +5,7 @@
 #include <QObject>
 
 namespace Ui {
-class frmRockvisor;
+class ReadingsTab;
 }
 
 namespace rv {
@@ -15,12 +15,12 @@ class ReadingsPanel;
 
 class Datasheet : public QObject {
 public:
-    Datasheet(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent = nullptr);
+    Datasheet(AppState& s, Ui::ReadingsTab& ui, ReadingsPanel& panel, QObject* parent = nullptr);
     void imgDatasheet_Click();
 
 private:
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    Ui::ReadingsTab& ui_;
     ReadingsPanel& panel_;
 };
 

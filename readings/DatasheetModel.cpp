@@ -1,7 +1,7 @@
 #include "readings/DatasheetModel.h"
 
 #include "platform/Errors.h"
-#include "store/Schema.h"
+#include "store/ReadingTable.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -30,22 +30,12 @@ void DatasheetModel::load(SQLite::Database& db, const QString& id) {
     beginResetModel();
     clear();
     try {
-        const QString table = quotedTable(id);
         // The grid's columns are the table's first eleven, whatever their names.
-        QStringList names;
-        {
-            SQLite::Statement all(db, (QStringLiteral("SELECT * FROM ") + table).toStdString());
-            if (all.getColumnCount() < kColumns)
-                throw RvError(err::ItemNotFound, QStringLiteral("The reading table has fewer than eleven columns."));
-            for (int c = 0; c < kColumns; ++c)
-                names << QString::fromUtf8(all.getColumnName(c));
-        }
-        QStringList quoted;
-        for (QString name : names)
-            quoted << QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        SQLite::Statement rows(db, (QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) +
-                                    QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY FullDate"))
-                                       .toStdString());
+        const QStringList all = readingColumnNames(db, id);
+        if (all.size() < kColumns)
+            throw RvError(err::ItemNotFound, QStringLiteral("The reading table has fewer than eleven columns."));
+        const QStringList names = all.mid(0, kColumns);
+        DatasheetRowsQuery rows(db, id, names);
         tableName_ = id;
         columnNames_ = names;
         while (rows.executeStep()) {

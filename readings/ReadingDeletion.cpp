@@ -6,7 +6,7 @@
 #include "readings/ReadingsPanel.h"
 #include "readings/frmBatchDel.h"
 #include "store/ReadingTable.h"
-#include "ui_frmRockvisor.h"
+#include "ui_ReadingsTab.h"
 
 #include <QLocale>
 
@@ -16,7 +16,7 @@
 
 namespace rv {
 
-ReadingDeletion::ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent)
+ReadingDeletion::ReadingDeletion(AppState& s, Ui::ReadingsTab& ui, ReadingsPanel& panel, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), panel_(panel) {
     connect(ui_.imgDeleteReading, &QToolButton::clicked, this, &ReadingDeletion::imgDeleteReading_Click);
 }
@@ -46,7 +46,7 @@ void ReadingDeletion::imgDeleteReading_Click() {
     try {
         int deleted = 0;
         {
-            frmBatchDel choice(s_, ui_.SSTab1->window());
+            frmBatchDel choice(s_, ui_.txtRcount->window());
             choice.exec();
         }
         Recordset& rs = s_.ReadingsRS;

@@ -8,7 +8,7 @@
 #include <QObject>
 
 namespace Ui {
-class frmRockvisor;
+class ReadingsTab;
 }
 namespace SQLite {
 class Database;
@@ -21,7 +21,7 @@ class ReadingsPanel;
 
 class ReadingDeletion : public QObject {
 public:
-    ReadingDeletion(AppState& s, Ui::frmRockvisor& ui, ReadingsPanel& panel, QObject* parent = nullptr);
+    ReadingDeletion(AppState& s, Ui::ReadingsTab& ui, ReadingsPanel& panel, QObject* parent = nullptr);
     void imgDeleteReading_Click();
 
 private:
@@ -30,7 +30,7 @@ private:
     bool confirm(const QString& question) const;
     static QString readingsText(int count);
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    Ui::ReadingsTab& ui_;
     ReadingsPanel& panel_;
 };
 

@@ -2,11 +2,12 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "platform/BoxColour.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "readings/ReadingRules.h"
 #include "store/SensorData.h"
-#include "ui_frmRockvisor.h"
+#include "ui_ReadingsTab.h"
 
 #include <QSignalBlocker>
 
@@ -16,7 +17,7 @@ namespace rv {
 
 namespace {
 
-std::array<QLineEdit*, 5> channelBoxes(Ui::frmRockvisor& ui) {
+std::array<QLineEdit*, 5> channelBoxes(Ui::ReadingsTab& ui) {
     return {ui.txtChannel_1, ui.txtChannel_2, ui.txtChannel_3, ui.txtChannel_4, ui.txtChannel_5};
 }
 
@@ -29,7 +30,7 @@ Qt::CheckState flagState(const QVariant& v) {
 
 }  // namespace
 
-ReadingsPanel::ReadingsPanel(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+ReadingsPanel::ReadingsPanel(AppState& s, Ui::ReadingsTab& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.imgAddReading, &QToolButton::clicked, this, &ReadingsPanel::imgAddReading_Click);
     connect(ui_.imgFirst, &QToolButton::clicked, this, &ReadingsPanel::imgFirst_Click);
     connect(ui_.imgPrevData, &QToolButton::clicked, this, &ReadingsPanel::imgPrevData_Click);
@@ -74,6 +75,41 @@ void ReadingsPanel::setEditable(bool editable) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui_.txtChannelT, ui_.dtpRdate, ui_.dtpRtime, ui_.chkTemporal, ui_.chkSpatial})
         w->setEnabled(editable);
+}
+
+void ReadingsPanel::showNoReadings() { ui_.txtRcount->setText(QStringLiteral("0 of 0")); }
+
+void ReadingsPanel::showInstrument(const QString& id) { ui_.txtSensor3->setText(id); }
+
+void ReadingsPanel::configureChannels(const QStringList& anchorLocations) {
+    try {
+        ui_.lblError->setVisible(false);
+        const auto channels = channelBoxes(ui_);
+        const std::array<QLabel*, 5> mm = {ui_.lblmm_1, ui_.lblmm_2, ui_.lblmm_3, ui_.lblmm_4, ui_.lblmm_5};
+        const std::array<QLabel*, 5> locations = {ui_.lbln_1, ui_.lbln_2, ui_.lbln_3, ui_.lbln_4, ui_.lbln_5};
+        for (std::size_t i = 0; i < 5; ++i) {
+            channels[i]->setEnabled(false);
+            setBase(channels[i], kDisabledGrey);
+            mm[i]->setEnabled(false);
+            mm[i]->setText(QStringLiteral("mm"));
+            locations[i]->setEnabled(false);
+            locations[i]->clear();
+        }
+        for (qsizetype i = 0; i < std::min<qsizetype>(anchorLocations.size(), 5); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            locations[k]->setText(anchorLocations[i]);
+            locations[k]->setEnabled(true);
+            mm[k]->setEnabled(true);
+            channels[k]->setEnabled(true);
+            setBase(channels[k], Qt::white);
+        }
+        ui_.txtChannelT->setEnabled(true);
+        setBase(ui_.txtChannelT, Qt::white);
+        ui_.lblTemp->setEnabled(true);
+        ui_.Label47->setEnabled(true);
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" Module1_ConfigureForm"));
+    }
 }
 
 QString ReadingsPanel::currentInstrumentId() const {

@@ -5,9 +5,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace Ui {
-class frmRockvisor;
+class ReadingsTab;
 }
 
 namespace rv {
@@ -15,8 +16,10 @@ namespace rv {
 struct AppState;
 
 class ReadingsPanel : public QObject {
+    Q_OBJECT
+
 public:
-    ReadingsPanel(AppState& s, Ui::frmRockvisor& ui, QObject* parent = nullptr);
+    ReadingsPanel(AppState& s, Ui::ReadingsTab& ui, QObject* parent = nullptr);
 
     // Shows the current row of ReadingsRS (or the empty-table state).
     void fillreadings();
@@ -40,6 +43,14 @@ public:
 
     // "<position> of <count>" of ReadingsRS into txtRcount.
     void showCounter();
+    // "0 of 0": the sensor has no readings.
+    void showNoReadings();
+
+    // The sensor shown on the other tabs, named on this one.
+    void showInstrument(const QString& id);
+    // Enables the channels the sensor has, each labelled with its anchor's
+    // location; the others are greyed.
+    void configureChannels(const QStringList& anchorLocations);
 
 private:
     void clearPanel();
@@ -51,7 +62,7 @@ private:
     QString currentInstrumentId() const;
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    Ui::ReadingsTab& ui_;
     bool checking_ = false;
 };
 

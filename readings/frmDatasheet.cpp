@@ -10,10 +10,9 @@
 #include "readings/DatasheetRules.h"
 #include "readings/ReadingsPanel.h"
 #include "reports/GridExport.h"
-#include "store/Schema.h"
+#include "store/ReadingTable.h"
 #include "store/SensorData.h"
 #include "ui_frmDatasheet.h"
-#include "ui_frmRockvisor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -34,8 +33,8 @@ const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
 }  // namespace
 
-frmDatasheet::frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, QWidget* parent)
-    : QDialog(parent), s_(s), main_(main), panel_(panel), ui_(std::make_unique<Ui::frmDatasheet>()) {
+frmDatasheet::frmDatasheet(AppState& s, ReadingsPanel& panel, QWidget* parent)
+    : QDialog(parent), s_(s), panel_(panel), ui_(std::make_unique<Ui::frmDatasheet>()) {
     ui_->setupUi(this);
     grid_ = new DatasheetModel(this);
     QTableView* view = ui_->MSFlexGrid1;
@@ -210,16 +209,10 @@ bool frmDatasheet::Read_Values_From_Grid() {
     try {
         // The key, date and time columns cannot be edited here and are not written.
         SQLite::Database& db = *s_.DBConnection;
-        QStringList sets;
-        for (int c = kFirstChannelColumn; c <= kSpatialColumn; ++c) {
-            QString name = grid_->columnNames().at(c);
-            name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            sets << QLatin1Char('"') + name + QStringLiteral("\" = ?");
-        }
-        const QString sql = QStringLiteral("UPDATE ") + quotedTable(grid_->tableName()) + QStringLiteral(" SET ") +
-                            sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE _rowid_ = ?");
+        const QStringList written =
+            grid_->columnNames().mid(kFirstChannelColumn, kSpatialColumn - kFirstChannelColumn + 1);
         SQLite::Transaction tx(db);
-        SQLite::Statement update(db, sql.toStdString());
+        DatasheetRowUpdate update(db, grid_->tableName(), written);
         for (int r = 0; r < grid_->readingCount(); ++r) {
             int k = 1;
             for (int c = kFirstChannelColumn; c <= kLastChannelColumn; ++c)
@@ -273,7 +266,7 @@ bool frmDatasheet::Form_Unload() {
             panel_.showCounter();
         } else {
             panel_.fillreadings();
-            main_.txtRcount->setText(QStringLiteral("0 of 0"));
+            panel_.showNoReadings();
         }
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" frmDatasheet.Form_Unload"));

@@ -14,7 +14,6 @@
 
 namespace Ui {
 class frmDatasheet;
-class frmRockvisor;
 }  // namespace Ui
 
 class QModelIndex;
@@ -29,7 +28,7 @@ class frmDatasheet : public QDialog {
     Q_OBJECT
 
 public:
-    frmDatasheet(AppState& s, Ui::frmRockvisor& main, ReadingsPanel& panel, QWidget* parent = nullptr);
+    frmDatasheet(AppState& s, ReadingsPanel& panel, QWidget* parent = nullptr);
     ~frmDatasheet() override;
 
     Ui::frmDatasheet* ui() const { return ui_.get(); }
@@ -71,7 +70,6 @@ private:
     void selectCell(int row, int column);
 
     AppState& s_;
-    Ui::frmRockvisor& main_;
     ReadingsPanel& panel_;
     std::unique_ptr<Ui::frmDatasheet> ui_;
     DatasheetModel* grid_ = nullptr;

@@ -7,19 +7,16 @@
 #include "platform/UserFiles.h"
 #include "reports/WordDocument.h"
 #include "reports/frmReport.h"
-#include "ui_frmRockvisor.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QImageReader>
 #include <QLocale>
-
-#include <qcustomplot.h>
 
 namespace rv {
 
 namespace {
 
-constexpr int kReadingsTab = 2;
 constexpr int kDispTimeTab = 3;
 constexpr int kDispLengthTab = 4;
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
@@ -48,9 +45,9 @@ std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& senso
     };
 }
 
-SensorReport::SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, Hooks hooks, QObject* parent)
-    : QObject(parent), s_(s), ui_(ui), owner_(owner), hooks_(std::move(hooks)) {
-    connect(ui_.imgReport, &QToolButton::clicked, this, &SensorReport::imgReport_Click);
+SensorReport::SensorReport(AppState& s, QAbstractButton* reportButton, QWidget* owner, Hooks hooks, QObject* parent)
+    : QObject(parent), s_(s), owner_(owner), hooks_(std::move(hooks)) {
+    connect(reportButton, &QAbstractButton::clicked, this, &SensorReport::imgReport_Click);
 }
 
 void SensorReport::tellNotWritten(const QString& what, const QString& path, const QString& why, int number) {
@@ -75,15 +72,6 @@ void SensorReport::imgReport_Click() {
     dialog_->exec();
     if (!s_.ReportOK)
         return;
-
-    // Whatever happens from here on, the window ends on the readings.
-    struct EndOnReadings {
-        Ui::frmRockvisor& ui;
-        ~EndOnReadings() {
-            if (ui.SSTab1->currentIndex() != kReadingsTab)
-                ui.SSTab1->setCurrentIndex(kReadingsTab);
-        }
-    } endOnReadings{ui_};
 
     Recordset& sensors = s_.SensorsRS;
     if (!sensors.IsOpen() || sensors.BOF() || sensors.EOF_()) {
@@ -175,19 +163,16 @@ void SensorReport::imgReport_Click() {
 }
 
 bool SensorReport::addChartPage(WordDocument& doc, int tab, const QString& pictureName, const QString& caption) {
-    QCustomPlot* chart = tab == kDispTimeTab ? ui_.ChartT : ui_.ChartS;
-    // Entering the tab runs its opening: the pass and the drawing, or the
-    // message that too few readings are plotted (and the previous tab again).
-    if (ui_.SSTab1->currentIndex() != tab)
-        ui_.SSTab1->setCurrentIndex(tab);
-    const bool drawn = ui_.SSTab1->currentIndex() == tab && !chart->isHidden();
+    // The graphs draw the chart as the tab does (the pass and the drawing, or
+    // the message that too few readings are plotted), off screen.
+    const QString path = s_.dataFile(pictureName);
+    const Hooks::Picture picture = hooks_.chartPicture(tab, path);
 
     doc.insertPageBreak();
     doc.typeText(caption);
     doc.typeParagraph();
-    if (drawn) {
-        const QString path = s_.dataFile(pictureName);
-        if (!hooks_.savePicture(chart, path)) {
+    if (picture != Hooks::Picture::NotDrawn) {
+        if (picture == Hooks::Picture::NotWritten) {
             tellNotWritten(QStringLiteral("chart picture"), path, QStringLiteral("Permission denied ") + path,
                            err::PermissionDenied);
             return false;

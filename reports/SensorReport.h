@@ -11,12 +11,8 @@
 #include <utility>
 #include <vector>
 
-class QCustomPlot;
+class QAbstractButton;
 class QWidget;
-
-namespace Ui {
-class frmRockvisor;
-}
 
 namespace rv {
 
@@ -40,11 +36,14 @@ public:
     struct Hooks {
         // Stores the reading on the readings panel; false when it cannot be stored.
         std::function<bool()> storeReading;
-        // Writes a drawn chart as its picture; false when it cannot be written.
-        std::function<bool(QCustomPlot* chart, const QString& path)> savePicture;
+        // Draws the chart of a graph tab for the current sensor off screen
+        // and writes it as the picture `path`.
+        enum class Picture { Written, NotDrawn, NotWritten };
+        std::function<Picture(int tab, const QString& path)> chartPicture;
     };
     // owner: the window the report window belongs to.
-    SensorReport(AppState& s, Ui::frmRockvisor& ui, QWidget* owner, Hooks hooks, QObject* parent = nullptr);
+    // reportButton: the "Report" image of the readings tab.
+    SensorReport(AppState& s, QAbstractButton* reportButton, QWidget* owner, Hooks hooks, QObject* parent = nullptr);
 
     void imgReport_Click();
 
@@ -52,14 +51,13 @@ public:
     frmReport* dialog() const { return dialog_; }
 
 private:
-    // Selects the chart's tab (which draws it) and adds its page; false when
-    // its picture cannot be written.
+    // Has the chart of the graph tab drawn and adds its page; false when its
+    // picture cannot be written.
     bool addChartPage(WordDocument& doc, int tab, const QString& pictureName, const QString& caption);
     // The message naming a file that could not be written, and its log entry.
     void tellNotWritten(const QString& what, const QString& path, const QString& why, int number);
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
     QWidget* owner_;
     Hooks hooks_;
     frmReport* dialog_ = nullptr;

@@ -8,13 +8,15 @@
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
-#include "ui_frmRockvisor.h"
+#include "ui_FilterPanel.h"
+#include "ui_IdentificationTab.h"
+#include "ui_InstallationTab.h"
 
 namespace rv {
 
-AddSensor::AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, QObject* parent)
+AddSensor::AddSensor(AppState& s, const SensorWidgets& ui, SensorRecord& record, SensorFilter& filter, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record), filter_(filter) {
-    connect(ui_.imgAddSensor, &QToolButton::clicked, this, &AddSensor::imgAddSensor_Click);
+    connect(ui_.selector.imgAddSensor, &QToolButton::clicked, this, &AddSensor::imgAddSensor_Click);
 }
 
 void AddSensor::imgAddSensor_Click() {
@@ -30,7 +32,7 @@ void AddSensor::imgAddSensor_Click() {
 
 void AddSensor::showCurrentInSelector() {
     const Recordset& rs = s_.SensorsRS;
-    ui_.cboSensors->setEditText(
+    ui_.selector.cboSensors->setEditText(
         rs.IsOpen() && !rs.BOF() && !rs.EOF_() ? rs.Field(QStringLiteral("InstrumentID")).toString() : QString());
 }
 
@@ -38,7 +40,7 @@ void AddSensor::AddTypedSensor() {
     const QString number = TypedSensorNumber;
     const QString invalid = QStringLiteral("Invalid Sensor Number");
     try {
-        ui_.cboSensors->setEditText(number);
+        ui_.selector.cboSensors->setEditText(number);
         // The sensor shown so far is stored first; until it can be, it stays current.
         if (!record_.savefields()) {
             showCurrentInSelector();
@@ -115,9 +117,9 @@ void AddSensor::AddTypedSensor() {
         record_.fillfields();
         AddDataTable(s_);
         const QString added = rs.Field(QStringLiteral("InstrumentID")).toString();
-        ui_.cboSensors->addItem(added);
-        ui_.cboSensors->setEditText(added);
-        ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+        ui_.selector.cboSensors->addItem(added);
+        ui_.selector.cboSensors->setEditText(added);
+        ui_.filter.txtSCount->setText(QString::number(rs.RecordCount()));
 
         rs.Requery();
         rs.MoveFirst();
@@ -129,7 +131,7 @@ void AddSensor::AddTypedSensor() {
             rs.Find(QStringLiteral("InstrumentID"), number);
         }
         record_.fillfields();
-        ui_.cboSensors->setEditText(number);
+        ui_.selector.cboSensors->setEditText(number);
         record_.savefields();
     } catch (const std::exception& e) {
         TellNotStored(s_, QStringLiteral("Sensor ") + number, e, QStringLiteral(" G_AddTypedSensor"));

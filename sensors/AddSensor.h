@@ -1,12 +1,9 @@
 #pragma once
 // Adding a sensor from its typed number.
 
+#include "sensors/SensorWidgets.h"
 #include <QObject>
 #include <QString>
-
-namespace Ui {
-class frmRockvisor;
-}
 
 namespace rv {
 
@@ -16,7 +13,8 @@ class SensorRecord;
 
 class AddSensor : public QObject {
 public:
-    AddSensor(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, SensorFilter& filter, QObject* parent = nullptr);
+    AddSensor(AppState& s, const SensorWidgets& ui, SensorRecord& record, SensorFilter& filter,
+              QObject* parent = nullptr);
 
     void imgAddSensor_Click();
     // Adds the sensor whose number is in TypedSensorNumber.
@@ -29,7 +27,7 @@ private:
     void showCurrentInSelector();
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    SensorWidgets ui_;
     SensorRecord& record_;
     SensorFilter& filter_;
 };

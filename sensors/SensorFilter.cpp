@@ -4,7 +4,9 @@
 #include "app/ErrorLog.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
-#include "ui_frmRockvisor.h"
+#include "ui_FilterPanel.h"
+#include "ui_IdentificationTab.h"
+#include "ui_InstallationTab.h"
 
 #include <QFocusEvent>
 
@@ -36,19 +38,19 @@ private:
 
 }  // namespace
 
-SensorFilter::SensorFilter(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
+SensorFilter::SensorFilter(AppState& s, const SensorWidgets& ui, SensorRecord& record, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record) {
-    connect(ui_.imgFilter, &QToolButton::clicked, this, &SensorFilter::imgFilter_Click);
-    new FocusOutFilter(ui_.txtStartDate, [this] { txtStartDate_LostFocus(); });
-    new FocusOutFilter(ui_.txtEndDate, [this] { txtEndDate_LostFocus(); });
+    connect(ui_.filter.imgFilter, &QToolButton::clicked, this, &SensorFilter::imgFilter_Click);
+    new FocusOutFilter(ui_.filter.txtStartDate, [this] { txtStartDate_LostFocus(); });
+    new FocusOutFilter(ui_.filter.txtEndDate, [this] { txtEndDate_LostFocus(); });
     showState(false);
 }
 
 void SensorFilter::showState(bool filtered) {
-    ui_.imgFilter->setText(filtered ? QStringLiteral("Remove Filter") : QStringLiteral("Apply Filter"));
-    ui_.imgFilter->setIcon(
+    ui_.filter.imgFilter->setText(filtered ? QStringLiteral("Remove Filter") : QStringLiteral("Apply Filter"));
+    ui_.filter.imgFilter->setIcon(
         QIcon(filtered ? QStringLiteral(":/icons/filter_remove.svg") : QStringLiteral(":/icons/filter_apply.svg")));
-    ui_.lblFilter->setVisible(filtered);
+    ui_.filter.lblFilter->setVisible(filtered);
 }
 
 void SensorFilter::imgFilter_Click() {
@@ -57,7 +59,7 @@ void SensorFilter::imgFilter_Click() {
             RemoveFilter();
             return;
         }
-        const auto type = filterTypeCode(ui_.txtFilterType->currentText());
+        const auto type = filterTypeCode(ui_.filter.txtFilterType->currentText());
         if (!type) {
             s_.prompts->MsgBox(
                 QStringLiteral("Sensor Type is not recognized") + vbCrLf + vbCrLf +
@@ -67,22 +69,22 @@ void SensorFilter::imgFilter_Click() {
         }
         FilterCriteria c;
         c.type = *type;
-        c.level = ui_.txtFilterLevel->text().trimmed();
-        c.location = ui_.txtFilterLocation->text().trimmed();
-        c.notDestroyed = ui_.chkDontShowDestroyed->isChecked();
+        c.level = ui_.filter.txtFilterLevel->text().trimmed();
+        c.location = ui_.filter.txtFilterLocation->text().trimmed();
+        c.notDestroyed = ui_.filter.chkDontShowDestroyed->isChecked();
         const QString format = QStringLiteral("Please enter a date in the format yyyy/mm/dd");
-        if (!ui_.txtStartDate->text().isEmpty() && !filterDate(ui_.txtStartDate->text())) {
+        if (!ui_.filter.txtStartDate->text().isEmpty() && !filterDate(ui_.filter.txtStartDate->text())) {
             s_.prompts->MsgBox(QStringLiteral("Start date is not a valid date") + vbCrLf + format, Buttons::OK);
-            ui_.txtStartDate->setFocus();
+            ui_.filter.txtStartDate->setFocus();
             return;
         }
-        if (!ui_.txtEndDate->text().isEmpty() && !filterDate(ui_.txtEndDate->text())) {
+        if (!ui_.filter.txtEndDate->text().isEmpty() && !filterDate(ui_.filter.txtEndDate->text())) {
             s_.prompts->MsgBox(QStringLiteral("End date is not a valid date") + vbCrLf + format, Buttons::OK);
-            ui_.txtEndDate->setFocus();
+            ui_.filter.txtEndDate->setFocus();
             return;
         }
-        c.startDate = ui_.txtStartDate->text();
-        c.endDate = ui_.txtEndDate->text();
+        c.startDate = ui_.filter.txtStartDate->text();
+        c.endDate = ui_.filter.txtEndDate->text();
         if (!c.startDate.isEmpty() && c.endDate.isEmpty())
             c.endDate = s_.clock->today().toString(QStringLiteral("yyyy/MM/dd"));
         else if (c.startDate.isEmpty() && !c.endDate.isEmpty())
@@ -102,12 +104,13 @@ void SensorFilter::imgFilter_Click() {
 
 void SensorFilter::refillSensors() {
     Recordset& rs = s_.SensorsRS;
-    fillSensorList(s_, ui_);
+    fillSensorList(s_, ui_.selector.cboSensors);
     if (rs.RecordCount() > 0)
         rs.MoveFirst();
     record_.fillfields();
-    ui_.cboSensors->setEditText(rs.RecordCount() > 0 ? rs.Field(QStringLiteral("InstrumentID")).toString() : QString());
-    ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+    ui_.selector.cboSensors->setEditText(rs.RecordCount() > 0 ? rs.Field(QStringLiteral("InstrumentID")).toString()
+                                                              : QString());
+    ui_.filter.txtSCount->setText(QString::number(rs.RecordCount()));
 }
 
 void SensorFilter::AddFilter(const FilterPlan& filter) {
@@ -134,16 +137,16 @@ void SensorFilter::RemoveFilter() {
     try {
         s_.SensorsRS.ClearFilter();
         expression_.clear();
-        ui_.lblFilter->setVisible(false);
+        ui_.filter.lblFilter->setVisible(false);
         refillSensors();
         showState(false);
-        ui_.chkDontShowDestroyed->setChecked(false);
-        ui_.txtFilterType->setCurrentIndex(-1);
-        ui_.txtFilterType->setEditText(QString());
-        ui_.txtFilterLevel->clear();
-        ui_.txtFilterLocation->clear();
-        ui_.txtStartDate->clear();
-        ui_.txtEndDate->clear();
+        ui_.filter.chkDontShowDestroyed->setChecked(false);
+        ui_.filter.txtFilterType->setCurrentIndex(-1);
+        ui_.filter.txtFilterType->setEditText(QString());
+        ui_.filter.txtFilterLevel->clear();
+        ui_.filter.txtFilterLocation->clear();
+        ui_.filter.txtStartDate->clear();
+        ui_.filter.txtEndDate->clear();
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" G_RemoveFilter"));
     }
@@ -160,11 +163,11 @@ void SensorFilter::checkDateBox(QLineEdit* box, const QString& message) {
 }
 
 void SensorFilter::txtStartDate_LostFocus() {
-    checkDateBox(ui_.txtStartDate, QStringLiteral("Start Date is not a valid date"));
+    checkDateBox(ui_.filter.txtStartDate, QStringLiteral("Start Date is not a valid date"));
 }
 
 void SensorFilter::txtEndDate_LostFocus() {
-    checkDateBox(ui_.txtEndDate, QStringLiteral("End Date is not a valid date"));
+    checkDateBox(ui_.filter.txtEndDate, QStringLiteral("End Date is not a valid date"));
 }
 
 }  // namespace rv

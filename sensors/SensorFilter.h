@@ -3,14 +3,11 @@
 // sensor list, the navigation and the count, to the sensors that match.
 
 #include "sensors/SensorRules.h"
+#include "sensors/SensorWidgets.h"
 
 #include <QObject>
 
 class QLineEdit;
-
-namespace Ui {
-class frmRockvisor;
-}
 
 namespace rv {
 
@@ -19,7 +16,7 @@ class SensorRecord;
 
 class SensorFilter : public QObject {
 public:
-    SensorFilter(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent = nullptr);
+    SensorFilter(AppState& s, const SensorWidgets& ui, SensorRecord& record, QObject* parent = nullptr);
 
     void imgFilter_Click();
     void AddFilter(const FilterPlan& filter);
@@ -36,7 +33,7 @@ private:
     void checkDateBox(QLineEdit* box, const QString& message);
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    SensorWidgets ui_;
     SensorRecord& record_;
     QString expression_;
     bool checking_ = false;

@@ -6,7 +6,9 @@
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
 #include "store/Schema.h"
-#include "ui_frmRockvisor.h"
+#include "ui_FilterPanel.h"
+#include "ui_IdentificationTab.h"
+#include "ui_InstallationTab.h"
 
 #include <QKeyEvent>
 
@@ -34,8 +36,8 @@ private:
 
 }  // namespace
 
-void fillSensorList(AppState& s, Ui::frmRockvisor& ui) {
-    ui.cboSensors->clear();
+void fillSensorList(AppState& s, QComboBox* cboSensors) {
+    cboSensors->clear();
     Recordset& rs = s.SensorsRS;
     if (rs.RecordCount() <= 0 || rs.EOF_())
         return;
@@ -44,18 +46,38 @@ void fillSensorList(AppState& s, Ui::frmRockvisor& ui) {
     const int col = rs.FieldIndex(QStringLiteral("InstrumentID"));
     for (; !rs.EOF_(); rs.MoveNext())
         ids << rs.Field(col).toString();
-    ui.cboSensors->addItems(ids);
+    cboSensors->addItems(ids);
 }
 
-SensorNavigation::SensorNavigation(AppState& s, Ui::frmRockvisor& ui, SensorRecord& record, QObject* parent)
+void SensorNavigation::showSensorList() {
+    Recordset& rs = s_.SensorsRS;
+    if (rs.BOF() || rs.EOF_()) {
+        ui_.selector.cboSensors->clear();
+        ui_.selector.cboSensors->setEditText(QString());
+        ui_.filter.txtSCount->setText(QStringLiteral("0"));
+        return;
+    }
+    rs.MoveFirst();
+    fillSensorList(s_, ui_.selector.cboSensors);
+    rs.MoveFirst();
+    ui_.filter.txtSCount->setText(QString::number(rs.RecordCount()));
+}
+
+void SensorNavigation::showCurrentSensor() {
+    const Recordset& rs = s_.SensorsRS;
+    if (rs.IsOpen() && !rs.BOF() && !rs.EOF_())
+        ui_.selector.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+}
+
+SensorNavigation::SensorNavigation(AppState& s, const SensorWidgets& ui, SensorRecord& record, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record) {
-    ui_.cboSensors->setCompleter(nullptr);  // completion follows the program's own rule below
-    connect(ui_.cboSensors, &QComboBox::activated, this, &SensorNavigation::cboSensors_Click);
-    new KeyDownFilter(ui_.cboSensors->lineEdit(), [this](int key) { cboSensors_KeyDown(key); });
-    connect(ui_.cboSensors->lineEdit(), &QLineEdit::textEdited, this, &SensorNavigation::complete);
-    connect(ui_.imgNext, &QToolButton::clicked, this, &SensorNavigation::imgNext_Click);
-    connect(ui_.imgPrevious, &QToolButton::clicked, this, &SensorNavigation::imgPrevious_Click);
-    connect(ui_.imgDelete, &QToolButton::clicked, this, &SensorNavigation::imgDelete_Click);
+    ui_.selector.cboSensors->setCompleter(nullptr);  // completion follows the program's own rule below
+    connect(ui_.selector.cboSensors, &QComboBox::activated, this, &SensorNavigation::cboSensors_Click);
+    new KeyDownFilter(ui_.selector.cboSensors->lineEdit(), [this](int key) { cboSensors_KeyDown(key); });
+    connect(ui_.selector.cboSensors->lineEdit(), &QLineEdit::textEdited, this, &SensorNavigation::complete);
+    connect(ui_.selector.imgNext, &QToolButton::clicked, this, &SensorNavigation::imgNext_Click);
+    connect(ui_.selector.imgPrevious, &QToolButton::clicked, this, &SensorNavigation::imgPrevious_Click);
+    connect(ui_.selector.imgDelete, &QToolButton::clicked, this, &SensorNavigation::imgDelete_Click);
 }
 
 void SensorNavigation::cboSensors_Click() {
@@ -63,18 +85,18 @@ void SensorNavigation::cboSensors_Click() {
         return;
     try {
         Recordset& rs = s_.SensorsRS;
-        const QString chosen = ui_.cboSensors->currentText();
+        const QString chosen = ui_.selector.cboSensors->currentText();
         if (!record_.savefields()) {
             // The sensor on screen stays current until its details can be stored.
             if (!rs.BOF() && !rs.EOF_())
-                ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+                ui_.selector.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
             return;
         }
         rs.MoveFirst();
         if (!rs.Find(QStringLiteral("InstrumentID"), chosen))
             s_.prompts->MsgBox(QStringLiteral("Error: Could not find data on the chosen sensor"), Buttons::OK);
         record_.fillfields();
-        ui_.txtSCount->setText(QString::number(rs.RecordCount()));
+        ui_.filter.txtSCount->setText(QString::number(rs.RecordCount()));
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" cboSensors_Click"));
     }
@@ -91,13 +113,13 @@ void SensorNavigation::complete(const QString& typed) {
     if (SuppressAutoComplete)
         return;
     QStringList items;
-    for (int i = 0; i < ui_.cboSensors->count(); ++i)
-        items << ui_.cboSensors->itemText(i);
+    for (int i = 0; i < ui_.selector.cboSensors->count(); ++i)
+        items << ui_.selector.cboSensors->itemText(i);
     const int index = completionIndex(items, typed);
     if (index < 0)
         return;
     // The completed part is selected, so that the next key replaces it.
-    QLineEdit* edit = ui_.cboSensors->lineEdit();
+    QLineEdit* edit = ui_.selector.cboSensors->lineEdit();
     edit->setText(items[index]);
     edit->setSelection(static_cast<int>(typed.size()), static_cast<int>(items[index].size() - typed.size()));
 }
@@ -113,7 +135,7 @@ void SensorNavigation::imgNext_Click() {
             return;
         rs.MoveNext();
         record_.fillfields();
-        ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+        ui_.selector.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" imgNext_Click"));
     }
@@ -130,7 +152,7 @@ void SensorNavigation::imgPrevious_Click() {
             return;
         rs.MovePrevious();
         record_.fillfields();
-        ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+        ui_.selector.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" imgPrevious_Click"));
     }
@@ -163,13 +185,13 @@ void SensorNavigation::imgDelete_Click() {
     });
     step([&] { deleteNetworkConfig(*s_.DBConnection, id); });
     step([&] { rs.Delete(); });
-    step([&] { ui_.cboSensors->clear(); });
+    step([&] { ui_.selector.cboSensors->clear(); });
     step([&] {
         if (rs.RecordCount() > 0) {
             rs.MoveFirst();
-            fillSensorList(s_, ui_);
+            fillSensorList(s_, ui_.selector.cboSensors);
             rs.MoveFirst();
-            ui_.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
+            ui_.selector.cboSensors->setEditText(rs.Field(QStringLiteral("InstrumentID")).toString());
         }
     });
     step([&] { record_.fillfields(); });

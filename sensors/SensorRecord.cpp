@@ -4,12 +4,15 @@
 #include "app/ErrorLog.h"
 #include "calc/AnchorLocations.h"
 #include "calc/CalcReltoRoof.h"
+#include "platform/BoxColour.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "sensors/SensorRules.h"
 #include "store/NumberFormat.h"
 #include "store/RunRecordsets.h"
-#include "ui_frmRockvisor.h"
+#include "ui_FilterPanel.h"
+#include "ui_IdentificationTab.h"
+#include "ui_InstallationTab.h"
 
 #include <QDate>
 
@@ -19,8 +22,6 @@
 namespace rv {
 
 namespace {
-
-const QColor kDisabledGrey(224, 224, 224);
 
 QString fieldText(const Recordset& rs, const QString& name) {
     const QVariant v = rs.Field(name);
@@ -36,49 +37,43 @@ QString dateText(const QString& stored) {
     return stored;
 }
 
-void setBase(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Base, colour);
-    w->setPalette(p);
-}
-
-std::array<QLineEdit*, 5> nodeBoxes(Ui::frmRockvisor& ui) {
-    return {ui.txtNode_1, ui.txtNode_2, ui.txtNode_3, ui.txtNode_4, ui.txtNode_5};
+std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
+    return {ui.id.txtNode_1, ui.id.txtNode_2, ui.id.txtNode_3, ui.id.txtNode_4, ui.id.txtNode_5};
 }
 
 }  // namespace
 
-SensorRecord::SensorRecord(AppState& s, Ui::frmRockvisor& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
-    connect(ui_.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
-    connect(ui_.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
-    new KeyPressFilter(ui_.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
+SensorRecord::SensorRecord(AppState& s, const SensorWidgets& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
+    connect(ui_.inst.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
+    connect(ui_.id.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
+    new KeyPressFilter(ui_.id.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
     for (QLineEdit* box : nodeBoxes(ui_))
         new KeyPressFilter(box, [this](int k) { return txtNode_KeyPress(k); });
-    new KeyPressFilter(ui_.txtRecess, [this](int k) { return txtRecess_KeyPress(k); });
+    new KeyPressFilter(ui_.inst.txtRecess, [this](int k) { return txtRecess_KeyPress(k); });
     // The length and E take the keys of a number, as the node boxes do.
-    new KeyPressFilter(ui_.txtLengthofCable, &numberKeyFilter);
-    new KeyPressFilter(ui_.txtE, &numberKeyFilter);
+    new KeyPressFilter(ui_.id.txtLengthofCable, &numberKeyFilter);
+    new KeyPressFilter(ui_.id.txtE, &numberKeyFilter);
 }
 
 void SensorRecord::clearFields() {
-    for (QLineEdit* box : {ui_.txtSensor, ui_.txtDateID, ui_.txtTypeID, ui_.txtSensorNo, ui_.txtFamily,
-                           ui_.txtLengthofCable, ui_.txtSensor2, ui_.txtLevel, ui_.txtLocation, ui_.txtBorehole,
-                           ui_.txtInstallDate, ui_.txtInstallBy, ui_.txtPurpose, ui_.txtRecess, ui_.txtE})
+    for (QLineEdit* box :
+         {ui_.id.txtSensor, ui_.id.txtDateID, ui_.id.txtTypeID, ui_.id.txtSensorNo, ui_.id.txtFamily,
+          ui_.id.txtLengthofCable, ui_.inst.txtSensor2, ui_.inst.txtLevel, ui_.inst.txtLocation, ui_.inst.txtBorehole,
+          ui_.inst.txtInstallDate, ui_.inst.txtInstallBy, ui_.inst.txtPurpose, ui_.inst.txtRecess, ui_.id.txtE})
         box->clear();
-    ui_.txtNotes->clear();
-    ui_.cboXarea->setCurrentIndex(-1);
+    ui_.inst.txtNotes->clear();
+    ui_.id.cboXarea->setCurrentIndex(-1);
     for (QLineEdit* box : nodeBoxes(ui_))
         box->clear();
-    ui_.txtSCount->setText(QStringLiteral("0"));
-    ui_.txtSnav->setText(QStringLiteral("No records"));
+    ui_.filter.txtSCount->setText(QStringLiteral("0"));
+    ui_.selector.txtSnav->setText(QStringLiteral("No records"));
     shown_.clear();
     s_.ReadingBookmark = 0;
 }
 
 void SensorRecord::showHeart(bool dead) {
-    ui_.imgheart->setPixmap(QIcon(dead ? QStringLiteral(":/icons/dead.svg") : QStringLiteral(":/icons/alive.svg"))
-                                .pixmap(ui_.imgheart->size()));
+    ui_.id.imgheart->setPixmap(QIcon(dead ? QStringLiteral(":/icons/dead.svg") : QStringLiteral(":/icons/alive.svg"))
+                                   .pixmap(ui_.id.imgheart->size()));
 }
 
 void SensorRecord::fillfields() {
@@ -101,42 +96,42 @@ void SensorRecord::fillfields() {
             s_.ReadingBookmark = 0;
         }
     });
-    attempt([&] { ui_.txtSensor->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
-    attempt([&] { ui_.txtDateID->setText(fieldText(rs, QStringLiteral("DateID"))); });
-    attempt([&] { ui_.txtTypeID->setText(fieldText(rs, QStringLiteral("TypeID"))); });
-    attempt([&] { ui_.txtSensorNo->setText(fieldText(rs, QStringLiteral("SensorNo"))); });
-    attempt([&] { ui_.txtFamily->setText(fieldText(rs, QStringLiteral("Family"))); });
-    attempt([&] { ui_.txtE->setText(fieldText(rs, QStringLiteral("Eval"))); });
+    attempt([&] { ui_.id.txtSensor->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] { ui_.id.txtDateID->setText(fieldText(rs, QStringLiteral("DateID"))); });
+    attempt([&] { ui_.id.txtTypeID->setText(fieldText(rs, QStringLiteral("TypeID"))); });
+    attempt([&] { ui_.id.txtSensorNo->setText(fieldText(rs, QStringLiteral("SensorNo"))); });
+    attempt([&] { ui_.id.txtFamily->setText(fieldText(rs, QStringLiteral("Family"))); });
+    attempt([&] { ui_.id.txtE->setText(fieldText(rs, QStringLiteral("Eval"))); });
     attempt([&] {
         const QString size = fieldText(rs, QStringLiteral("Xarea"));
-        const int index = ui_.cboXarea->findText(size);
+        const int index = ui_.id.cboXarea->findText(size);
         if (index >= 0) {
-            ui_.cboXarea->setCurrentIndex(index);
+            ui_.id.cboXarea->setCurrentIndex(index);
         } else {
-            ui_.cboXarea->setCurrentIndex(-1);
-            ui_.cboXarea->setCurrentText(size);
+            ui_.id.cboXarea->setCurrentIndex(-1);
+            ui_.id.cboXarea->setCurrentText(size);
         }
     });
-    attempt([&] { ui_.txtSCount->setText(QString::number(rs.RecordCount())); });
-    attempt([&] { ui_.txtLengthofCable->setText(fieldText(rs, QStringLiteral("LengthofCable"))); });
+    attempt([&] { ui_.filter.txtSCount->setText(QString::number(rs.RecordCount())); });
+    attempt([&] { ui_.id.txtLengthofCable->setText(fieldText(rs, QStringLiteral("LengthofCable"))); });
     attempt([&] {
-        ui_.txtSnav->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") +
-                             QString::number(rs.RecordCount()));
+        ui_.selector.txtSnav->setText(QString::number(rs.AbsolutePosition()) + QStringLiteral(" of ") +
+                                      QString::number(rs.RecordCount()));
     });
-    attempt([&] { ui_.txtSensor2->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
-    attempt([&] { ui_.txtLevel->setText(fieldText(rs, QStringLiteral("Level"))); });
-    attempt([&] { ui_.txtLocation->setText(fieldText(rs, QStringLiteral("Location"))); });
-    attempt([&] { ui_.txtBorehole->setText(fieldText(rs, QStringLiteral("Borehole"))); });
-    attempt([&] { ui_.txtInstallDate->setText(dateText(fieldText(rs, QStringLiteral("InstallDate")))); });
-    attempt([&] { ui_.txtInstallBy->setText(fieldText(rs, QStringLiteral("InstallBy"))); });
-    attempt([&] { ui_.txtPurpose->setText(fieldText(rs, QStringLiteral("Purpose"))); });
-    attempt([&] { ui_.txtNotes->setPlainText(fieldText(rs, QStringLiteral("Notes"))); });
-    attempt([&] { ui_.txtRecess->setText(fieldText(rs, QStringLiteral("Recess"))); });
+    attempt([&] { ui_.inst.txtSensor2->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] { ui_.inst.txtLevel->setText(fieldText(rs, QStringLiteral("Level"))); });
+    attempt([&] { ui_.inst.txtLocation->setText(fieldText(rs, QStringLiteral("Location"))); });
+    attempt([&] { ui_.inst.txtBorehole->setText(fieldText(rs, QStringLiteral("Borehole"))); });
+    attempt([&] { ui_.inst.txtInstallDate->setText(dateText(fieldText(rs, QStringLiteral("InstallDate")))); });
+    attempt([&] { ui_.inst.txtInstallBy->setText(fieldText(rs, QStringLiteral("InstallBy"))); });
+    attempt([&] { ui_.inst.txtPurpose->setText(fieldText(rs, QStringLiteral("Purpose"))); });
+    attempt([&] { ui_.inst.txtNotes->setPlainText(fieldText(rs, QStringLiteral("Notes"))); });
+    attempt([&] { ui_.inst.txtRecess->setText(fieldText(rs, QStringLiteral("Recess"))); });
     attempt([&] {
         const QVariant head = rs.Field(QStringLiteral("HeadLocation"));
         const bool collar = !head.isNull() && head.toLongLong() != 0;
-        ui_.Option1->setChecked(collar);
-        ui_.Option2->setChecked(!collar);
+        ui_.id.Option1->setChecked(collar);
+        ui_.id.Option2->setChecked(!collar);
     });
     const auto nodes = nodeBoxes(ui_);
     for (int i = 0; i < 5; ++i)
@@ -145,23 +140,28 @@ void SensorRecord::fillfields() {
         });
 
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
-    attempt([&] { CalcReltoRoof(s_, ui_); });
-
-    attempt([&] { ui_.txtSensor3->setText(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    attempt([&] { showAnchorLocations(); });
     attempt([&] {
         const QString destroyed = fieldText(rs, QStringLiteral("Destroyed"));
-        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(destroyed));
+        ui_.id.cboDestroyed->setCurrentIndex(ui_.id.cboDestroyed->findText(destroyed));
         const bool dead = destroyed == QStringLiteral("Yes");
         showHeart(dead);
-        ui_.txtDestructionDate->setText(dead ? fieldText(rs, QStringLiteral("DestructionDate")) : QString());
+        ui_.id.txtDestructionDate->setText(dead ? fieldText(rs, QStringLiteral("DestructionDate")) : QString());
     });
 
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
     attempt([&] { ConfigureForm(); });
-    attempt([&] {
-        for (const int tab : {0, 1, 3, 4, 5})
-            ui_.SSTab1->setTabEnabled(tab, true);
-    });
+    attempt([&] { emit sensorShown(fieldText(rs, QStringLiteral("InstrumentID"))); });
+}
+
+void SensorRecord::showAnchorLocations() {
+    const AnchorResult r = CalcReltoRoof(s_);
+    ui_.inst.txtHead->setText(r.head);
+    const std::array<QLineEdit*, 5> anchors = {ui_.inst.txtRelSGanchor_1, ui_.inst.txtRelSGanchor_2,
+                                               ui_.inst.txtRelSGanchor_3, ui_.inst.txtRelSGanchor_4,
+                                               ui_.inst.txtRelSGanchor_5};
+    for (std::size_t i = 0; i < 5; ++i)
+        anchors[i]->setText(r.anchors[i]);
 }
 
 namespace {
@@ -221,68 +221,68 @@ bool SensorRecord::savefields() {
         // 205) and is stored only once the user confirms it.
         double e = 0.0;
         bool storeE = true;
-        if (!ui_.txtE->text().trimmed().isEmpty()) {
-            const auto typed = boxNumber(ui_.txtE->text());
+        if (!ui_.id.txtE->text().trimmed().isEmpty()) {
+            const auto typed = boxNumber(ui_.id.txtE->text());
             storeE = typed.has_value();
             e = typed.value_or(0.0);
-            if (!storeE && !shownAsStored(QStringLiteral("Eval"), ui_.txtE->text()))
-                refuse(ui_.txtE, QStringLiteral("The E \"") + ui_.txtE->text().trimmed() +
-                                     QStringLiteral("\" is not a number and was not saved."));
+            if (!storeE && !shownAsStored(QStringLiteral("Eval"), ui_.id.txtE->text()))
+                refuse(ui_.id.txtE, QStringLiteral("The E \"") + ui_.id.txtE->text().trimmed() +
+                                        QStringLiteral("\" is not a number and was not saved."));
         }
-        if (storeE && unusualModulus(e) && !ui_.txtE->text().trimmed().isEmpty() && onRow &&
+        if (storeE && unusualModulus(e) && !ui_.id.txtE->text().trimmed().isEmpty() && onRow &&
             differs(rs, QStringLiteral("Eval"), e)) {
             const Answer sure = s_.prompts->MsgBox(
-                QStringLiteral("E = ") + ui_.txtE->text().trimmed() +
+                QStringLiteral("E = ") + ui_.id.txtE->text().trimmed() +
                     QStringLiteral(" GPa is outside the usual range of bolt steel (150 to 250 GPa).") + vbCrLf +
                     QStringLiteral("Are you sure?"),
                 Buttons::YesNo, Icon::Question, QStringLiteral("Quellstone's Rockvisor"), Answer::No);
             if (sure != Answer::Yes) {
                 storeE = false;
                 if (!refused)
-                    refused = ui_.txtE;
+                    refused = ui_.id.txtE;
             }
         }
 
         // Without a current row the first write fails into the trap below.
-        rs.SetField(QStringLiteral("DateID"), ui_.txtDateID->text().trimmed());
-        rs.SetField(QStringLiteral("TypeID"), ui_.txtTypeID->text().trimmed());
-        rs.SetField(QStringLiteral("SensorNo"), ui_.txtSensorNo->text().trimmed());
-        rs.SetField(QStringLiteral("Family"), ui_.txtFamily->text().trimmed());
-        if (const auto length = numberText(ui_.txtLengthofCable, QStringLiteral("LengthofCable"),
+        rs.SetField(QStringLiteral("DateID"), ui_.id.txtDateID->text().trimmed());
+        rs.SetField(QStringLiteral("TypeID"), ui_.id.txtTypeID->text().trimmed());
+        rs.SetField(QStringLiteral("SensorNo"), ui_.id.txtSensorNo->text().trimmed());
+        rs.SetField(QStringLiteral("Family"), ui_.id.txtFamily->text().trimmed());
+        if (const auto length = numberText(ui_.id.txtLengthofCable, QStringLiteral("LengthofCable"),
                                            QStringLiteral("length of the VIREVOZA"), Picture::TwoDecimals)) {
             geometryEdited |= differs(rs, QStringLiteral("LengthofCable"), *length);
             rs.SetField(QStringLiteral("LengthofCable"), *length);
         }
         if (storeE)
             rs.SetField(QStringLiteral("Eval"), e);
-        rs.SetField(QStringLiteral("Xarea"), ui_.cboXarea->currentText());
-        rs.SetField(QStringLiteral("Level"), ui_.txtLevel->text().trimmed());
-        rs.SetField(QStringLiteral("Location"), ui_.txtLocation->text().trimmed());
-        rs.SetField(QStringLiteral("Borehole"), ui_.txtBorehole->text().trimmed());
+        rs.SetField(QStringLiteral("Xarea"), ui_.id.cboXarea->currentText());
+        rs.SetField(QStringLiteral("Level"), ui_.inst.txtLevel->text().trimmed());
+        rs.SetField(QStringLiteral("Location"), ui_.inst.txtLocation->text().trimmed());
+        rs.SetField(QStringLiteral("Borehole"), ui_.inst.txtBorehole->text().trimmed());
         // The install date is kept in the program's date form, so that the
         // date filter finds the bolt; a text that is not such a date is refused.
-        const QString typedDate = ui_.txtInstallDate->text().trimmed();
+        const QString typedDate = ui_.inst.txtInstallDate->text().trimmed();
         const auto installDate = typedDate.isEmpty() ? std::optional<QDate>(QDate()) : filterDate(typedDate);
         if (installDate) {
             rs.SetField(QStringLiteral("InstallDate"),
                         installDate->isValid() ? installDate->toString(QStringLiteral("yyyy/MM/dd")) : QString());
         } else if (typedDate != dateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
-            refuse(ui_.txtInstallDate, QStringLiteral("The install date \"") + typedDate +
-                                           QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
-                                           QStringLiteral("Please type a date in the format yyyy/mm/dd"));
+            refuse(ui_.inst.txtInstallDate, QStringLiteral("The install date \"") + typedDate +
+                                                QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
+                                                QStringLiteral("Please type a date in the format yyyy/mm/dd"));
         }
-        rs.SetField(QStringLiteral("InstallBy"), ui_.txtInstallBy->text().trimmed());
-        rs.SetField(QStringLiteral("Purpose"), ui_.txtPurpose->text().trimmed());
-        rs.SetField(QStringLiteral("Notes"), ui_.txtNotes->toPlainText().trimmed());
+        rs.SetField(QStringLiteral("InstallBy"), ui_.inst.txtInstallBy->text().trimmed());
+        rs.SetField(QStringLiteral("Purpose"), ui_.inst.txtPurpose->text().trimmed());
+        rs.SetField(QStringLiteral("Notes"), ui_.inst.txtNotes->toPlainText().trimmed());
         // The recess is a number (an empty box is no recess and is refused too).
-        if (const auto recess = boxNumber(ui_.txtRecess->text())) {
+        if (const auto recess = boxNumber(ui_.inst.txtRecess->text())) {
             rs.SetField(QStringLiteral("Recess"), *recess);
-        } else if (!shownAsStored(QStringLiteral("Recess"), ui_.txtRecess->text())) {
+        } else if (!shownAsStored(QStringLiteral("Recess"), ui_.inst.txtRecess->text())) {
             WriteLog(s_, QStringLiteral("Err #13: Type mismatch G_savefields"));
-            refuse(ui_.txtRecess, QStringLiteral("The head recess \"") + ui_.txtRecess->text().trimmed() +
-                                      QStringLiteral("\" is not a number and was not saved."));
+            refuse(ui_.inst.txtRecess, QStringLiteral("The head recess \"") + ui_.inst.txtRecess->text().trimmed() +
+                                           QStringLiteral("\" is not a number and was not saved."));
         }
-        rs.SetField(QStringLiteral("HeadLocation"), ui_.Option1->isChecked());
+        rs.SetField(QStringLiteral("HeadLocation"), ui_.id.Option1->isChecked());
         const auto nodes = nodeBoxes(ui_);
         for (int i = 0; i < 5; ++i) {
             const QString column = QStringLiteral("NodeLocation%1").arg(i + 1);
@@ -292,17 +292,17 @@ bool SensorRecord::savefields() {
                 rs.SetField(column, *node);
             }
         }
-        CalcReltoRoof(s_, ui_);
-        rs.SetField(QStringLiteral("Destroyed"), ui_.cboDestroyed->currentText());
-        if (!ui_.txtDestructionDate->text().isEmpty())
-            rs.SetField(QStringLiteral("DestructionDate"), ui_.txtDestructionDate->text());
+        showAnchorLocations();
+        rs.SetField(QStringLiteral("Destroyed"), ui_.id.cboDestroyed->currentText());
+        if (!ui_.id.txtDestructionDate->text().isEmpty())
+            rs.SetField(QStringLiteral("DestructionDate"), ui_.id.txtDestructionDate->text());
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         if (!onRow)
             LogError(s_, e, QStringLiteral(" G_savefields"));
         else
-            TellNotStored(s_, QStringLiteral("The details of sensor ") + ui_.txtSensor->text(), e,
+            TellNotStored(s_, QStringLiteral("The details of sensor ") + ui_.id.txtSensor->text(), e,
                           QStringLiteral(" G_savefields"));
         return true;
     }
@@ -329,17 +329,17 @@ void SensorRecord::focusRefused() {
         box->selectAll();
 }
 
-std::optional<GeometryProblem> SensorRecord::geometryOnScreen() const {
-    return geometryProblem(anchorInputOnScreen(s_, ui_));
+std::optional<GeometryProblem> SensorRecord::geometryOfSensor() const {
+    return geometryProblem(anchorInputOfSensor(s_));
 }
 
 void SensorRecord::warnGeometry() {
-    const auto problem = geometryOnScreen();
+    const auto problem = geometryOfSensor();
     if (!problem)
         return;
     // Stored as typed (the user may be part-way through describing the bolt),
     // but no load is computed from it until it is corrected.
-    s_.prompts->MsgBox(QStringLiteral("The anchor locations of sensor ") + ui_.txtSensor->text() +
+    s_.prompts->MsgBox(QStringLiteral("The anchor locations of sensor ") + ui_.id.txtSensor->text() +
                            QStringLiteral(" cannot give loads: ") + problem->reason + QLatin1Char('.') + vbCrLf +
                            QStringLiteral("Correct the box \"") + problem->caption +
                            QStringLiteral("\" on the 1. Identification tab; until then the load graphs are not "
@@ -349,44 +349,27 @@ void SensorRecord::warnGeometry() {
 
 void SensorRecord::ConfigureForm() {
     try {
-        ui_.lblError->setVisible(false);
         const auto nodes = nodeBoxes(ui_);
-        const std::array<QLineEdit*, 5> channels = {ui_.txtChannel_1, ui_.txtChannel_2, ui_.txtChannel_3,
-                                                    ui_.txtChannel_4, ui_.txtChannel_5};
-        const std::array<QLabel*, 5> mm = {ui_.lblmm_1, ui_.lblmm_2, ui_.lblmm_3, ui_.lblmm_4, ui_.lblmm_5};
-        const std::array<QLabel*, 5> locations = {ui_.lbln_1, ui_.lbln_2, ui_.lbln_3, ui_.lbln_4, ui_.lbln_5};
-        const std::array<QLineEdit*, 5> anchors = {ui_.txtRelSGanchor_1, ui_.txtRelSGanchor_2, ui_.txtRelSGanchor_3,
-                                                   ui_.txtRelSGanchor_4, ui_.txtRelSGanchor_5};
-        for (std::size_t i = 0; i < 5; ++i) {
-            nodes[i]->setEnabled(false);
-            setBase(nodes[i], kDisabledGrey);
-            channels[i]->setEnabled(false);
-            setBase(channels[i], kDisabledGrey);
-            mm[i]->setEnabled(false);
-            mm[i]->setText(QStringLiteral("mm"));
-            locations[i]->setEnabled(false);
-            locations[i]->clear();
+        for (QLineEdit* node : nodes) {
+            node->setEnabled(false);
+            setBase(node, kDisabledGrey);
         }
-        ui_.lblLocation->setText(s_.profile.LocationCaption);
-        ui_.lblNotes->setText(s_.profile.NotesCaption);
+        ui_.id.lblLocation->setText(s_.profile.LocationCaption);
+        ui_.inst.lblNotes->setText(s_.profile.NotesCaption);
         if (s_.profile.NodeLocationsEditable) {
             for (int j = 0; j < std::min(s_.profile.NodeCount, 5); ++j) {
                 nodes[static_cast<std::size_t>(j)]->setEnabled(true);
                 setBase(nodes[static_cast<std::size_t>(j)], Qt::white);
             }
         }
-        for (int i = 0; i < std::min(s_.profile.ChannelCount, 5); ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            locations[k]->setText(anchors[k]->text() + QStringLiteral(" m"));
-            locations[k]->setEnabled(true);
-            mm[k]->setEnabled(true);
-            channels[k]->setEnabled(true);
-            setBase(channels[k], Qt::white);
-        }
-        ui_.txtChannelT->setEnabled(true);
-        setBase(ui_.txtChannelT, Qt::white);
-        ui_.lblTemp->setEnabled(true);
-        ui_.Label47->setEnabled(true);
+        // The readings tab labels its channels with the anchors' locations.
+        const std::array<QLineEdit*, 5> anchors = {ui_.inst.txtRelSGanchor_1, ui_.inst.txtRelSGanchor_2,
+                                                   ui_.inst.txtRelSGanchor_3, ui_.inst.txtRelSGanchor_4,
+                                                   ui_.inst.txtRelSGanchor_5};
+        QStringList locations;
+        for (int i = 0; i < std::min(s_.profile.ChannelCount, 5); ++i)
+            locations << anchors[static_cast<std::size_t>(i)]->text() + QStringLiteral(" m");
+        emit channelsConfigured(locations);
     } catch (const std::exception& e) {
         LogError(s_, e, QStringLiteral(" Module1_ConfigureForm"));
     }
@@ -395,12 +378,12 @@ void SensorRecord::ConfigureForm() {
 void SensorRecord::cmdSave_Click() { savefields(); }
 
 void SensorRecord::cboDestroyed_Click() {
-    const QString text = ui_.cboDestroyed->currentText();
+    const QString text = ui_.id.cboDestroyed->currentText();
     if (text == QStringLiteral("Yes")) {
-        ui_.txtDestructionDate->setText(s_.clock->today().toString(QStringLiteral("yyyy/MM/dd")));
+        ui_.id.txtDestructionDate->setText(s_.clock->today().toString(QStringLiteral("yyyy/MM/dd")));
         showHeart(true);
     } else if (text == QStringLiteral("No")) {
-        ui_.txtDestructionDate->clear();
+        ui_.id.txtDestructionDate->clear();
         showHeart(false);
     }
     savefields();
@@ -409,10 +392,10 @@ void SensorRecord::cboDestroyed_Click() {
 int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
     const QChar c(keyAscii);
     if (c == QLatin1Char('Y') || c == QLatin1Char('y')) {
-        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("Yes")));
+        ui_.id.cboDestroyed->setCurrentIndex(ui_.id.cboDestroyed->findText(QStringLiteral("Yes")));
         cboDestroyed_Click();  // stores the record
     } else if (c == QLatin1Char('N') || c == QLatin1Char('n')) {
-        ui_.cboDestroyed->setCurrentIndex(ui_.cboDestroyed->findText(QStringLiteral("No")));
+        ui_.id.cboDestroyed->setCurrentIndex(ui_.id.cboDestroyed->findText(QStringLiteral("No")));
         cboDestroyed_Click();
     } else {
         savefields();
@@ -435,26 +418,28 @@ int SensorRecord::txtRecess_KeyPress(int keyAscii) {
 }
 
 void SensorRecord::showHeadOption() {
-    const bool collar = ui_.Option1->isChecked();
-    ui_.lbloption->setText(collar ? QStringLiteral("Option 1 and 2 - Head at Borehole Collar")
-                                  : QStringLiteral("Option 3 - Head at Toe"));
-    ui_.imgHead->setPixmap(QIcon(collar ? QStringLiteral(":/icons/collar.svg") : QStringLiteral(":/icons/toe.svg"))
-                               .pixmap(ui_.imgHead->size()));
+    const bool collar = ui_.id.Option1->isChecked();
+    ui_.inst.lbloption->setText(collar ? QStringLiteral("Option 1 and 2 - Head at Borehole Collar")
+                                       : QStringLiteral("Option 3 - Head at Toe"));
+    ui_.inst.imgHead->setPixmap(QIcon(collar ? QStringLiteral(":/icons/collar.svg") : QStringLiteral(":/icons/toe.svg"))
+                                    .pixmap(ui_.inst.imgHead->size()));
     // The boxes line up with the picture: with the head at the collar the head
     // is at the bottom and anchor 5 at the top; with the head at the toe the
     // head is at the top and anchor 1 just below it.
     const std::array<std::pair<QLabel*, QLineEdit*>, 5> anchors = {
-        std::pair{ui_.lblRelAnchor_1, ui_.txtRelSGanchor_1}, std::pair{ui_.lblRelAnchor_2, ui_.txtRelSGanchor_2},
-        std::pair{ui_.lblRelAnchor_3, ui_.txtRelSGanchor_3}, std::pair{ui_.lblRelAnchor_4, ui_.txtRelSGanchor_4},
-        std::pair{ui_.lblRelAnchor_5, ui_.txtRelSGanchor_5}};
-    QGridLayout* grid = ui_.gridHeadLoc;
+        std::pair{ui_.inst.lblRelAnchor_1, ui_.inst.txtRelSGanchor_1},
+        std::pair{ui_.inst.lblRelAnchor_2, ui_.inst.txtRelSGanchor_2},
+        std::pair{ui_.inst.lblRelAnchor_3, ui_.inst.txtRelSGanchor_3},
+        std::pair{ui_.inst.lblRelAnchor_4, ui_.inst.txtRelSGanchor_4},
+        std::pair{ui_.inst.lblRelAnchor_5, ui_.inst.txtRelSGanchor_5}};
+    QGridLayout* grid = ui_.inst.gridHeadLoc;
     auto place = [grid](QWidget* label, QWidget* box, int row) {
         grid->removeWidget(label);
         grid->removeWidget(box);
         grid->addWidget(label, row, 1);
         grid->addWidget(box, row, 2);
     };
-    place(ui_.lblHeadLoc, ui_.txtHead, collar ? 5 : 0);
+    place(ui_.inst.lblHeadLoc, ui_.inst.txtHead, collar ? 5 : 0);
     for (int i = 0; i < 5; ++i)
         place(anchors[static_cast<std::size_t>(i)].first, anchors[static_cast<std::size_t>(i)].second,
               collar ? 4 - i : i + 1);

@@ -3,23 +3,22 @@
 // Identification and Installation tabs, and stored back from them.
 
 #include "calc/AnchorLocations.h"
+#include "sensors/SensorWidgets.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-namespace Ui {
-class frmRockvisor;
-}
-
 namespace rv {
 
 struct AppState;
 
 class SensorRecord : public QObject {
+    Q_OBJECT
+
 public:
-    SensorRecord(AppState& s, Ui::frmRockvisor& ui, QObject* parent = nullptr);
+    SensorRecord(AppState& s, const SensorWidgets& ui, QObject* parent = nullptr);
 
     // Shows the current sensor (every step attempted on its own).
     void fillfields();
@@ -30,7 +29,8 @@ public:
     bool savefields();
     // Gives the focus back to the box whose value savefields last refused.
     void focusRefused();
-    // Enables and labels the node and channel boxes for the sensor type.
+    // Enables and labels the node boxes for the sensor type, and tells the
+    // readings tab which channels the sensor has.
     void ConfigureForm();
 
     void cmdSave_Click();
@@ -43,16 +43,25 @@ public:
     // The installation tab's picture and boxes for the head option shown.
     void showHeadOption();
 
-    // Why the bolt on screen cannot give loads; nothing when it can.
-    std::optional<GeometryProblem> geometryOnScreen() const;
+    // Why the bolt of the current sensor cannot give loads; nothing when it can.
+    std::optional<GeometryProblem> geometryOfSensor() const;
+
+signals:
+    // A sensor was shown on the tabs (its instrument ID).
+    void sensorShown(const QString& id);
+    // The sensor's channels, each labelled with its anchor's location.
+    void channelsConfigured(const QStringList& anchorLocations);
 
 private:
+    // The head and anchor location boxes of the installation tab, from the
+    // current sensor record.
+    void showAnchorLocations();
     void showHeart(bool dead);
     void warnGeometry();
     void clearFields();
 
     AppState& s_;
-    Ui::frmRockvisor& ui_;
+    SensorWidgets ui_;
     QPointer<QWidget> refused_;  // the box whose value was last refused
     QString shown_;              // the sensor on screen, whose readings a kept bookmark belongs to
 };

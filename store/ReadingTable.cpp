@@ -1,5 +1,6 @@
 #include "store/ReadingTable.h"
 
+#include "store/Columns.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -8,11 +9,43 @@
 
 namespace rv {
 
+namespace {
+
+// The statement's text, as the engine takes it.
+std::string utf8(const QString& sql) { return sql.toStdString(); }
+
+// A column name quoted for SQL, whatever characters it holds.
+QString quotedColumn(QString name) {
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// " WHERE <flagColumn> = True": the readings a graph takes.
+QString whereFlagged(const QString& flagColumn) {
+    return QStringLiteral(" WHERE ") + flagColumn + QStringLiteral(" = True");
+}
+
+// " WHERE _rowid_ = ?": one reading by its rowid.
+QString whereRowid() { return QStringLiteral(" WHERE _rowid_ = ?"); }
+
+// "SET a = ?, b = ?, …" of an update.
+QString setParameters(const QStringList& columns) {
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = ?");
+    return QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+}
+
+// The readings of a range of days (parameters: the first and the last day, ISO).
+QString whereDaysBetween() {
+    return QStringLiteral(" WHERE replace(") + column::ReadingDate() + QStringLiteral(", '/', '-') BETWEEN ? AND ?");
+}
+
+}  // namespace
+
 int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
     SQLite::Transaction tx(db);
-    SQLite::Statement del(db, (QStringLiteral("DELETE FROM ") + quotedTable(id) +
-                               QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
-                                  .toStdString());
+    SQLite::Statement del(db, utf8(QStringLiteral("DELETE FROM ") + quotedTable(id) + whereDaysBetween()));
     del.bind(1, first.toString(Qt::ISODate).toStdString());
     del.bind(2, last.toString(Qt::ISODate).toStdString());
     const int deleted = del.exec();
@@ -21,9 +54,7 @@ int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& 
 }
 
 int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
-    SQLite::Statement count(db, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) +
-                                 QStringLiteral(" WHERE replace(ReadingDate, '/', '-') BETWEEN ? AND ?"))
-                                    .toStdString());
+    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + whereDaysBetween()));
     count.bind(1, first.toString(Qt::ISODate).toStdString());
     count.bind(2, last.toString(Qt::ISODate).toStdString());
     count.executeStep();
@@ -31,14 +62,121 @@ int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& f
 }
 
 int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn) {
-    SQLite::Statement count(db, (QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + QStringLiteral(" WHERE ") +
-                                 flagColumn + QStringLiteral(" = True"))
-                                    .toStdString());
+    SQLite::Statement count(db,
+                            utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + whereFlagged(flagColumn)));
     return count.executeStep() ? count.getColumn(0).getInt() : 0;
 }
 
 void deleteAllReadings(SQLite::Database& db, const QString& id) {
-    db.exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
+    db.exec(utf8(QStringLiteral("DELETE FROM ") + quotedTable(id)));
 }
+
+namespace {
+
+QString plottedRowsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
+    QString sql = QStringLiteral("SELECT CAST(strftime('%s', ") + column::FullDate() + QStringLiteral(") AS REAL), ") +
+                  column::ReadingDate();
+    for (const QString& c : columns)
+        sql += QStringLiteral(", ") + quotedColumn(c);
+    return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY ") +
+           column::FullDate();
+}
+
+QString passRowsSql(const QString& id, const QString& flagColumn) {
+    QString sql = QStringLiteral("SELECT _rowid_");
+    for (int n = 1; n <= column::kChannels; ++n)
+        sql += QStringLiteral(", ") + column::Channel(n);
+    return sql + QStringLiteral(", ") + column::ChannelT() + QStringLiteral(", ") + column::FullDate() +
+           QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY _rowid_");
+}
+
+QString computedColumnsSql(const QString& id, bool loads) {
+    QStringList columns;
+    for (int n = 1; n <= column::kChannels; ++n)
+        columns << column::zero(n);
+    columns << column::NumTemp();
+    for (int k = 1; k <= column::kAnchors; ++k)
+        columns << column::Disp(k);
+    if (loads) {
+        for (int k = 1; k <= column::kAnchors; ++k)
+            columns << column::Stretch(k);
+        for (int k = 1; k <= column::kAnchors; ++k)
+            columns << column::Load(k);
+    }
+    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(columns) + whereRowid();
+}
+
+QString storedZerosSql(const QString& id) {
+    QStringList columns;
+    for (int n = 1; n <= column::kChannels; ++n)
+        columns << column::zero(n);
+    columns << column::NumTemp();
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable(id) +
+           whereRowid();
+}
+
+QString datasheetRowsSql(const QString& id, const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << quotedColumn(c);
+    return QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+           quotedTable(id) + QStringLiteral(" ORDER BY ") + column::FullDate();
+}
+
+QString datasheetRowUpdateSql(const QString& id, const QStringList& columns) {
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << quotedColumn(c);
+    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) + whereRowid();
+}
+
+QString loggerRowInsertSql(const QString& id, bool temperature, int channels) {
+    QStringList names = {column::DateTimeKey(), column::ReadingDate(), column::ReadingTime(), column::FullDate()};
+    if (temperature)
+        names << column::ChannelT();
+    for (int k = 1; k <= channels; ++k)
+        names << column::Channel(k);
+    QString marks;
+    for (qsizetype k = 0; k < names.size(); ++k)
+        marks += QStringLiteral("?, ");
+    // The fixed values: IsDirty 1, PlotSpatial 0, Plottemporal 1.
+    names << column::IsDirty() << column::PlotSpatial() << column::Plottemporal();
+    return QStringLiteral("INSERT INTO ") + quotedTable(id) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks + QStringLiteral("1, 0, 1) ON CONFLICT (") + column::DateTimeKey() +
+           QStringLiteral(") DO NOTHING");
+}
+
+}  // namespace
+
+PlottedRowsQuery::PlottedRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                                   const QStringList& columns)
+    : SqlStatement(db, utf8(plottedRowsSql(id, flagColumn, columns))) {}
+
+PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn)
+    : SqlStatement(db, utf8(passRowsSql(id, flagColumn))) {}
+
+ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads)
+    : SqlStatement(db, utf8(computedColumnsSql(id, loads))) {}
+
+StoredZerosQuery::StoredZerosQuery(SQLite::Database& db, const QString& id)
+    : SqlStatement(db, utf8(storedZerosSql(id))) {}
+
+QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
+    // Preparing the statement is enough to learn its columns; no row is read.
+    SQLite::Statement all(db, utf8(QStringLiteral("SELECT * FROM ") + quotedTable(id)));
+    QStringList names;
+    for (int c = 0; c < all.getColumnCount(); ++c)
+        names << QString::fromUtf8(all.getColumnName(c));
+    return names;
+}
+
+DatasheetRowsQuery::DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns)
+    : SQLite::Statement(db, utf8(datasheetRowsSql(id, columns))) {}
+
+DatasheetRowUpdate::DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns)
+    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(id, columns))) {}
+
+LoggerRowInsert::LoggerRowInsert(SQLite::Database& db, const QString& id, bool temperature, int channels)
+    : SQLite::Statement(db, utf8(loggerRowInsertSql(id, temperature, channels))) {}
 
 }  // namespace rv

@@ -1,10 +1,18 @@
 #pragma once
-// The SQL of a sensor's reading table that the readings subsystem needs:
-// deleting and counting the readings of a range of days, and all of them;
-// counting the readings to be plotted.
+// The SQL of a sensor's reading table: deleting and counting the readings of
+// a range of days, and all of them; counting the readings to be plotted; and
+// the prepared statements of the loops over every reading (drawing the
+// graphs, their preparation passes, the datasheet, the logger append). Each
+// statement is prepared once and reused row after row; the transactions stay
+// with the callers.
+
+#include "platform/SqlStatement.h"
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <SQLiteCpp/Statement.h>
 
 namespace SQLite {
 class Database;
@@ -22,5 +30,77 @@ int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& f
 int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn);
 // Deletes every reading of sensor `id`; the table stays.
 void deleteAllReadings(SQLite::Database& db, const QString& id);
+
+// ------------------------------------------------------------ the graphs
+
+// Reads the plotted rows of sensor `id` (its `flagColumn` set), in FullDate
+// order: FullDate as seconds since 1970 (a real; null when not a date),
+// ReadingDate, then `columns` in the order given.
+class PlottedRowsQuery : public SqlStatement {
+public:
+    static constexpr int kSeconds = 0;
+    static constexpr int kReadingDate = 1;
+    static constexpr int kFirstColumn = 2;
+    PlottedRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
+};
+
+// Reads the rows a preparation pass recomputes (`flagColumn` set), in the
+// table's own order: the rowid, Channel1 … Channel10, ChannelT, FullDate.
+class PassRowsQuery : public SqlStatement {
+public:
+    static constexpr int kRowid = 0;
+    static constexpr int kFirstChannel = 1;
+    static constexpr int kChannelT = 11;
+    static constexpr int kFullDate = 12;
+    PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn);
+};
+
+// Writes the computed columns of one reading. Parameters: zero1 … zero10,
+// NumTemp, Disp1 … Disp5, with `loads` also Stretch1 … Stretch5 and Load1 …
+// Load5; the reading's rowid last.
+class ComputedColumnsUpdate : public SqlStatement {
+public:
+    ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads);
+};
+
+// Reads back zero1 … zero10 and NumTemp (columns 0 … 10) stored for the
+// reading whose rowid is parameter 1.
+class StoredZerosQuery : public SqlStatement {
+public:
+    static constexpr int kNumTemp = 10;
+    StoredZerosQuery(SQLite::Database& db, const QString& id);
+};
+
+// ------------------------------------------------------------ the datasheet
+
+// The names of the columns of sensor `id`'s reading table, in table order.
+QStringList readingColumnNames(SQLite::Database& db, const QString& id);
+
+// Reads the datasheet rows of sensor `id` in FullDate order: the rowid, then
+// `columns` (named as the table names them) in the order given.
+class DatasheetRowsQuery : public SQLite::Statement {
+public:
+    DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns);
+};
+
+// Writes back one datasheet row: parameters are the values of `columns` in
+// the order given, then the row's rowid; exec() tells whether it was there.
+class DatasheetRowUpdate : public SQLite::Statement {
+public:
+    DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns);
+};
+
+// ------------------------------------------------------------ the logger
+
+// Appends one logger row to sensor `id`'s reading table with IsDirty and
+// Plottemporal set and PlotSpatial clear. Parameters: DateTimeKey,
+// ReadingDate, ReadingTime, FullDate, then ChannelT when `temperature`, then
+// Channel1 … Channel<channels> (0 … 10). A key already in the table is
+// skipped: exec() returns 0.
+class LoggerRowInsert : public SQLite::Statement {
+public:
+    static constexpr int kFirstValue = 5;
+    LoggerRowInsert(SQLite::Database& db, const QString& id, bool temperature, int channels);
+};
 
 }  // namespace rv

@@ -1,6 +1,7 @@
 #include "store/Schema.h"
 
 #include "platform/Errors.h"
+#include "store/Columns.h"
 
 #include <QRegularExpression>
 
@@ -10,22 +11,31 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace rv {
 
 namespace {
 
-QString nodeColumns() {
-    QStringList cols;
-    for (int i = 1; i <= 8; ++i)
-        cols << QStringLiteral("NodeLocation%1 TEXT").arg(i);
-    return cols.join(QStringLiteral(",\n  "));
+// A column's definition: its name and its type (with any constraint).
+struct ColumnDef {
+    QString name;
+    QString type;
+};
+
+// The statement that creates `table` with these columns, one a line.
+QString createTableSql(const QString& table, const std::vector<ColumnDef>& columns) {
+    QStringList lines;
+    for (const auto& c : columns)
+        lines << c.name + QLatin1Char(' ') + c.type;
+    return QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (\n  ") + lines.join(QStringLiteral(",\n  ")) +
+           QStringLiteral("\n)");
 }
 
-QString numbered(const QString& stem, int from, int to, const QString& type) {
-    QStringList cols;
+// Adds the columns name(from) … name(to) of one type.
+void addNumbered(std::vector<ColumnDef>& columns, QString (*name)(int), int from, int to, const QString& type) {
     for (int i = from; i <= to; ++i)
-        cols << stem + QString::number(i) + QLatin1Char(' ') + type;
-    return cols.join(QStringLiteral(",\n  "));
+        columns.push_back({name(i), type});
 }
 
 }  // namespace
@@ -36,28 +46,43 @@ QStringList fixedTableNames() {
 }
 
 void createSchema(SQLite::Database& db) {
-    const QString sensors = QStringLiteral("CREATE TABLE Sensors (\n"
-                                           "  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
-                                           "  DateID TEXT,\n  TypeID TEXT,\n  SensorNo TEXT,\n  SensorType TEXT,\n"
-                                           "  Family TEXT,\n  Model TEXT,\n  Eval REAL,\n  Xarea TEXT,\n"
-                                           "  LengthofCable TEXT,\n  Recess REAL,\n  HeadLocation INTEGER,\n  ") +
-                            nodeColumns() +
-                            QStringLiteral(",\n  Level TEXT,\n  Location TEXT,\n  Borehole TEXT,\n"
-                                           "  InstallDate TEXT,\n  InstallBy TEXT,\n  Purpose TEXT,\n"
-                                           "  Notes TEXT,\n  Destroyed TEXT,\n  DestructionDate TEXT\n)");
+    namespace c = column;
+    const QString text = QStringLiteral("TEXT");
+    const QString real = QStringLiteral("REAL");
+    const QString integer = QStringLiteral("INTEGER");
+    const QString key = QStringLiteral("TEXT NOT NULL PRIMARY KEY");
+
+    std::vector<ColumnDef> sensorColumns = {
+        {c::InstrumentID(), key}, {c::DateID(), text},        {c::TypeID(), text}, {c::SensorNo(), text},
+        {c::SensorType(), text},  {c::Family(), text},        {c::Model(), text},  {c::Eval(), real},
+        {c::Xarea(), text},       {c::LengthofCable(), text}, {c::Recess(), real}, {c::HeadLocation(), integer}};
+    addNumbered(sensorColumns, c::NodeLocation, 1, c::kNodeLocations, text);
+    sensorColumns.insert(sensorColumns.end(), {{c::Level(), text},
+                                               {c::Location(), text},
+                                               {c::Borehole(), text},
+                                               {c::InstallDate(), text},
+                                               {c::InstallBy(), text},
+                                               {c::Purpose(), text},
+                                               {c::Notes(), text},
+                                               {c::Destroyed(), text},
+                                               {c::DestructionDate(), text}});
+
     // The first eleven columns keep their order: the datasheet addresses them by position.
-    const QString readings =
-        QStringLiteral("CREATE TABLE sensordata (\n"
-                       "  DateTimeKey TEXT NOT NULL PRIMARY KEY,\n"
-                       "  ReadingDate TEXT,\n  ReadingTime TEXT,\n  ChannelT TEXT,\n  ") +
-        numbered(QStringLiteral("Channel"), 1, 5, QStringLiteral("TEXT")) +
-        QStringLiteral(",\n  Plottemporal INTEGER,\n  PlotSpatial INTEGER,\n  FullDate TEXT,\n  ") +
-        numbered(QStringLiteral("Channel"), 6, 10, QStringLiteral("TEXT")) + QStringLiteral(",\n  ") +
-        numbered(QStringLiteral("zero"), 1, 10, QStringLiteral("REAL")) + QStringLiteral(",\n  NumTemp REAL,\n  ") +
-        numbered(QStringLiteral("Stretch"), 1, 5, QStringLiteral("REAL")) + QStringLiteral(",\n  ") +
-        numbered(QStringLiteral("Load"), 1, 5, QStringLiteral("REAL")) + QStringLiteral(",\n  ") +
-        numbered(QStringLiteral("Disp"), 1, 5, QStringLiteral("REAL")) +
-        QStringLiteral(",\n  Reference REAL,\n  IsDirty INTEGER\n)");
+    std::vector<ColumnDef> readingColumns = {
+        {c::DateTimeKey(), key}, {c::ReadingDate(), text}, {c::ReadingTime(), text}, {c::ChannelT(), text}};
+    addNumbered(readingColumns, c::Channel, 1, 5, text);
+    readingColumns.insert(readingColumns.end(),
+                          {{c::Plottemporal(), integer}, {c::PlotSpatial(), integer}, {c::FullDate(), text}});
+    addNumbered(readingColumns, c::Channel, 6, c::kChannels, text);
+    addNumbered(readingColumns, c::zero, 1, c::kChannels, real);
+    readingColumns.push_back({c::NumTemp(), real});
+    addNumbered(readingColumns, c::Stretch, 1, c::kAnchors, real);
+    addNumbered(readingColumns, c::Load, 1, c::kAnchors, real);
+    addNumbered(readingColumns, c::Disp, 1, c::kAnchors, real);
+    readingColumns.insert(readingColumns.end(), {{c::Reference(), real}, {c::IsDirty(), integer}});
+
+    const QString sensors = createTableSql(QStringLiteral("Sensors"), sensorColumns);
+    const QString readings = createTableSql(kTemplateTable, readingColumns);
 
     const QStringList statements = {
         QStringLiteral("CREATE TABLE Configuration (\n  SensorType TEXT NOT NULL PRIMARY KEY,\n"
@@ -103,8 +128,8 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
     sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
     db.exec(sql.toStdString());
-    db.exec((QStringLiteral("CREATE INDEX `ix") + id + QStringLiteral("_FullDate` ON ") + table +
-             QStringLiteral(" (FullDate)"))
+    db.exec((QStringLiteral("CREATE INDEX `ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("` ON ") +
+             table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'))
                 .toStdString());
 }
 
@@ -188,7 +213,9 @@ void deleteNetworkConfig(SQLite::Database& db, const QString& id) {
 }
 
 bool sensorExists(SQLite::Database& db, const QString& id) {
-    SQLite::Statement st(db, "SELECT 1 FROM Sensors WHERE InstrumentID = ?");
+    SQLite::Statement st(
+        db, (QStringLiteral("SELECT 1 FROM Sensors WHERE ") + column::InstrumentID() + QStringLiteral(" = ?"))
+                .toStdString());
     st.bind(1, id.toStdString());
     return st.executeStep();
 }

@@ -6,7 +6,7 @@
 #include "help/frmSplash.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
-#include "ui_frmRockvisor.h"
+#include "support/WindowControls.h"
 #include "ui_frmSplash.h"
 
 #include <QCryptographicHash>
@@ -27,7 +27,9 @@
 #include <functional>
 
 using namespace rv;
+using rv::test::controlsOf;
 using rv::test::TestEnv;
+using rv::test::WindowControls;
 
 namespace {
 
@@ -80,12 +82,12 @@ TEST(Startup, TheWindowHasItsCaptionAndEightTabs) {
                                   QStringLiteral("3. Readings"),       QStringLiteral("4. Disp v Time"),
                                   QStringLiteral("5. Disp v Length"),  QStringLiteral("6. Load v Time"),
                                   QStringLiteral("7. Load v Length"),  QStringLiteral("8. Utilities")};
-    auto* tabs = run.window.ui()->SSTab1;
+    auto* tabs = controlsOf(run.window).SSTab1;
     ASSERT_EQ(tabs->count(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_FALSE(run.window.ui()->lblError->isVisibleTo(&run.window));
+    EXPECT_FALSE(controlsOf(run.window).lblError->isVisibleTo(&run.window));
     EXPECT_FALSE(env.state->Firstload);
 }
 
@@ -97,8 +99,8 @@ TEST(Startup, WithNoSensorsTheMessageAppearsOnceAndTheCountIsZero) {
     EXPECT_EQ(env.prompts.calls().size(), 1U);
     EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Exclamation);
     EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Quellstone's Rockvisor"));
-    EXPECT_EQ(run.window.ui()->txtSCount->text(), QStringLiteral("0"));
-    EXPECT_EQ(run.window.ui()->cboSensors->count(), 0);
+    EXPECT_EQ(controlsOf(run.window).txtSCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(controlsOf(run.window).cboSensors->count(), 0);
 }
 
 TEST(Startup, TheHighestSensorNumberIsListedFirstAndShown) {
@@ -108,12 +110,12 @@ TEST(Startup, TheHighestSensorNumberIsListedFirstAndShown) {
     Started run(env);
     ASSERT_TRUE(run.loaded);
     EXPECT_TRUE(env.prompts.calls().empty());
-    auto* cbo = run.window.ui()->cboSensors;
+    auto* cbo = controlsOf(run.window).cboSensors;
     ASSERT_EQ(cbo->count(), 2);
     EXPECT_EQ(cbo->itemText(0), QStringLiteral("160361002"));
     EXPECT_EQ(cbo->itemText(1), QStringLiteral("150361001"));
     EXPECT_EQ(cbo->currentText(), QStringLiteral("160361002"));
-    EXPECT_EQ(run.window.ui()->txtSCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(controlsOf(run.window).txtSCount->text(), QStringLiteral("2"));
     EXPECT_EQ(env.state->SensorsRS.Field(QStringLiteral("InstrumentID")).toString(), QStringLiteral("160361002"));
     EXPECT_EQ(env.state->MaxY, QStringLiteral("25"));
     EXPECT_TRUE(env.state->ConfigurationRS.IsOpen());
@@ -215,7 +217,8 @@ TEST(Startup, ADatabaseThatCannotBeWrittenIsOpenedReadOnlyOrNotAtAll) {
             env.prompts.answer(Answer::Yes);
             Started run(env);
             ASSERT_TRUE(run.loaded);
-            auto* ui = run.window.ui();
+            const WindowControls found = controlsOf(run.window);
+            const WindowControls* ui = &found;
             EXPECT_TRUE(run.window.windowTitle().endsWith(QStringLiteral(" (read-only)")));
             EXPECT_FALSE(ui->imgAddSensor->isEnabled());
             EXPECT_FALSE(ui->cmdSave->isEnabled());
@@ -321,7 +324,8 @@ TEST(Running, AWriteThatFailsIsToldNotOnlyLogged) {
     env.useDemoDatabase();
     Started run(env);
     ASSERT_TRUE(run.loaded);
-    auto* ui = run.window.ui();
+    const WindowControls found = controlsOf(run.window);
+    const WindowControls* ui = &found;
     env.prompts.clear();
     // The folder becomes read-only under the running program.
     QFile::setPermissions(env.dataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -423,7 +427,7 @@ TEST(Ending, TheProgramsLeftoversAreRemovedAndAFailedCompactionLeavesTheDatabase
     env.prompts.clear();
     Started again(env);
     ASSERT_TRUE(again.loaded);
-    EXPECT_EQ(again.window.ui()->cboSensors->itemText(0), QStringLiteral("150361001"));
+    EXPECT_EQ(controlsOf(again.window).cboSensors->itemText(0), QStringLiteral("150361001"));
 }
 
 TEST(About, TheAboutWindowShowsTheVersion) {

@@ -554,12 +554,12 @@ TEST(ReadingsWithoutSensors, TheReadingsTabSaysOnceThatASensorIsNeeded) {
     frmRockvisor window(*env.state);
     ASSERT_TRUE(window.Form_Load(env.folders));
     env.prompts.clear();
-    window.ui()->SSTab1->setCurrentIndex(2);
+    rv::test::controlsOf(window).SSTab1->setCurrentIndex(2);
     ASSERT_EQ(env.prompts.calls().size(), 1U) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("Please add a sensor")));
     // Nothing can be typed where no reading can go.
-    EXPECT_FALSE(window.ui()->grpChannels->isEnabled());
-    EXPECT_FALSE(window.ui()->txtChannelT->isEnabled());
+    EXPECT_FALSE(rv::test::controlsOf(window).grpChannels->isEnabled());
+    EXPECT_FALSE(rv::test::controlsOf(window).txtChannelT->isEnabled());
     window.Form_Terminate();
 }
 

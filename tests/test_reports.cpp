@@ -2,7 +2,7 @@
 // .docx package), the charts it draws on the way, and what it does when a
 // file is missing or cannot be written.
 
-#include "app/GraphTabs.h"
+#include "graphs/GraphTabs.h"
 #include "readings/ReadingRules.h"
 #include "reports/SensorReport.h"
 #include "reports/WordDocument.h"

@@ -16,6 +16,7 @@
 #include <SQLiteCpp/Database.h>
 
 using namespace rv;
+using rv::test::WindowControls;
 using rv::test::WindowTest;
 
 namespace {
@@ -609,19 +610,19 @@ TEST_F(Filter, AStartDateAloneRunsToTodayAndAnEndDateAloneFrom1999) {
 
 TEST_F(Filter, RefusalsChangeNothing) {
     struct Case {
-        std::function<void(Ui::frmRockvisor*)> arrange;
+        std::function<void(WindowControls*)> arrange;
         QString message;
     };
     const std::vector<Case> cases = {
-        {[](Ui::frmRockvisor*) {}, QStringLiteral("You must enter criteria to filter sensors on")},
-        {[](Ui::frmRockvisor* u) { u->txtFilterType->setEditText(QStringLiteral("62")); },
+        {[](WindowControls*) {}, QStringLiteral("You must enter criteria to filter sensors on")},
+        {[](WindowControls* u) { u->txtFilterType->setEditText(QStringLiteral("62")); },
          QStringLiteral("Sensor Type is not recognized\r\n\r\nPlease choose a sensor from the list, or enter the 2 "
                         "digit sensor #")},
-        {[](Ui::frmRockvisor* u) { u->txtStartDate->setText(QStringLiteral("2013/13/01")); },
+        {[](WindowControls* u) { u->txtStartDate->setText(QStringLiteral("2013/13/01")); },
          QStringLiteral("Start date is not a valid date\r\nPlease enter a date in the format yyyy/mm/dd")},
-        {[](Ui::frmRockvisor* u) { u->txtEndDate->setText(QStringLiteral("yesterday")); },
+        {[](WindowControls* u) { u->txtEndDate->setText(QStringLiteral("yesterday")); },
          QStringLiteral("End date is not a valid date\r\nPlease enter a date in the format yyyy/mm/dd")},
-        {[](Ui::frmRockvisor* u) { u->txtFilterLocation->setText(QStringLiteral("Nowhere")); },
+        {[](WindowControls* u) { u->txtFilterLocation->setText(QStringLiteral("Nowhere")); },
          QStringLiteral("There are no sensors that meet the criteria")},
     };
     for (const auto& c : cases) {

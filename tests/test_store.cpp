@@ -2,6 +2,8 @@
 // profile and the delivery of the database file.
 
 #include "platform/DataFolder.h"
+#include "platform/Errors.h"
+#include "platform/SqlStatement.h"
 #include "store/Delivery.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
@@ -10,6 +12,7 @@
 #include "store/SensorData.h"
 #include "support/TestEnv.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -147,6 +150,239 @@ TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
     deleteAllReadings(*db, id);
     EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 0);
+}
+
+TEST(ReadingTable, PlottedRowsComeInDateOrderWithTheColumnsAskedFor) {
+    TestEnv env;
+    auto db = env.open();
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    // Stored out of time order; one row without a date, one not plotted in time.
+    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal, PlotSpatial, NumTemp, "
+             "Load2) VALUES "
+             "('late', '2015/07/01', '2015-07-01 06:30:00', 1, 0, 21.5, '7.25'), "
+             "('early', '2015/06/30', '2015-06-30 08:00:00', 1, 1, 19, NULL), "
+             "('undated', 'none', NULL, 1, 0, 20, 3), "
+             "('hidden', '2015/06/29', '2015-06-29 08:00:00', 0, 1, 18, 2)");
+    const auto seconds = [](const QDate& day, const QTime& time) {
+        return static_cast<double>(QDateTime(day, time, Qt::UTC).toSecsSinceEpoch());
+    };
+
+    PlottedRowsQuery temporal(*db, id, QStringLiteral("Plottemporal"),
+                              {QStringLiteral("Load2"), QStringLiteral("NumTemp")});
+    ASSERT_EQ(temporal.columnCount(), PlottedRowsQuery::kFirstColumn + 2);
+    const auto text = [](const SqlStatement& st, int col) { return QString::fromUtf8(st.text(col)); };
+    ASSERT_TRUE(temporal.step());
+    EXPECT_TRUE(temporal.isNull(PlottedRowsQuery::kSeconds));
+    EXPECT_EQ(text(temporal, PlottedRowsQuery::kReadingDate), QStringLiteral("none"));
+    ASSERT_TRUE(temporal.step());
+    EXPECT_EQ(temporal.number(PlottedRowsQuery::kSeconds), seconds(QDate(2015, 6, 30), QTime(8, 0)));
+    EXPECT_EQ(text(temporal, PlottedRowsQuery::kReadingDate), QStringLiteral("2015/06/30"));
+    EXPECT_TRUE(temporal.isNull(PlottedRowsQuery::kFirstColumn));
+    EXPECT_EQ(temporal.number(PlottedRowsQuery::kFirstColumn + 1), 19.0);
+    ASSERT_TRUE(temporal.step());
+    EXPECT_EQ(temporal.number(PlottedRowsQuery::kSeconds), seconds(QDate(2015, 7, 1), QTime(6, 30)));
+    EXPECT_EQ(text(temporal, PlottedRowsQuery::kFirstColumn), QStringLiteral("7.25"));
+    EXPECT_EQ(temporal.number(PlottedRowsQuery::kFirstColumn + 1), 21.5);
+    EXPECT_FALSE(temporal.step());
+
+    // The other flag takes the other rows, still earliest first.
+    PlottedRowsQuery spatial(*db, id, QStringLiteral("PlotSpatial"), {QStringLiteral("NumTemp")});
+    QStringList dates;
+    while (spatial.step())
+        dates << text(spatial, PlottedRowsQuery::kReadingDate);
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2015/06/29"), QStringLiteral("2015/06/30")}));
+}
+
+TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOneRow) {
+    TestEnv env;
+    auto db = env.open();
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    db->exec("INSERT INTO `150361001` (DateTimeKey, FullDate, Plottemporal, ChannelT, Channel1, Channel10) VALUES "
+             "('b', '2015-07-01 00:00:00', 1, '21.5', '1.00', '10.00'), ('skipped', NULL, 0, NULL, NULL, NULL), "
+             "('a', '2015-06-30 00:00:00', 1, '20.0', '2.00', NULL)");
+
+    PassRowsQuery rows(*db, id, QStringLiteral("Plottemporal"));
+    ASSERT_EQ(rows.columnCount(), PassRowsQuery::kFullDate + 1);
+    std::vector<std::int64_t> rowids;
+    QStringList read;
+    while (rows.step()) {
+        rowids.push_back(rows.integer(PassRowsQuery::kRowid));
+        read << QString::fromUtf8(rows.text(PassRowsQuery::kFirstChannel)) + QLatin1Char('|') +
+                    QString::fromUtf8(rows.text(PassRowsQuery::kFirstChannel + 9)) + QLatin1Char('|') +
+                    QString::fromUtf8(rows.text(PassRowsQuery::kChannelT)) + QLatin1Char('|') +
+                    QString::fromUtf8(rows.text(PassRowsQuery::kFullDate));
+    }
+    ASSERT_EQ(rowids.size(), 2U);
+    EXPECT_LT(rowids[0], rowids[1]);  // the table's order, not the date's
+    EXPECT_EQ(read, (QStringList{QStringLiteral("1.00|10.00|21.5|2015-07-01 00:00:00"),
+                                 QStringLiteral("2.00||20.0|2015-06-30 00:00:00")}));
+
+    // Each parameter lands in its column: zero1 … zero10, NumTemp, Disp1 …
+    // Disp5, then with loads Stretch1 … Stretch5 and Load1 … Load5.
+    QStringList order;
+    for (int n = 1; n <= 10; ++n)
+        order << QStringLiteral("zero%1").arg(n);
+    order << QStringLiteral("NumTemp");
+    for (const char* stem : {"Disp", "Stretch", "Load"})
+        for (int k = 1; k <= 5; ++k)
+            order << QLatin1String(stem) + QString::number(k);
+    const auto stored = [&](std::int64_t rowid, const QString& column) {
+        SQLite::Statement st(
+            *db,
+            (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE _rowid_ = ?")).toStdString());
+        st.bind(1, rowid);
+        EXPECT_TRUE(st.executeStep());
+        return st.getColumn(0).isNull() ? QVariant() : QVariant(st.getColumn(0).getDouble());
+    };
+    for (const bool loads : {false, true}) {
+        const int values = loads ? 26 : 16;
+        const double base = loads ? 100 : 0;
+        ComputedColumnsUpdate update(*db, id, loads);
+        for (int k = 1; k <= values; ++k)
+            update.bind(k, base + k);
+        update.bind(values + 1, rowids[1]);
+        update.run();
+        for (int i = 0; i < order.size(); ++i) {
+            // Without loads the stretches and loads are not written.
+            const QVariant expected = i < values ? QVariant(base + i + 1) : QVariant();
+            EXPECT_EQ(stored(rowids[1], order[i]), expected) << order[i].toStdString() << " loads " << loads;
+            EXPECT_EQ(stored(rowids[0], order[i]), QVariant()) << order[i].toStdString();
+        }
+    }
+
+    // Reading back: zero1 … zero10 and NumTemp of the row asked for.
+    db->exec("UPDATE `150361001` SET zero3 = NULL");
+    StoredZerosQuery zeros(*db, id);
+    ASSERT_EQ(zeros.columnCount(), StoredZerosQuery::kNumTemp + 1);
+    zeros.bind(1, rowids[1]);
+    ASSERT_TRUE(zeros.step());
+    for (int n = 0; n <= StoredZerosQuery::kNumTemp; ++n) {
+        if (n == 2)
+            EXPECT_TRUE(zeros.isNull(n));
+        else
+            EXPECT_EQ(zeros.number(n), 101.0 + n) << n;
+    }
+    zeros.reset();
+    zeros.bind(1, rowids[0]);
+    ASSERT_TRUE(zeros.step());
+    EXPECT_TRUE(zeros.isNull(0));
+    zeros.reset();
+    zeros.bind(1, rowids[1] + 100);
+    EXPECT_FALSE(zeros.step());
+}
+
+TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
+    TestEnv env;
+    auto db = env.open();
+    const QString id = QStringLiteral("150361002");
+    // A reading table whose columns are named unlike the program's own.
+    db->exec(R"(CREATE TABLE `150361002` (Key TEXT, "Odd ""Name" TEXT, "with space" INTEGER, FullDate TEXT))");
+    db->exec(R"(INSERT INTO `150361002` VALUES ('late', 'x', 1, '2015-07-01'), ('early', 'y', 2, '2015-06-30'))");
+
+    const QStringList names = readingColumnNames(*db, id);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Key"), QStringLiteral("Odd \"Name"), QStringLiteral("with space"),
+                                  QStringLiteral("FullDate")}));
+
+    const QStringList shown = names.mid(0, 3);
+    std::vector<std::int64_t> rowids;
+    QStringList keys;
+    {
+        DatasheetRowsQuery rows(*db, id, shown);
+        ASSERT_EQ(rows.getColumnCount(), 1 + shown.size());
+        while (rows.executeStep()) {
+            rowids.push_back(rows.getColumn(0).getInt64());
+            keys << QString::fromStdString(rows.getColumn(1).getString()) + QLatin1Char('/') +
+                        QString::fromStdString(rows.getColumn(2).getString());
+        }
+    }
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("early/y"), QStringLiteral("late/x")}));  // FullDate order
+
+    // The named columns are written, by rowid; a rowid no longer there changes nothing.
+    DatasheetRowUpdate update(*db, id, names.mid(1, 2));
+    update.bind(1, "changed");
+    update.bind(2, 7);
+    update.bind(3, rowids[0]);
+    EXPECT_EQ(update.exec(), 1);
+    update.reset();
+    update.bind(3, rowids[0] + rowids[1] + 1);
+    EXPECT_EQ(update.exec(), 0);
+    EXPECT_EQ(firstColumn(*db, QStringLiteral(R"(SELECT group_concat(Key || ':' || "Odd ""Name" || ':' || )"
+                                              R"("with space", ',') FROM (SELECT * FROM `150361002` ORDER BY Key))")),
+              QStringLiteral("early:changed:7,late:x:1"));
+
+    EXPECT_THROW(readingColumnNames(*db, QStringLiteral("150361009")), SQLite::Exception);  // no such table
+}
+
+TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
+    TestEnv env;
+    auto db = env.open();
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    const auto stored = [&](const char* key, const QString& column) {
+        SQLite::Statement st(
+            *db, (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE DateTimeKey = ?"))
+                     .toStdString());
+        st.bind(1, key);
+        EXPECT_TRUE(st.executeStep()) << key;
+        return st.getColumn(0).isNull() ? QStringLiteral("<null>")
+                                        : QString::fromStdString(st.getColumn(0).getString());
+    };
+
+    {
+        // With a temperature: ChannelT first, then Channel1 … Channel<channels>.
+        LoggerRowInsert insert(*db, id, true, 2);
+        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 3, "no such parameter"), SQLite::Exception);
+        const std::vector<std::string> row = {"k1",   "2015/06/30", "08:00:00", "2015-06-30 08:00:00",
+                                              "21.5", "1.25",       "2.50"};
+        for (int p = 0; p < static_cast<int>(row.size()); ++p)
+            insert.bind(p + 1, row[static_cast<std::size_t>(p)]);
+        EXPECT_EQ(insert.exec(), 1);
+        // The same key again is skipped and changes nothing.
+        insert.reset();
+        insert.bind(LoggerRowInsert::kFirstValue, "99.9");
+        EXPECT_EQ(insert.exec(), 0);
+    }
+    const std::vector<std::pair<const char*, const char*>> expected = {{"ReadingDate", "2015/06/30"},
+                                                                       {"ReadingTime", "08:00:00"},
+                                                                       {"FullDate", "2015-06-30 08:00:00"},
+                                                                       {"ChannelT", "21.5"},
+                                                                       {"Channel1", "1.25"},
+                                                                       {"Channel2", "2.50"},
+                                                                       {"Channel3", "<null>"},
+                                                                       {"IsDirty", "1"},
+                                                                       {"Plottemporal", "1"},
+                                                                       {"PlotSpatial", "0"}};
+    for (const auto& [column, value] : expected)
+        EXPECT_EQ(stored("k1", QLatin1String(column)), QLatin1String(value)) << column;
+
+    {
+        // Without a temperature the first value is Channel1.
+        LoggerRowInsert insert(*db, id, false, 1);
+        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 1, "no such parameter"), SQLite::Exception);
+        insert.bind(1, "k2");
+        insert.bind(LoggerRowInsert::kFirstValue, "3.75");
+        EXPECT_EQ(insert.exec(), 1);
+    }
+    EXPECT_EQ(stored("k2", QStringLiteral("Channel1")), QStringLiteral("3.75"));
+    EXPECT_EQ(stored("k2", QStringLiteral("ChannelT")), QStringLiteral("<null>"));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+}
+
+TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
+    TestEnv env;
+    auto db = env.open();
+    const QString bad = QStringLiteral("1` ; DROP TABLE Sensors; --");
+    EXPECT_THROW((void)(PlottedRowsQuery(*db, bad, QStringLiteral("Plottemporal"), {})), RvError);
+    EXPECT_THROW((void)(PassRowsQuery(*db, bad, QStringLiteral("Plottemporal"))), RvError);
+    EXPECT_THROW((void)(ComputedColumnsUpdate(*db, bad, true)), RvError);
+    EXPECT_THROW((void)(StoredZerosQuery(*db, bad)), RvError);
+    EXPECT_THROW((void)(readingColumnNames(*db, bad)), RvError);
+    EXPECT_THROW((void)(DatasheetRowsQuery(*db, bad, {QStringLiteral("Channel1")})), RvError);
+    EXPECT_THROW((void)(DatasheetRowUpdate(*db, bad, {QStringLiteral("Channel1")})), RvError);
+    EXPECT_THROW((void)(LoggerRowInsert(*db, bad, true, 5)), RvError);
+    EXPECT_TRUE(userTables(*db).contains(QStringLiteral("Sensors")));
 }
 
 TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {

@@ -3,7 +3,7 @@
 
 #include "app/frmRockvisor.h"
 #include "support/TestEnv.h"
-#include "ui_frmRockvisor.h"
+#include "support/WindowControls.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ protected:
     void start() {
         window = std::make_unique<frmRockvisor>(*env.state);
         ASSERT_TRUE(window->Form_Load(env.folders));
-        ui = window->ui();
+        controls.find(window.get());
+        ui = &controls;
         env.prompts.clear();
     }
     void TearDown() override {
@@ -46,7 +47,8 @@ protected:
 
     TestEnv env;
     std::unique_ptr<frmRockvisor> window;
-    Ui::frmRockvisor* ui = nullptr;
+    WindowControls controls;
+    WindowControls* ui = nullptr;
 };
 
 }  // namespace rv::test

@@ -1,0 +1,55 @@
+#pragma once
+// Opening one of the four graph tabs: at least two plotted readings, the
+// bolt size and E for the loads, the preparation pass, then the drawing; and
+// the same off screen for the pictures of the report.
+
+#include "graphs/GraphWidgets.h"
+
+#include <QObject>
+
+class QWidget;
+
+namespace rv {
+
+struct AppState;
+class Graphs;
+
+// The message when fewer than two readings are plotted ("Temporal" or "Spatial").
+QString tooFewReadingsMessage(bool temporal);
+
+class GraphTabs : public QObject {
+    Q_OBJECT
+
+public:
+    GraphTabs(AppState& s, const GraphWidgets& ui, Graphs& graphs, QObject* parent = nullptr);
+
+    // Entering tab 3, 4, 5 or 6 after previousTab.
+    void enter(int tab, int previousTab);
+    // A press on the tab strip while tab `shownTab` is shown.
+    void SSTab1_MouseDown(int shownTab);
+    // The chart of tab 3, 4, 5 or 6 for the current sensor, drawn off screen
+    // and written as the picture `path`. False when it cannot be drawn (the
+    // user has been told why, as on entering the tab) or written.
+    enum class Picture { Written, NotDrawn, NotWritten };
+    Picture chartPicture(int tab, const QString& path);
+
+signals:
+    // The graph tab cannot be shown: the window goes back to this tab.
+    void returnToTab(int tab);
+
+private:
+    void moveScaleTo(int tab);
+    void refuse(int previousTab, bool temporal);
+    // What entering a tab checks and prepares before drawing: the bolt for
+    // the loads, the plotted readings and the preparation pass. False when
+    // there is nothing to draw: the bolt cannot give loads (the user has been
+    // told), the readings cannot be read, or fewer than two are plotted.
+    enum class Prepared { Ready, Refused, Unreadable, TooFew };
+    Prepared prepare(int tab);
+
+    AppState& s_;
+    GraphWidgets ui_;
+    Graphs& graphs_;
+};
+
+}  // namespace rv
