@@ -4,13 +4,13 @@
 
 #include "app/AppState.h"
 #include "app/frmRockvisor.h"
+#include "calc/CalcReltoRoof.h"
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 
@@ -32,7 +32,7 @@ void benchGraphs(const BenchData& data) {
         qFatal("the sensor with the readings is not the one shown");
 
     PassInput in;
-    in.headAtCollar = control<QRadioButton>(window, "Option1")->isChecked();
+    in.headAtCollar = anchorInputOfSensor(state).headAtCollar;
     state.Eval = 205.0F;
     state.Xarea = 357;
 

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -294,10 +295,17 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
     withLogo();
     start();
     toReadings();
+    // The charts are drawn off screen: the window stays on the readings and
+    // the charts of the graph tabs are left as they were (never drawn here).
+    const QSignalSpy tabChanges(ui->SSTab1, &QTabWidget::currentChanged);
     report(plots(true, true));
 
     EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tabChanges.count(), 0);
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
+    for (QCustomPlot* chart : {ui->ChartT, ui->ChartS})
+        for (int i = 0; i < chart->plottableCount(); ++i)
+            EXPECT_EQ(chart->plottable(i)->interface1D()->dataCount(), 0);
     EXPECT_EQ(env.shell.opened, QStringList{reportPath()});  // the pictures are not opened
     const QString temporal = env.dataFolder() + QStringLiteral("/Temporal.jpg");
     const QString spatial = env.dataFolder() + QStringLiteral("/Spatial.jpg");
