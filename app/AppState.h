@@ -5,8 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "platform/Prompts.h"
-#include "platform/Recordset.h"
 #include "platform/Shell.h"
+#include "store/Recordset.h"
 
 #include <QDate>
 #include <QSet>

@@ -4,11 +4,11 @@
 #include "app/ErrorLog.h"
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
-#include "platform/SqlStatement.h"
 #include "store/Columns.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/SensorData.h"
+#include "store/SqlStatement.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>

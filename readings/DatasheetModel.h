@@ -7,8 +7,8 @@
 // and switched flags are kept beside the texts read until they are written
 // back.
 
-#include "platform/Recordset.h"
 #include "readings/DatasheetRules.h"
+#include "store/Recordset.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -2,7 +2,7 @@
 // The text rules of sensor management: sensor-number checks, completion in
 // the sensor list, and the filter criteria.
 
-#include "platform/Recordset.h"
+#include "store/Recordset.h"
 
 #include <QDate>
 #include <QString>

@@ -6,7 +6,7 @@
 // statement is prepared once and reused row after row; the transactions stay
 // with the callers.
 
-#include "platform/SqlStatement.h"
+#include "store/SqlStatement.h"
 
 #include <QDate>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
-#include "platform/Recordset.h"
 #include "platform/SingleInstance.h"
+#include "store/Recordset.h"
 
 #include <QDate>
 #include <QDateTimeEdit>

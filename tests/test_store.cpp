@@ -3,13 +3,13 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
-#include "platform/SqlStatement.h"
 #include "store/Delivery.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
+#include "store/SqlStatement.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>

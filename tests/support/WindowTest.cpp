@@ -1,6 +1,6 @@
 #include "support/WindowTest.h"
 
-#include "platform/Recordset.h"
+#include "store/Recordset.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "platform/Recordset.h"
+#include "store/Recordset.h"
 
 #include "platform/Errors.h"
-#include "platform/SqlStatement.h"
+#include "store/SqlStatement.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "platform/SqlStatement.h"
+#include "store/SqlStatement.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
