@@ -1,6 +1,7 @@
 #include "store/ReadingTable.h"
 
 #include "store/Columns.h"
+#include "store/Monitoring.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -49,6 +50,7 @@ int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& 
     del.bind(1, first.toString(Qt::ISODate).toStdString());
     del.bind(2, last.toString(Qt::ISODate).toStdString());
     const int deleted = del.exec();
+    forgetSensorSummary(db, id);
     tx.commit();
     return deleted;
 }
@@ -69,6 +71,7 @@ int countPlottedReadings(SQLite::Database& db, const QString& id, const QString&
 
 void deleteAllReadings(SQLite::Database& db, const QString& id) {
     db.exec(utf8(QStringLiteral("DELETE FROM ") + quotedTable(id)));
+    forgetSensorSummary(db, id);
 }
 
 namespace {
@@ -173,10 +176,16 @@ QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
 DatasheetRowsQuery::DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns)
     : SQLite::Statement(db, utf8(datasheetRowsSql(id, columns))) {}
 
+// The writers of readings forget the sensor's summary as they are prepared
+// (within the caller's transaction: a write rolled back keeps it).
 DatasheetRowUpdate::DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns)
-    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(id, columns))) {}
+    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(id, columns))) {
+    forgetSensorSummary(db, id);
+}
 
 LoggerRowInsert::LoggerRowInsert(SQLite::Database& db, const QString& id, bool temperature, int channels)
-    : SQLite::Statement(db, utf8(loggerRowInsertSql(id, temperature, channels))) {}
+    : SQLite::Statement(db, utf8(loggerRowInsertSql(id, temperature, channels))) {
+    forgetSensorSummary(db, id);
+}
 
 }  // namespace rv

@@ -83,7 +83,7 @@ public:
     DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns);
 };
 
-// Writes back one datasheet row: parameters are the values of `columns` in
+// Writes back one datasheet row (the sensor's kept summary is forgotten): parameters are the values of `columns` in
 // the order given, then the row's rowid; exec() tells whether it was there.
 class DatasheetRowUpdate : public SQLite::Statement {
 public:
@@ -92,7 +92,7 @@ public:
 
 // ------------------------------------------------------------ the logger
 
-// Appends one logger row to sensor `id`'s reading table with IsDirty and
+// Appends one logger row (the sensor's kept summary is forgotten) to sensor `id`'s reading table with IsDirty and
 // Plottemporal set and PlotSpatial clear. Parameters: DateTimeKey,
 // ReadingDate, ReadingTime, FullDate, then ChannelT when `temperature`, then
 // Channel1 … Channel<channels> (0 … 10). A key already in the table is

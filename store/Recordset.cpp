@@ -175,6 +175,7 @@ void Recordset::Open(SQLite::Database& db, const QString& sql, const QVariantLis
 }
 
 void Recordset::Close() {
+    onWrite_ = nullptr;
     statements_.clear();
     db_ = nullptr;
     columns_.clear();
@@ -581,6 +582,7 @@ void Recordset::Update() {
         onDeleted_ = false;
         adding_ = false;
         pending_.clear();
+        wrote();
         return;
     }
 
@@ -602,6 +604,7 @@ void Recordset::Update() {
     for (const auto& [col, value] : pending_)
         cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)] = makeCell(value);
     pending_.clear();
+    wrote();
 }
 
 void Recordset::Delete() {
@@ -622,6 +625,7 @@ void Recordset::Delete() {
     for (int p = pos_; p < static_cast<int>(view_.size()); ++p)
         posOfRow_[static_cast<std::size_t>(view_[p])] = p;
     onDeleted_ = true;
+    wrote();
 }
 
 void Recordset::Requery() {

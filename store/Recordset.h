@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,9 @@ public:
     void Open(SQLite::Database& db, const QString& sql, const QVariantList& params = {});
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
+    // Called after each row this recordset inserts, updates or deletes (until
+    // it is closed or opened again).
+    void setOnWrite(std::function<void()> hook) { onWrite_ = std::move(hook); }
     const QString& Source() const { return sql_; }
     const QString& TableName() const { return table_; }
 
@@ -110,6 +114,12 @@ public:
     void Requery();
 
 private:
+    void wrote() const {
+        if (onWrite_)
+            onWrite_();
+    }
+    std::function<void()> onWrite_;
+
     struct Cell {
         std::uint32_t len = 0;
         std::uint8_t type = 0;  // 0 null, 1 integer, 2 real, 3 text

@@ -2,10 +2,20 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "store/Monitoring.h"
 
 namespace rv {
 
 void openRunRecordsets(AppState& s, SensorOrder order) {
+    // A database from before the trigger levels gets their tables (and keeps
+    // everything else as it was); one open read-only is never written.
+    if (!s.ReadOnly) {
+        try {
+            ensureMonitoringTables(*s.DBConnection);
+        } catch (const std::exception& e) {
+            LogError(s, e, QStringLiteral(" openRunRecordsets"));
+        }
+    }
     s.ConfigurationRS.Open(*s.DBConnection, QStringLiteral("SELECT * FROM Configuration ORDER BY SensorType"));
     s.ConfigurationRS.MoveFirst();
     GetPrefs(s);

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/Monitoring.h"
 
 #include <QRegularExpression>
 
@@ -96,6 +97,7 @@ void createSchema(SQLite::Database& db) {
     };
     for (const auto& sql : statements)
         db.exec(sql.toStdString());
+    ensureMonitoringTables(db);
 }
 
 bool isSensorNumber(const QString& text) {
@@ -135,6 +137,7 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
 
 void dropReadingTable(SQLite::Database& db, const QString& id) {
     db.exec((QStringLiteral("DROP TABLE ") + quotedTable(id)).toStdString());
+    forgetSensorSummary(db, id);
 }
 
 QStringList userTables(SQLite::Database& db) {

@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "store/Monitoring.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -38,6 +39,8 @@ void OpenSensorData(AppState& s) {
         }
         s.ReadingsRS.Open(*s.DBConnection,
                           QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"));
+        // A reading typed, re-keyed or deleted changes the sensor's summary.
+        s.ReadingsRS.setOnWrite([&db = *s.DBConnection, id] { forgetSensorSummary(db, id); });
         if (!s.ReadingsRS.BOF() && !s.ReadingsRS.EOF_())
             s.ReadingsRS.MoveFirst();
     } catch (const std::exception& e) {
