@@ -106,6 +106,16 @@ std::array<double, 6> SetLoads(const std::array<double, 6>& strain, float E, int
     return load;
 }
 
+RowValues rowValues(const std::array<double, 6>& zero, bool headAtCollar, const BoltForLoads* loads) {
+    RowValues v;
+    v.disp = headAtCollar ? SetHeadlocs(zero) : toeDisplacements(zero);
+    if (loads) {
+        v.strain = SetStrains(zero, loads->A, false).value;
+        v.load = SetLoads(v.strain, loads->E, loads->area);
+    }
+    return v;
+}
+
 std::optional<int> boltArea(const QString& size) {
     if (size == QStringLiteral("SS39"))
         return 238;

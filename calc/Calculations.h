@@ -70,6 +70,22 @@ Strains SetStrains(const std::array<double, 6>& zero, const std::array<float, 6>
 // Loads of segments 1…5 in kN from the stored (rounded) strains: strain × E × area.
 std::array<double, 6> SetLoads(const std::array<double, 6>& strain, float E, int area);
 
+// What the preparation stores for one reading from its zero readings
+// (index 1…5): the displacements (relative to the deepest anchor with the
+// head at the collar, each anchor's own with the head at the toe) and, for a
+// bolt whose loads can be computed, the strains and loads.
+struct BoltForLoads {
+    std::array<float, 6> A{};  // anchor positions, see SetStrains
+    float E = 0;               // GPa
+    int area = 0;              // mm²
+};
+struct RowValues {
+    std::array<double, 6> disp{};
+    std::array<double, 6> strain{};
+    std::array<double, 6> load{};
+};
+RowValues rowValues(const std::array<double, 6>& zero, bool headAtCollar, const BoltForLoads* loads);
+
 // The steel area of a bolt size: "SS39" → 238, "SS47" → 357, nothing otherwise.
 std::optional<int> boltArea(const QString& size);
 

@@ -171,16 +171,15 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                             throw RvError(94, QStringLiteral("Invalid use of Null"));
                         zero[n] = *z.zero[n - 1];
                     }
-                    const auto disp = in.headAtCollar ? SetHeadlocs(zero) : toeDisplacements(zero);
+                    const BoltForLoads bolt{s.A, s.Eval, s.Xarea};
+                    const RowValues v = rowValues(zero, in.headAtCollar, loads ? &bolt : nullptr);
                     for (std::size_t i = 1; i <= 5; ++i)
-                        update.bind(k++, disp[i]);
+                        update.bind(k++, v.disp[i]);
                     if (loads) {
-                        const Strains strains = SetStrains(zero, s.A, false);
                         for (std::size_t i = 1; i <= 5; ++i)
-                            update.bind(k++, strains.value[i]);
-                        const auto load = SetLoads(strains.value, s.Eval, s.Xarea);
+                            update.bind(k++, v.strain[i]);
                         for (std::size_t i = 1; i <= 5; ++i)
-                            update.bind(k++, load[i]);
+                            update.bind(k++, v.load[i]);
                     }
                 }
                 update.bind(k, static_cast<std::int64_t>(r.rowid));

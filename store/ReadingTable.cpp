@@ -164,6 +164,59 @@ ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString
 StoredZerosQuery::StoredZerosQuery(SQLite::Database& db, const QString& id)
     : SqlStatement(db, utf8(storedZerosSql(id))) {}
 
+namespace {
+
+QString summaryRowSql(const QString& id, const QString& condition, const QString& order) {
+    QStringList columns;
+    for (int n = 1; n <= column::kChannels; ++n)
+        columns << column::Channel(n);
+    columns << column::ChannelT() << column::FullDate();
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable(id) +
+           whereFlagged(column::Plottemporal()) + condition + QStringLiteral(" ORDER BY ") + column::FullDate() +
+           order + QStringLiteral(" LIMIT 1");
+}
+
+QString textOf(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromStdString(c.getString()); }
+
+std::optional<StoredReading> summaryRow(SQLite::Statement& st) {
+    if (!st.executeStep())
+        return std::nullopt;
+    StoredReading r;
+    for (int n = 0; n < column::kChannels; ++n)
+        r.channels[static_cast<std::size_t>(n)] = textOf(st.getColumn(n));
+    r.channelT = textOf(st.getColumn(column::kChannels));
+    r.fullDate = textOf(st.getColumn(column::kChannels + 1));
+    return r;
+}
+
+}  // namespace
+
+SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days) {
+    SummaryReadings s;
+    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*), max(") + column::FullDate() +
+                                     QStringLiteral(") FROM ") + quotedTable(id)));
+    if (count.executeStep()) {
+        s.count = count.getColumn(0).getInt();
+        s.latestDate = textOf(count.getColumn(1));
+    }
+    if (s.count == 0)
+        return s;
+    SQLite::Statement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
+    s.reference = summaryRow(first);
+    SQLite::Statement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
+    s.latest = summaryRow(last);
+    if (s.latest && !s.latest->fullDate.isEmpty()) {
+        SQLite::Statement window(
+            db,
+            utf8(summaryRowSql(id, QStringLiteral(" AND ") + column::FullDate() + QStringLiteral(" >= datetime(?, ?)"),
+                               QStringLiteral(" ASC"))));
+        window.bind(1, s.latest->fullDate.toStdString());
+        window.bind(2, QStringLiteral("-%1 days").arg(days).toStdString());
+        s.windowStart = summaryRow(window);
+    }
+    return s;
+}
+
 QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
     // Preparing the statement is enough to learn its columns; no row is read.
     SQLite::Statement all(db, utf8(QStringLiteral("SELECT * FROM ") + quotedTable(id)));

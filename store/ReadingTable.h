@@ -14,6 +14,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include <array>
+#include <optional>
+
 namespace SQLite {
 class Database;
 }
@@ -70,6 +73,28 @@ public:
     static constexpr int kNumTemp = 10;
     StoredZerosQuery(SQLite::Database& db, const QString& id);
 };
+
+// ------------------------------------------------------------ the overview
+
+// One stored reading as the summary of a sensor reads it: its channels and
+// temperature as text (empty where null) and its FullDate.
+struct StoredReading {
+    std::array<QString, 10> channels;
+    QString channelT;
+    QString fullDate;
+};
+// What the summary of sensor `id` is made of: how many readings it has and
+// the latest FullDate; of its temporally plotted readings in FullDate order
+// (as the preparation passes order them), the first (the reference), the
+// last, and the first of the `days` days up to the last.
+struct SummaryReadings {
+    int count = 0;
+    QString latestDate;
+    std::optional<StoredReading> reference;
+    std::optional<StoredReading> latest;
+    std::optional<StoredReading> windowStart;
+};
+SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days);
 
 // ------------------------------------------------------------ the datasheet
 

@@ -458,6 +458,16 @@ QVariant Recordset::Field(int index) const {
 
 bool Recordset::IsNull(int index) const { return Field(index).isNull(); }
 
+QVariant Recordset::FieldAt(int position, int index) const {
+    requireOpen();
+    if (index < 0 || index >= FieldCount() || position < 1 || position > static_cast<int>(view_.size()))
+        throw RvError(err::ItemNotFound,
+                      QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                     "name or ordinal."));
+    const int row = view_[static_cast<std::size_t>(position - 1)];
+    return cellValue(cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(index)]);
+}
+
 void Recordset::SetField(const QString& name, const QVariant& value) { SetField(columnOrThrow(name), value); }
 
 void Recordset::SetField(int index, const QVariant& value) {

@@ -100,6 +100,9 @@ public:
     QVariant Field(const QString& name) const;
     QVariant Field(int index) const;
     bool IsNull(int index) const;
+    // A field of the row at `position` (1-based, among the rows seen) as
+    // stored, without moving the cursor.
+    QVariant FieldAt(int position, int index) const;
     // Sets a field of the current (or new) row; stored by Update().
     void SetField(const QString& name, const QVariant& value);
     void SetField(int index, const QVariant& value);

@@ -1,0 +1,236 @@
+#include "calc/Overview.h"
+
+#include "app/AppState.h"
+#include "app/ErrorLog.h"
+#include "calc/Calculations.h"
+#include "store/Columns.h"
+#include "store/NumberFormat.h"
+#include "store/ReadingTable.h"
+#include "store/RunRecordsets.h"
+#include "store/Schema.h"
+
+#include <QDateTime>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rv {
+
+namespace {
+
+// A FullDate as written, without a time zone (no daylight-saving gaps).
+QDateTime fullDateTime(const QString& text) {
+    QDateTime t = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        t = QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    t.setTimeSpec(Qt::UTC);
+    return t;
+}
+
+// The largest (in size) of the values, with its sign.
+void keepLargest(std::optional<double>& largest, double v) {
+    if (!largest || std::fabs(v) > std::fabs(*largest))
+        largest = v;
+}
+
+struct Largest {
+    std::optional<double> disp;
+    std::optional<double> load;
+};
+
+}  // namespace
+
+QString statusText(SensorStatus status) {
+    switch (status) {
+    case SensorStatus::Alarm:
+        return QStringLiteral("Alarm");
+    case SensorStatus::Alert:
+        return QStringLiteral("Alert");
+    case SensorStatus::Overdue:
+        return QStringLiteral("Overdue");
+    case SensorStatus::OK:
+        return QStringLiteral("OK");
+    case SensorStatus::NoReadings:
+        return QStringLiteral("No readings");
+    case SensorStatus::Destroyed:
+        return QStringLiteral("Destroyed");
+    }
+    return {};
+}
+
+QString boltInputs(const SensorBolt& bolt) {
+    QStringList parts = {bolt.anchors.recess, bolt.anchors.length};
+    for (const QString& node : bolt.anchors.nodes)
+        parts << node;
+    parts << (bolt.anchors.headAtCollar ? QStringLiteral("collar") : QStringLiteral("toe"))
+          << QString::number(bolt.anchors.channelCount) << (bolt.E ? QString::number(*bolt.E, 'g', 17) : QString())
+          << (bolt.area ? QString::number(*bolt.area) : QString());
+    return parts.join(QLatin1Char('|'));
+}
+
+SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+    const SummaryReadings r = readSummaryReadings(db, id, kRateDays);
+    SensorSummary s;
+    s.readings = r.count;
+    s.latestDate = r.latestDate;
+    if (!r.reference || !r.latest)
+        return s;
+    s.latestPlotted = r.latest->fullDate;
+
+    const Offsets offsets = GetOffsets(r.reference->channels);
+    const bool collar = bolt.anchors.headAtCollar;
+    const int channels = std::clamp(bolt.anchors.channelCount, 1, 5);
+    BoltForLoads forLoads;
+    const bool loads = bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors);
+    if (loads) {
+        forLoads.A = anchorLocations(bolt.anchors).A;
+        forLoads.E = static_cast<float>(*bolt.E);
+        forLoads.area = *bolt.area;
+    }
+    // What the preparation passes would store for the reading, reduced to its
+    // largest displacement and load; nothing where a channel is not a number.
+    auto largestOf = [&](const StoredReading& reading) {
+        Largest l;
+        const ZeroRow z = SetZeros(reading.channels, reading.channelT, offsets);
+        std::array<double, 6> zero{};
+        for (std::size_t n = 1; n <= 5; ++n) {
+            if (!z.zero[n - 1])
+                return l;
+            zero[n] = *z.zero[n - 1];
+        }
+        const RowValues v = rowValues(zero, collar, nullptr);
+        for (int i = 1; i <= channels; ++i)
+            keepLargest(l.disp, v.disp[static_cast<std::size_t>(i)]);
+        // With the head at the collar the welded ring moves too.
+        if (collar)
+            keepLargest(l.disp, zero[static_cast<std::size_t>(channels)]);
+        if (loads) {
+            try {
+                const RowValues withLoads = rowValues(zero, collar, &forLoads);
+                for (std::size_t k = 1; k <= 5; ++k)
+                    keepLargest(l.load, withLoads.load[k]);
+            } catch (const std::exception&) {
+                // A bolt whose segments have no length gives no load.
+            }
+        }
+        return l;
+    };
+    const Largest latest = largestOf(*r.latest);
+    s.maxDisp = latest.disp;
+    s.maxLoad = latest.load;
+    if (r.windowStart && latest.disp) {
+        const double seconds =
+            static_cast<double>(fullDateTime(r.windowStart->fullDate).secsTo(fullDateTime(r.latest->fullDate)));
+        const Largest start = largestOf(*r.windowStart);
+        if (seconds > 0 && start.disp)
+            s.rate = (*latest.disp - *start.disp) / (seconds / 86400.0);
+    }
+    return s;
+}
+
+std::optional<int> daysSince(const SensorSummary& summary, const QDate& today) {
+    if (summary.readings == 0 || summary.latestDate.isEmpty())
+        return std::nullopt;
+    const QDate latest = QDate::fromString(summary.latestDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!latest.isValid())
+        return std::nullopt;
+    return static_cast<int>(latest.daysTo(today));
+}
+
+SensorStatus sensorStatus(const SensorSummary& summary, const TriggerLevels& levels, bool destroyed,
+                          const QDate& today) {
+    if (destroyed)
+        return SensorStatus::Destroyed;
+    if (summary.readings == 0)
+        return SensorStatus::NoReadings;
+    auto reached = [](const std::optional<double>& value, const std::optional<double>& level) {
+        return value && level && std::fabs(*value) >= *level;
+    };
+    if (reached(summary.maxDisp, levels.alarmDisp) || reached(summary.maxLoad, levels.alarmLoad))
+        return SensorStatus::Alarm;
+    if (reached(summary.maxDisp, levels.alertDisp) || reached(summary.maxLoad, levels.alertLoad))
+        return SensorStatus::Alert;
+    const auto days = daysSince(summary, today);
+    const double interval = levels.interval.value_or(kDefaultReadingInterval);
+    if (days && *days > interval)
+        return SensorStatus::Overdue;
+    return SensorStatus::OK;
+}
+
+std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
+    std::vector<OverviewRow> rows;
+    Recordset& rs = s.SensorsRS;
+    if (!s.DBConnection || !rs.IsOpen())
+        return rows;
+    SQLite::Database& db = *s.DBConnection;
+    const TriggerLevels site = readSiteLevels(db);
+    const auto own = readAllSensorLevels(db);
+    const auto kept = readSensorSummaries(db);
+    const bool keep = !s.ReadOnly && db.tableExists(kSensorSummaryTable.toStdString());
+
+    namespace c = column;
+    const int id = rs.FieldIndex(c::InstrumentID());
+    auto text = [&rs](int position, const QString& name) {
+        const QVariant v = rs.FieldAt(position, rs.FieldIndex(name));
+        return v.isNull() ? QString() : v.toString();
+    };
+    std::vector<std::pair<QString, std::pair<QString, SensorSummary>>> computed;
+    const int count = rs.RecordCount();
+    rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int p = 1; p <= count; ++p) {
+        OverviewRow row;
+        row.id = rs.FieldAt(p, id).toString();
+        row.level = text(p, c::Level());
+        row.location = text(p, c::Location());
+        row.borehole = text(p, c::Borehole());
+        const QVariant head = rs.FieldAt(p, rs.FieldIndex(c::HeadLocation()));
+        row.headAtCollar = !head.isNull() && head.toLongLong() != 0;
+        row.destroyed = text(p, c::Destroyed()) == QStringLiteral("Yes");
+
+        SensorBolt bolt;
+        bolt.anchors.recess = text(p, c::Recess());
+        bolt.anchors.length = text(p, c::LengthofCable());
+        for (int n = 1; n <= 5; ++n)
+            bolt.anchors.nodes[static_cast<std::size_t>(n - 1)] = text(p, c::NodeLocation(n));
+        bolt.anchors.headAtCollar = row.headAtCollar;
+        // The bolts of the program have five anchors until a sensor type says otherwise.
+        bolt.anchors.channelCount = s.profile.ChannelCount > 0 ? s.profile.ChannelCount : 5;
+        bolt.E = parseNumber(text(p, c::Eval()));
+        bolt.area = boltArea(text(p, c::Xarea()));
+        const QString inputs = boltInputs(bolt);
+
+        const auto k = kept.find(row.id);
+        if (k != kept.end() && k->second.inputs == inputs) {
+            row.summary = k->second.summary;
+        } else if (isSensorNumber(row.id)) {
+            try {
+                row.summary = summarizeSensor(db, row.id, bolt);
+                computed.push_back({row.id, {inputs, row.summary}});
+            } catch (const std::exception& e) {
+                // A sensor whose readings cannot be read shows none.
+                LogError(s, e, QStringLiteral(" loadOverview"));
+            }
+        }
+        const auto o = own.find(row.id);
+        row.levels = effectiveLevels(o != own.end() ? o->second : TriggerLevels{}, site);
+        row.daysSince = daysSince(row.summary, today);
+        row.status = sensorStatus(row.summary, row.levels, row.destroyed, today);
+        rows.push_back(std::move(row));
+    }
+    if (keep && !computed.empty()) {
+        try {
+            SQLite::Transaction tx(db);
+            for (const auto& [sensor, value] : computed)
+                writeSensorSummary(db, sensor, value.first, value.second);
+            tx.commit();
+        } catch (const std::exception& e) {
+            LogError(s, e, QStringLiteral(" loadOverview"));
+        }
+    }
+    return rows;
+}
+
+}  // namespace rv

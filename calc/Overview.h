@@ -1,0 +1,76 @@
+#pragma once
+// The state of every sensor at a glance: the summary of its latest readings
+// (computed by the rules of the graphs' preparation, kept until its readings
+// or its bolt change), its trigger levels and its status.
+
+#include "calc/AnchorLocations.h"
+#include "store/Monitoring.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}
+
+namespace rv {
+
+struct AppState;
+
+// The rate of displacement is taken over this many days up to the latest
+// plotted reading.
+inline constexpr int kRateDays = 7;
+
+enum class SensorStatus { Alarm, Alert, Overdue, OK, NoReadings, Destroyed };
+// "Alarm", "Alert", "Overdue", "OK", "No readings", "Destroyed".
+QString statusText(SensorStatus status);
+
+// What a sensor's summary is computed from besides its readings.
+struct SensorBolt {
+    AnchorInput anchors;      // geometry and head option, as stored
+    std::optional<double> E;  // GPa
+    std::optional<int> area;  // mm², from the bolt size
+};
+// The bolt as one text: a kept summary computed from another bolt is stale.
+QString boltInputs(const SensorBolt& bolt);
+
+// The summary of sensor `id` from its stored readings: the largest
+// displacement of the latest temporally plotted reading (the welded ring
+// included, with the head at the collar), its largest load (when the bolt's
+// geometry, size and E allow loads), and the change of the largest
+// displacement per day since the first plotted reading of the last seven days.
+// Largest means largest in size; the value keeps its sign.
+SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+
+// Whole days from the latest reading to `today`; nothing without readings.
+std::optional<int> daysSince(const SensorSummary& summary, const QDate& today);
+
+// The status: Destroyed, No readings, Alarm or Alert (either level reached by
+// the size of the latest largest displacement or load), Overdue (the latest
+// reading older than the interval), OK — the first that holds.
+SensorStatus sensorStatus(const SensorSummary& summary, const TriggerLevels& levels, bool destroyed,
+                          const QDate& today);
+
+struct OverviewRow {
+    QString id;
+    QString level;
+    QString location;
+    QString borehole;
+    bool headAtCollar = true;
+    bool destroyed = false;
+    SensorSummary summary;
+    TriggerLevels levels;  // the levels in force (the sensor's own, else the site's)
+    std::optional<int> daysSince;
+    SensorStatus status = SensorStatus::OK;
+};
+
+// One row per sensor of SensorsRS (its filter applies), in its order; the
+// cursor is left where it was. Summaries are computed only for sensors whose
+// readings or bolt changed since they were kept (and kept again when the
+// database can be written).
+std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today);
+
+}  // namespace rv

@@ -1,0 +1,228 @@
+// Watching the site: trigger levels, the kept summaries of the sensors'
+// readings, the status of every sensor and the upgrade of an older database.
+
+#include "calc/Overview.h"
+#include "sensors/SensorNavigation.h"
+#include "store/Delivery.h"
+#include "store/Monitoring.h"
+#include "store/ReadingTable.h"
+#include "store/RunRecordsets.h"
+#include "store/Schema.h"
+#include "support/WindowTest.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cmath>
+
+using namespace rv;
+using rv::test::TestEnv;
+using rv::test::WindowTest;
+
+namespace {
+
+// The fixed clock of the tests reads 2015-06-30.
+const QDate kToday(2015, 6, 30);
+
+// A reading whose channels 1–4 read 10 and channel 5 reads 10 + `ring`: with
+// the head at the collar every anchor and the welded ring then moved `ring` mm
+// since a reference of all 10.
+DemoReading reading(const QDate& day, double ring, bool plotted = true) {
+    DemoReading r;
+    r.at = QDateTime(day, QTime(8, 0));
+    r.temperature = 20;
+    for (double& c : r.channels)
+        c = 10;
+    r.channels[4] = 10 + ring;
+    r.plotTemporal = plotted;
+    return r;
+}
+
+void addSensor(SQLite::Database& db, const QString& id, const std::vector<DemoReading>& readings,
+               bool destroyed = false) {
+    insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 12"), QStringLiteral("SS47"), true,
+                 QDate(2015, 5, 1), destroyed);
+    createReadingTable(db, id);
+    insertReadings(db, id, readings);
+}
+
+TEST(TriggerLevels, ASensorsOwnLevelsStandBeforeTheSitesOneByOne) {
+    TestEnv env;
+    auto db = env.open();
+    // A delivered database has the tables, with the site's interval of 7 days.
+    EXPECT_EQ(readSiteLevels(*db).interval, 7.0);
+    TriggerLevels site;
+    site.alertDisp = 2;
+    site.alarmDisp = 5;
+    site.alertLoad = 50;
+    site.interval = 14;
+    writeSiteLevels(*db, site);
+    TriggerLevels own;
+    own.alarmDisp = 4;
+    own.alarmLoad = 80;
+    writeSensorLevels(*db, QStringLiteral("150361001"), own);
+
+    EXPECT_EQ(readSiteLevels(*db), site);
+    EXPECT_EQ(readSensorLevels(*db, QStringLiteral("150361001")), own);
+    const TriggerLevels in = effectiveLevels(own, site);
+    EXPECT_EQ(in.alertDisp, 2.0);
+    EXPECT_EQ(in.alarmDisp, 4.0);
+    EXPECT_EQ(in.alertLoad, 50.0);
+    EXPECT_EQ(in.alarmLoad, 80.0);
+    EXPECT_EQ(in.interval, 14.0);
+    // Without any interval the site's default of 7 days holds.
+    EXPECT_EQ(effectiveLevels({}, {}).interval, 7.0);
+
+    // Levels all emptied: the sensor has no row of its own any more.
+    writeSensorLevels(*db, QStringLiteral("150361001"), {});
+    EXPECT_TRUE(readAllSensorLevels(*db).empty());
+}
+
+TEST(Overview, EveryStatusFromTheLatestReadingTheLevelsAndTheClock) {
+    TestEnv env;
+    {
+        auto db = env.open();
+        const QDate d(2015, 6, 1);
+        // The levels are crossed by an earlier reading only: the sensor is OK.
+        addSensor(*db, QStringLiteral("150361001"),
+                  {reading(d, 0), reading(d.addDays(20), 9), reading(d.addDays(28), 1)});
+        addSensor(*db, QStringLiteral("150361002"), {reading(d, 0), reading(d.addDays(28), 3)});        // alert
+        addSensor(*db, QStringLiteral("150361003"), {reading(d, 0), reading(d.addDays(28), -6)});       // alarm
+        addSensor(*db, QStringLiteral("150361004"), {reading(d, 0), reading(d.addDays(10), 1)});        // overdue
+        addSensor(*db, QStringLiteral("150361005"), {reading(d, 0), reading(d.addDays(10), 9)}, true);  // destroyed
+        addSensor(*db, QStringLiteral("150361006"), {});                                                // no readings
+        // An unplotted latest reading counts for the date, not for the values.
+        addSensor(*db, QStringLiteral("150361007"),
+                  {reading(d, 0), reading(d.addDays(27), 1), reading(d.addDays(29), 8, false)});
+        TriggerLevels site;
+        site.alertDisp = 2;
+        site.alarmDisp = 5;
+        writeSiteLevels(*db, site);
+    }
+    env.connect();
+    openRunRecordsets(*env.state, SensorOrder::LowestFirst);
+    const auto rows = loadOverview(*env.state, kToday);
+    ASSERT_EQ(rows.size(), 7U);
+    const std::vector<std::pair<SensorStatus, std::optional<double>>> expected = {
+        {SensorStatus::OK, 1.0},      {SensorStatus::Alert, 3.0},     {SensorStatus::Alarm, -6.0},
+        {SensorStatus::Overdue, 1.0}, {SensorStatus::Destroyed, 9.0}, {SensorStatus::NoReadings, std::nullopt},
+        {SensorStatus::OK, 1.0}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].id.toStdString());
+        EXPECT_EQ(rows[i].status, expected[i].first) << statusText(rows[i].status).toStdString();
+        ASSERT_EQ(rows[i].summary.maxDisp.has_value(), expected[i].second.has_value());
+        if (expected[i].second) {
+            EXPECT_NEAR(*rows[i].summary.maxDisp, *expected[i].second, 1e-9);
+        }
+    }
+    EXPECT_EQ(rows[3].daysSince, 19);
+    EXPECT_EQ(rows[5].daysSince, std::nullopt);
+    EXPECT_EQ(rows[6].summary.readings, 3);
+    EXPECT_EQ(rows[6].daysSince, 0);
+    // The rate: 1 mm over the 8 days from 2015-06-21 to 2015-06-29, of which
+    // the last 7 days hold only the latest plotted reading.
+    EXPECT_FALSE(rows[0].summary.rate.has_value());
+    // SS47, E 205 and the delivered geometry give loads.
+    EXPECT_TRUE(rows[1].summary.maxLoad.has_value());
+}
+
+TEST(Overview, AKeptSummaryIsUsedUntilTheSensorsReadingsOrBoltChange) {
+    TestEnv env;
+    const QString id = QStringLiteral("150361001");
+    const QDate d(2015, 6, 20);
+    {
+        auto db = env.open();
+        addSensor(*db, id, {reading(d, 0), reading(d.addDays(5), 1), reading(d.addDays(8), 4)});
+    }
+    env.connect();
+    openRunRecordsets(*env.state, SensorOrder::LowestFirst);
+    auto rows = loadOverview(*env.state, kToday);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_NEAR(*rows[0].summary.rate, 1.0, 1e-9);  // 1 → 4 mm in the 3 days from 2015-06-25
+    auto db = env.open();
+    ASSERT_EQ(readSensorSummaries(*db).count(id), 1U);
+
+    // A kept summary stands for the readings: one made up here is shown as kept.
+    {
+        SQLite::Statement st(*db, "UPDATE SensorSummaries SET MaxDisp = 42 WHERE InstrumentID = '150361001'");
+        st.exec();
+    }
+    rows = loadOverview(*env.state, kToday);
+    EXPECT_EQ(rows[0].summary.maxDisp, 42.0);
+    // Deleting readings forgets it: the summary is computed again.
+    deleteReadingsBetween(*db, id, d.addDays(8), d.addDays(8));
+    rows = loadOverview(*env.state, kToday);
+    EXPECT_NEAR(*rows[0].summary.maxDisp, 1.0, 1e-9);
+    // So does another bolt (the head at the toe reads the same channels otherwise).
+    {
+        SQLite::Statement st(*db, "UPDATE Sensors SET HeadLocation = 0");
+        st.exec();
+    }
+    openRunRecordsets(*env.state, SensorOrder::LowestFirst);
+    rows = loadOverview(*env.state, kToday);
+    EXPECT_FALSE(rows[0].headAtCollar);
+    EXPECT_NEAR(*rows[0].summary.maxDisp, 1.0, 1e-9);  // anchor 5's own zero reading
+}
+
+class OverviewWindow : public WindowTest {};
+
+TEST_F(OverviewWindow, AnOlderDatabaseGetsTheNewTablesAndKeepsEveryOtherRow) {
+    env.useDemoDatabase();
+    QStringList before;
+    {
+        auto db = env.open();
+        for (const char* table : {"TriggerLevels", "SiteLevels", "SensorSummaries"})
+            db->exec(std::string("DROP TABLE IF EXISTS ") + table);
+        for (const QString& table : userTables(*db))
+            before << table + QStringLiteral(": ") + dump(table).join(QLatin1Char('\n'));
+    }
+    start();
+    auto db = env.open();
+    for (const char* table : {"TriggerLevels", "SiteLevels", "SensorSummaries"})
+        EXPECT_TRUE(db->tableExists(table)) << table;
+    QStringList after;
+    for (const QString& table : userTables(*db))
+        if (!QStringList{kTriggerLevelsTable, kSiteLevelsTable, kSensorSummaryTable}.contains(table))
+            after << table + QStringLiteral(": ") + dump(table).join(QLatin1Char('\n'));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(readSiteLevels(*db).interval, 7.0);
+}
+
+TEST_F(OverviewWindow, TheSummaryHoldsWhatTheGraphTabsStoreForTheLatestReading) {
+    env.useDemoDatabase();
+    start();
+    const auto rows = loadOverview(*env.state, env.clock.today());
+    // Each demonstration sensor's load tab runs its pass; the largest stored
+    // displacement and load of its latest plotted reading are the summary's.
+    for (const OverviewRow& row : rows) {
+        SCOPED_TRACE(row.id.toStdString());
+        // The sensor chosen in the selector, as a user would.
+        ui->cboSensors->setEditText(row.id);
+        window->navigation().cboSensors_Click();
+        ASSERT_EQ(ui->txtSensor->text(), row.id);
+        ui->SSTab1->setCurrentIndex(3);  // displacements
+        ui->SSTab1->setCurrentIndex(5);  // loads
+        ui->SSTab1->setCurrentIndex(0);
+        auto db = env.open();
+        SQLite::Statement st(*db,
+                             ("SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, "
+                              "Load5 FROM \"" +
+                              row.id.toStdString() + "\" WHERE Plottemporal = True ORDER BY FullDate DESC LIMIT 1"));
+        ASSERT_TRUE(st.executeStep());
+        double disp = 0, load = 0;
+        for (int c = 0; c < 5; ++c)
+            if (std::fabs(st.getColumn(c).getDouble()) > std::fabs(disp))
+                disp = st.getColumn(c).getDouble();
+        if (row.headAtCollar && std::fabs(st.getColumn(5).getDouble()) > std::fabs(disp))
+            disp = st.getColumn(5).getDouble();
+        for (int c = 6; c < 11; ++c)
+            if (std::fabs(st.getColumn(c).getDouble()) > std::fabs(load))
+                load = st.getColumn(c).getDouble();
+        ASSERT_TRUE(row.summary.maxDisp.has_value());
+        ASSERT_TRUE(row.summary.maxLoad.has_value());
+        EXPECT_NEAR(*row.summary.maxDisp, disp, 1e-9);
+        EXPECT_NEAR(*row.summary.maxLoad, load, 1e-6);
+    }
+}
+
+}  // namespace
