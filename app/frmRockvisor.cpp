@@ -8,6 +8,7 @@
 #include "logger/SlugImport.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
+#include "overview/SiteOverview.h"
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
 #include "readings/Datasheet.h"
@@ -31,6 +32,7 @@
 #include "ui_InstallationTab.h"
 #include "ui_LoadLengthTab.h"
 #include "ui_LoadTimeTab.h"
+#include "ui_OverviewTab.h"
 #include "ui_ReadingsTab.h"
 #include "ui_frmRockvisor.h"
 
@@ -100,6 +102,15 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
                                 }},
                                this);
     help_ = new HelpLinks(s_, hlp(), this, this);
+    overview_ = new SiteOverview(s_, ui_->overviewTab->form(), this);
+    // A sensor chosen in the overview becomes current and shows its movement.
+    connect(overview_, &SiteOverview::sensorChosen, this, [this](const QString& id) {
+        ui_->cboSensors->setEditText(id);
+        navigation_->cboSensors_Click();
+        if (s_.SensorsRS.IsOpen() && !s_.SensorsRS.BOF() && !s_.SensorsRS.EOF_() &&
+            s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString() == id)
+            ui_->SSTab1->setCurrentIndex(3);
+    });
 
     // What the sensor subsystem shows, the readings tab follows.
     connect(record_, &SensorRecord::sensorShown, this, [this](const QString& id) {
@@ -138,9 +149,9 @@ bool frmRockvisor::eventFilter(QObject* watched, QEvent* event) {
 frmRockvisor::~frmRockvisor() {
     // The subsystems go first, while the controls they know still exist: the
     // window closing (a box losing the focus, say) must not reach them later.
-    const std::initializer_list<QObject*> subsystems = {help_,      report_,     backups_,  graphTabs_, graphs_,
-                                                        datasheet_, slugImport_, deletion_, readings_,  adder_,
-                                                        filter_,    navigation_, record_};
+    const std::initializer_list<QObject*> subsystems = {overview_, help_,      report_,     backups_,  graphTabs_,
+                                                        graphs_,   datasheet_, slugImport_, deletion_, readings_,
+                                                        adder_,    filter_,    navigation_, record_};
     for (QObject* subsystem : subsystems)
         delete subsystem;
 }
@@ -426,6 +437,9 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         break;
     case 7:
         attempt([&] { ListBackups(s_, bak().lstFiles); });
+        break;
+    case 8:
+        overview_->refresh();
         break;
     default:
         break;

@@ -1,5 +1,5 @@
 #pragma once
-// The main window: one tab control with the program's eight tabs. It owns
+// The main window: one tab control with the program's nine tabs. It owns
 // the controls and routes their events to the subsystems; start-up, closing
 // and ending of the run are here.
 
@@ -39,6 +39,7 @@ class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
 class SensorReport;
+class SiteOverview;
 class SlugImport;
 
 class frmRockvisor : public QMainWindow {
@@ -68,6 +69,7 @@ public:
     BackupRestore& backups() const { return *backups_; }
     SensorReport& report() const { return *report_; }
     HelpLinks& help() const { return *help_; }
+    SiteOverview& overview() const { return *overview_; }
 
     // Ends the run at once (the database could not be opened again): nothing
     // is stored or compacted, the window closes.
@@ -126,6 +128,7 @@ private:
     BackupRestore* backups_ = nullptr;
     SensorReport* report_ = nullptr;
     HelpLinks* help_ = nullptr;
+    SiteOverview* overview_ = nullptr;
     int currentTab_ = 0;
     QString baseTitle_;
     std::unique_ptr<SingleInstance> instance_;

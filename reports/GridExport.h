@@ -49,6 +49,11 @@ double fittedWidth(const QString& text);
 void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
                        const QString& path, ProgressTask* progress = nullptr);
 
+// Writes every row and column of `grid` (the header first) as comma-separated
+// text in UTF-8 at `path`: a field holding a comma, a quote or a line break is
+// quoted. The file appears whole or not at all; throws when it cannot be written.
+void writeGridCsv(const QAbstractItemModel& grid, const QString& path);
+
 // The export command: writes Datasheet.xlsx in the data folder and opens it
 // with the user's spreadsheet program. A file that cannot be written is
 // reported by a message naming it and a log entry; nothing else happens.

@@ -72,19 +72,19 @@ struct Started {
     bool loaded = false;
 };
 
-TEST(Startup, TheWindowHasItsCaptionAndEightTabs) {
+TEST(Startup, TheWindowHasItsCaptionAndTheEightTabsThenTheOverview) {
     TestEnv env;
     env.addSensor(QStringLiteral("150361001"));
     Started run(env);
     ASSERT_TRUE(run.loaded);
     EXPECT_EQ(run.window.windowTitle(), QStringLiteral("Rockvisor VIREVOZA - (sensor type 61) ver 1.1"));
-    const QStringList captions = {QStringLiteral("1. Identification"), QStringLiteral("2. Installation"),
-                                  QStringLiteral("3. Readings"),       QStringLiteral("4. Disp v Time"),
-                                  QStringLiteral("5. Disp v Length"),  QStringLiteral("6. Load v Time"),
-                                  QStringLiteral("7. Load v Length"),  QStringLiteral("8. Utilities")};
+    const QStringList captions = {
+        QStringLiteral("1. Identification"), QStringLiteral("2. Installation"),  QStringLiteral("3. Readings"),
+        QStringLiteral("4. Disp v Time"),    QStringLiteral("5. Disp v Length"), QStringLiteral("6. Load v Time"),
+        QStringLiteral("7. Load v Length"),  QStringLiteral("8. Utilities"),     QStringLiteral("9. Overview")};
     auto* tabs = controlsOf(run.window).SSTab1;
-    ASSERT_EQ(tabs->count(), 8);
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(tabs->count(), 9);
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ(tabs->tabText(i), captions[i]);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_FALSE(controlsOf(run.window).lblError->isVisibleTo(&run.window));

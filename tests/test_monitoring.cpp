@@ -2,6 +2,7 @@
 // readings, the status of every sensor and the upgrade of an older database.
 
 #include "calc/Overview.h"
+#include "overview/OverviewModel.h"
 #include "sensors/SensorNavigation.h"
 #include "store/Delivery.h"
 #include "store/Monitoring.h"
@@ -13,6 +14,15 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace rv;
@@ -223,6 +233,99 @@ TEST_F(OverviewWindow, TheSummaryHoldsWhatTheGraphTabsStoreForTheLatestReading) 
         EXPECT_NEAR(*row.summary.maxDisp, disp, 1e-9);
         EXPECT_NEAR(*row.summary.maxLoad, load, 1e-6);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class OverviewTabTest : public WindowTest {
+protected:
+    QString readSensorValue(const QString& id, const QString& column) const { return stored(id, column).toString(); }
+    template <class T> T* control(const char* name) const {
+        T* found = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The instrument IDs of the rows shown, top to bottom.
+    QStringList shownIds() const {
+        auto* view = control<QTableView>("grdOverview");
+        QStringList ids;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            ids << view->model()->index(r, OverviewModel::Id).data().toString();
+        return ids;
+    }
+};
+
+TEST_F(OverviewTabTest, ShowsEverySensorFiltersSearchesAndOpensTheGraphOfADoubleClickedOne) {
+    env.useDemoDatabase();
+    {
+        auto db = env.open();
+        TriggerLevels site;
+        site.alertDisp = 0.5;
+        site.alarmDisp = 1.0;
+        writeSiteLevels(*db, site);
+    }
+    start();
+    show();
+    clickTab(8);
+    ASSERT_EQ(ui->SSTab1->currentIndex(), 8);
+    const QStringList all = shownIds();
+    EXPECT_EQ(all.size(), 4);
+
+    // Searching on the level keeps the sensors of that level only.
+    typeInto(control<QLineEdit>("txtSearch"), QStringLiteral("1040"));
+    const QStringList found = shownIds();
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_LT(found.size(), all.size());
+    for (const QString& id : found)
+        EXPECT_EQ(readSensorValue(id, QStringLiteral("Level")), QStringLiteral("Level 1040"));
+    typeInto(control<QLineEdit>("txtSearch"), QString());
+    EXPECT_EQ(shownIds().size(), 4);
+
+    // The status filter shows one status at a time.
+    auto* status = control<QComboBox>("cboStatus");
+    status->setCurrentIndex(status->findText(QStringLiteral("Destroyed")));
+    EXPECT_EQ(shownIds().size(), 1);
+    for (const QString& id : shownIds())
+        EXPECT_EQ(readSensorValue(id, QStringLiteral("Destroyed")), QStringLiteral("Yes"));
+    status->setCurrentIndex(0);
+
+    // A double-click makes the sensor current and opens its Disp v Time graph.
+    auto* view = control<QTableView>("grdOverview");
+    const int row = 2;
+    const QString chosen = view->model()->index(row, OverviewModel::Id).data().toString();
+    const QRect cell = view->visualRect(view->model()->index(row, OverviewModel::Level));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(ui->txtSensor->text(), chosen);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 3);
+}
+
+TEST_F(OverviewTabTest, TheExportWritesTheRowsShownAsAWorkbookAndCommaSeparatedText) {
+    env.useDemoDatabase();
+    start();
+    ui->SSTab1->setCurrentIndex(8);
+    typeInto(control<QLineEdit>("txtSearch"), QStringLiteral("260361001"));
+    control<QPushButton>("cmdOverviewExport")->click();
+    const QString csv = env.dataFolder() + QStringLiteral("/Overview.csv");
+    ASSERT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Overview.xlsx")));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Instrument ID,Level,Location,Borehole,Head,Readings,")));
+    const QStringList fields = lines[1].split(QLatin1Char(','));
+    EXPECT_EQ(fields[0], QStringLiteral("260361001"));
+    // Numbers with a point whatever the regional settings; the largest
+    // displacement is the summary's.
+    const auto rows = loadOverview(*env.state, env.clock.today());
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [](const OverviewRow& r) { return r.id == QStringLiteral("260361001"); });
+    ASSERT_NE(it, rows.end());
+    EXPECT_EQ(fields[OverviewModel::MaxDisp], QString::number(*it->summary.maxDisp, 'f', 2));
+    EXPECT_EQ(fields[OverviewModel::Readings], QString::number(it->summary.readings));
+    EXPECT_EQ(env.prompts.texts().size(), 1);  // where the files are
 }
 
 }  // namespace
