@@ -71,6 +71,21 @@ int OverviewModel::rowCount(const QModelIndex& parent) const {
 int OverviewModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
 QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole) {
+        switch (section) {
+        case DaysSince:
+            return QStringLiteral("Whole days from the latest reading to today");
+        case MaxDisp:
+            return QStringLiteral("Largest displacement of the latest plotted reading (the welded ring included)");
+        case MaxLoad:
+            return QStringLiteral("Largest segment load of the latest plotted reading");
+        case Rate:
+            return QStringLiteral("Change of the largest displacement per day over the last 7 days of plotted "
+                                  "readings");
+        default:
+            return {};
+        }
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
@@ -91,11 +106,11 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
     case DaysSince:
         return QStringLiteral("Days since");
     case MaxDisp:
-        return QStringLiteral("Largest disp. (mm)");
+        return QStringLiteral("Disp. (mm)");
     case MaxLoad:
-        return QStringLiteral("Largest load (kN)");
+        return QStringLiteral("Load (kN)");
     case Rate:
-        return QStringLiteral("7-day rate (mm/day)");
+        return QStringLiteral("Rate (mm/day)");
     case Status:
         return QStringLiteral("Status");
     default:

@@ -18,6 +18,7 @@ class OverviewModel : public QAbstractTableModel {
 
 public:
     enum Column {
+        Status,
         Id,
         Level,
         Location,
@@ -29,7 +30,6 @@ public:
         MaxDisp,
         MaxLoad,
         Rate,
-        Status,
         ColumnCount
     };
     // The value a column sorts by (numbers as numbers, missing values first).

@@ -67,7 +67,7 @@ SiteOverview::SiteOverview(AppState& s, Ui::OverviewTab& ui, QObject* parent)
     ui_.grdOverview->setModel(filter_);
     ui_.grdOverview->sortByColumn(OverviewModel::Status, Qt::AscendingOrder);
     ui_.grdOverview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui_.grdOverview->horizontalHeader()->setStretchLastSection(true);
+    ui_.grdOverview->horizontalHeader()->setSectionResizeMode(OverviewModel::Location, QHeaderView::Stretch);
     ui_.grdOverview->verticalHeader()->hide();
 
     ui_.cboStatus->addItem(QStringLiteral("All"), -1);

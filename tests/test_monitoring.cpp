@@ -314,9 +314,9 @@ TEST_F(OverviewTabTest, TheExportWritesTheRowsShownAsAWorkbookAndCommaSeparatedT
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Instrument ID,Level,Location,Borehole,Head,Readings,")));
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Status,Instrument ID,Level,Location,Borehole,Head,Readings,")));
     const QStringList fields = lines[1].split(QLatin1Char(','));
-    EXPECT_EQ(fields[0], QStringLiteral("260361001"));
+    EXPECT_EQ(fields[OverviewModel::Id], QStringLiteral("260361001"));
     // Numbers with a point whatever the regional settings; the largest
     // displacement is the summary's.
     const auto rows = loadOverview(*env.state, env.clock.today());
