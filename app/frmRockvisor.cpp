@@ -8,6 +8,7 @@
 #include "logger/SlugImport.h"
 #include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
+#include "overview/SiteLevelsEditor.h"
 #include "overview/SiteOverview.h"
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
@@ -34,6 +35,7 @@
 #include "ui_LoadTimeTab.h"
 #include "ui_OverviewTab.h"
 #include "ui_ReadingsTab.h"
+#include "ui_SiteLevelsPanel.h"
 #include "ui_frmRockvisor.h"
 
 #include <QCloseEvent>
@@ -103,6 +105,7 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
                                this);
     help_ = new HelpLinks(s_, hlp(), this, this);
     overview_ = new SiteOverview(s_, ui_->overviewTab->form(), this);
+    siteLevels_ = new SiteLevelsEditor(s_, ui_->siteLevelsPanel->form(), this);
     // A sensor chosen in the overview becomes current and shows its movement.
     connect(overview_, &SiteOverview::sensorChosen, this, [this](const QString& id) {
         ui_->cboSensors->setEditText(id);
@@ -149,9 +152,9 @@ bool frmRockvisor::eventFilter(QObject* watched, QEvent* event) {
 frmRockvisor::~frmRockvisor() {
     // The subsystems go first, while the controls they know still exist: the
     // window closing (a box losing the focus, say) must not reach them later.
-    const std::initializer_list<QObject*> subsystems = {overview_, help_,      report_,     backups_,  graphTabs_,
-                                                        graphs_,   datasheet_, slugImport_, deletion_, readings_,
-                                                        adder_,    filter_,    navigation_, record_};
+    const std::initializer_list<QObject*> subsystems = {siteLevels_, overview_, help_,      report_,     backups_,
+                                                        graphTabs_,  graphs_,   datasheet_, slugImport_, deletion_,
+                                                        readings_,   adder_,    filter_,    navigation_, record_};
     for (QObject* subsystem : subsystems)
         delete subsystem;
 }
@@ -349,15 +352,41 @@ void frmRockvisor::applyReadOnly() {
     const bool on = s_.ReadOnly;
     setWindowTitle(on ? baseTitle_ + QStringLiteral(" (read-only)") : baseTitle_);
     // Boxes keep their text selectable; commands that change the database go.
-    for (QLineEdit* box : {id().txtDateID, id().txtTypeID, id().txtSensorNo, id().txtFamily, id().txtLengthofCable,
-                           id().txtE, id().txtNode_1, id().txtNode_2, id().txtNode_3, id().txtNode_4, id().txtNode_5,
-                           id().txtDestructionDate, inst().txtLevel, inst().txtLocation, inst().txtBorehole,
-                           inst().txtInstallDate, inst().txtInstallBy, inst().txtPurpose, inst().txtRecess})
+    for (QLineEdit* box : {id().txtDateID,
+                           id().txtTypeID,
+                           id().txtSensorNo,
+                           id().txtFamily,
+                           id().txtLengthofCable,
+                           id().txtE,
+                           id().txtNode_1,
+                           id().txtNode_2,
+                           id().txtNode_3,
+                           id().txtNode_4,
+                           id().txtNode_5,
+                           id().txtDestructionDate,
+                           inst().txtLevel,
+                           inst().txtLocation,
+                           inst().txtBorehole,
+                           inst().txtInstallDate,
+                           inst().txtInstallBy,
+                           inst().txtPurpose,
+                           inst().txtRecess,
+                           inst().txtAlertDisp,
+                           inst().txtAlarmDisp,
+                           inst().txtAlertLoad,
+                           inst().txtAlarmLoad,
+                           inst().txtReadingInterval,
+                           ui_->siteLevelsPanel->form().txtSiteAlertDisp,
+                           ui_->siteLevelsPanel->form().txtSiteAlarmDisp,
+                           ui_->siteLevelsPanel->form().txtSiteAlertLoad,
+                           ui_->siteLevelsPanel->form().txtSiteAlarmLoad,
+                           ui_->siteLevelsPanel->form().txtSiteReadingInterval})
         box->setReadOnly(on);
     inst().txtNotes->setReadOnly(on);
     for (QWidget* command : std::initializer_list<QWidget*>{
              ui_->imgAddSensor, ui_->imgDelete, id().cboXarea, id().Option1, id().Option2, id().cboDestroyed,
-             inst().cmdSave, rd().imgAddReading, rd().imgDeleteReading, rd().imgAddSlugData})
+             inst().cmdSave, ui_->siteLevelsPanel->form().cmdSaveSiteLevels, rd().imgAddReading, rd().imgDeleteReading,
+             rd().imgAddSlugData})
         command->setEnabled(!on);
     if (ui_->SSTab1->currentIndex() == 2)
         readings_->fillreadings();
@@ -403,6 +432,11 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         break;
     case 1:
         attempt([&] { record_->showHeadOption(); });
+        // The site's levels may have changed on the Utilities tab.
+        attempt([&] {
+            if (s_.SensorsRS.RecordCount() > 0 && !s_.SensorsRS.BOF() && !s_.SensorsRS.EOF_())
+                record_->showLevels(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
+        });
         attempt([&] { inst().txtLevel->setFocus(); });
         break;
     case 2: {
@@ -437,6 +471,7 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         break;
     case 7:
         attempt([&] { ListBackups(s_, bak().lstFiles); });
+        siteLevels_->showSiteLevels();
         break;
     case 8:
         overview_->refresh();

@@ -39,6 +39,7 @@ class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
 class SensorReport;
+class SiteLevelsEditor;
 class SiteOverview;
 class SlugImport;
 
@@ -70,6 +71,7 @@ public:
     SensorReport& report() const { return *report_; }
     HelpLinks& help() const { return *help_; }
     SiteOverview& overview() const { return *overview_; }
+    SiteLevelsEditor& siteLevels() const { return *siteLevels_; }
 
     // Ends the run at once (the database could not be opened again): nothing
     // is stored or compacted, the window closes.
@@ -129,6 +131,7 @@ private:
     SensorReport* report_ = nullptr;
     HelpLinks* help_ = nullptr;
     SiteOverview* overview_ = nullptr;
+    SiteLevelsEditor* siteLevels_ = nullptr;
     int currentTab_ = 0;
     QString baseTitle_;
     std::unique_ptr<SingleInstance> instance_;

@@ -160,6 +160,55 @@ SensorStatus sensorStatus(const SensorSummary& summary, const TriggerLevels& lev
     return SensorStatus::OK;
 }
 
+QString levelCaption(int box) {
+    static const std::array<const char*, 5> captions = {"alert displacement", "alarm displacement", "alert load",
+                                                        "alarm load", "reading interval"};
+    return QString::fromLatin1(captions[static_cast<std::size_t>(std::clamp(box, 0, 4))]);
+}
+
+LevelsCheck checkTypedLevels(const TypedLevels& typed, const TriggerLevels& fallback) {
+    LevelsCheck check;
+    std::array<std::optional<double>, 5> values;
+    auto refuse = [&check](int box, const QString& line) {
+        check.refusals << line;
+        if (check.firstRefused < 0)
+            check.firstRefused = box;
+    };
+    for (int b = 0; b < 5; ++b) {
+        const QString text = typed.text[static_cast<std::size_t>(b)].trimmed();
+        if (text.isEmpty())
+            continue;
+        const auto value = boxNumber(text);
+        if (!value) {
+            refuse(b, QStringLiteral("The ") + levelCaption(b) + QStringLiteral(" \"") + text +
+                          QStringLiteral("\" is not a number."));
+        } else if (b == 4 && *value <= 0) {
+            refuse(b, QStringLiteral("The reading interval must be more than 0 days."));
+        } else if (*value < 0) {
+            refuse(b, QStringLiteral("The ") + levelCaption(b) + QStringLiteral(" must not be below 0."));
+        } else {
+            values[static_cast<std::size_t>(b)] = value;
+        }
+    }
+    check.levels = {values[0], values[1], values[2], values[3], values[4]};
+    // An alarm below its alert level (the fallback's where a box is empty).
+    auto pair = [&](int alert, const std::optional<double>& fallbackAlert, const std::optional<double>& fallbackAlarm,
+                    const QString& unit) {
+        const auto a =
+            values[static_cast<std::size_t>(alert)] ? values[static_cast<std::size_t>(alert)] : fallbackAlert;
+        const auto m =
+            values[static_cast<std::size_t>(alert + 1)] ? values[static_cast<std::size_t>(alert + 1)] : fallbackAlarm;
+        if (a && m && *m < *a &&
+            (values[static_cast<std::size_t>(alert)] || values[static_cast<std::size_t>(alert + 1)]))
+            refuse(alert + 1, QStringLiteral("The ") + levelCaption(alert + 1) + QStringLiteral(" (") +
+                                  QString::number(*m) + unit + QStringLiteral(") is below the ") + levelCaption(alert) +
+                                  QStringLiteral(" (") + QString::number(*a) + unit + QStringLiteral(")."));
+    };
+    pair(0, fallback.alertDisp, fallback.alarmDisp, QStringLiteral(" mm"));
+    pair(2, fallback.alertLoad, fallback.alarmLoad, QStringLiteral(" kN"));
+    return check;
+}
+
 std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
     std::vector<OverviewRow> rows;
     Recordset& rs = s.SensorsRS;

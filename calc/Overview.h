@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,23 @@ std::optional<int> daysSince(const SensorSummary& summary, const QDate& today);
 // reading older than the interval), OK — the first that holds.
 SensorStatus sensorStatus(const SensorSummary& summary, const TriggerLevels& levels, bool destroyed,
                           const QDate& today);
+
+// Levels as typed in their five boxes (alert and alarm displacement, alert
+// and alarm load, reading interval).
+struct TypedLevels {
+    std::array<QString, 5> text;
+};
+// The captions the refusals name the boxes by.
+QString levelCaption(int box);
+struct LevelsCheck {
+    TriggerLevels levels;   // what the boxes hold (empty boxes: nothing)
+    QStringList refusals;   // one line per box refused; nothing is stored then
+    int firstRefused = -1;  // the box (0…4) to correct first
+};
+// Each box is empty or a number by the rule of every box, a level not below
+// 0 and an interval above 0 days; an alarm level must not be below its alert
+// level, where a box is empty the `fallback` (the site's) level counts.
+LevelsCheck checkTypedLevels(const TypedLevels& typed, const TriggerLevels& fallback);
 
 struct OverviewRow {
     QString id;

@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "sensors/SensorRules.h"
+#include "store/Monitoring.h"
 #include "store/NumberFormat.h"
 #include "store/RunRecordsets.h"
 #include "ui_FilterPanel.h"
@@ -62,6 +63,8 @@ void SensorRecord::clearFields() {
           ui_.inst.txtInstallDate, ui_.inst.txtInstallBy, ui_.inst.txtPurpose, ui_.inst.txtRecess, ui_.id.txtE})
         box->clear();
     ui_.inst.txtNotes->clear();
+    for (QLineEdit* box : levelBoxes())
+        box->clear();
     ui_.id.cboXarea->setCurrentIndex(-1);
     for (QLineEdit* box : nodeBoxes(ui_))
         box->clear();
@@ -127,6 +130,7 @@ void SensorRecord::fillfields() {
     attempt([&] { ui_.inst.txtPurpose->setText(fieldText(rs, QStringLiteral("Purpose"))); });
     attempt([&] { ui_.inst.txtNotes->setPlainText(fieldText(rs, QStringLiteral("Notes"))); });
     attempt([&] { ui_.inst.txtRecess->setText(fieldText(rs, QStringLiteral("Recess"))); });
+    attempt([&] { showLevels(fieldText(rs, QStringLiteral("InstrumentID"))); });
     attempt([&] {
         const QVariant head = rs.Field(QStringLiteral("HeadLocation"));
         const bool collar = !head.isNull() && head.toLongLong() != 0;
@@ -152,6 +156,34 @@ void SensorRecord::fillfields() {
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
     attempt([&] { ConfigureForm(); });
     attempt([&] { emit sensorShown(fieldText(rs, QStringLiteral("InstrumentID"))); });
+}
+
+std::array<QLineEdit*, 5> SensorRecord::levelBoxes() const {
+    return {ui_.inst.txtAlertDisp, ui_.inst.txtAlarmDisp, ui_.inst.txtAlertLoad, ui_.inst.txtAlarmLoad,
+            ui_.inst.txtReadingInterval};
+}
+
+TypedLevels SensorRecord::typedLevels() const {
+    TypedLevels typed;
+    const auto boxes = levelBoxes();
+    for (std::size_t b = 0; b < boxes.size(); ++b)
+        typed.text[b] = boxes[b]->text();
+    return typed;
+}
+
+void SensorRecord::showLevels(const QString& id) {
+    const TriggerLevels own = readSensorLevels(*s_.DBConnection, id);
+    const TriggerLevels site = effectiveLevels({}, readSiteLevels(*s_.DBConnection));
+    const std::array<std::optional<double>, 5> values = {own.alertDisp, own.alarmDisp, own.alertLoad, own.alarmLoad,
+                                                         own.interval};
+    const std::array<std::optional<double>, 5> siteValues = {site.alertDisp, site.alarmDisp, site.alertLoad,
+                                                             site.alarmLoad, site.interval};
+    const auto boxes = levelBoxes();
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+        boxes[b]->setText(values[b] ? QString::number(*values[b]) : QString());
+        // An empty box stands for the site's level, which it shows greyed.
+        boxes[b]->setPlaceholderText(siteValues[b] ? QString::number(*siteValues[b]) : QString());
+    }
 }
 
 void SensorRecord::showAnchorLocations() {
@@ -296,7 +328,19 @@ bool SensorRecord::savefields() {
         rs.SetField(QStringLiteral("Destroyed"), ui_.id.cboDestroyed->currentText());
         if (!ui_.id.txtDestructionDate->text().isEmpty())
             rs.SetField(QStringLiteral("DestructionDate"), ui_.id.txtDestructionDate->text());
+        // The sensor's trigger levels, checked together (nothing of them is
+        // stored while one is refused).
+        const LevelsCheck levels = checkTypedLevels(typedLevels(), readSiteLevels(*s_.DBConnection));
+        const auto boxes = levelBoxes();
+        for (const QString& line : levels.refusals)
+            refuse(boxes[static_cast<std::size_t>(levels.firstRefused)],
+                   line + QStringLiteral(" The levels were not saved."));
         rs.Update();
+        if (levels.refusals.isEmpty()) {
+            const QString id = fieldText(rs, QStringLiteral("InstrumentID"));
+            if (readSensorLevels(*s_.DBConnection, id) != levels.levels)
+                writeSensorLevels(*s_.DBConnection, id, levels.levels);
+        }
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         if (!onRow)

@@ -3,12 +3,18 @@
 // Identification and Installation tabs, and stored back from them.
 
 #include "calc/AnchorLocations.h"
+#include "calc/Overview.h"
 #include "sensors/SensorWidgets.h"
 
 #include <QObject>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <array>
+
+class QLineEdit;
 
 namespace rv {
 
@@ -43,6 +49,10 @@ public:
     // The installation tab's picture and boxes for the head option shown.
     void showHeadOption();
 
+    // The trigger level boxes of the installation tab for sensor `id`: its own
+    // levels, the site's shown greyed where it has none.
+    void showLevels(const QString& id);
+
     // Why the bolt of the current sensor cannot give loads; nothing when it can.
     std::optional<GeometryProblem> geometryOfSensor() const;
 
@@ -56,6 +66,8 @@ private:
     // The head and anchor location boxes of the installation tab, from the
     // current sensor record.
     void showAnchorLocations();
+    std::array<QLineEdit*, 5> levelBoxes() const;
+    TypedLevels typedLevels() const;
     void showHeart(bool dead);
     void warnGeometry();
     void clearFields();

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace rv;
 using rv::test::TestEnv;
@@ -326,6 +327,95 @@ TEST_F(OverviewTabTest, TheExportWritesTheRowsShownAsAWorkbookAndCommaSeparatedT
     EXPECT_EQ(fields[OverviewModel::MaxDisp], QString::number(*it->summary.maxDisp, 'f', 2));
     EXPECT_EQ(fields[OverviewModel::Readings], QString::number(it->summary.readings));
     EXPECT_EQ(env.prompts.texts().size(), 1);  // where the files are
+}
+
+}  // namespace
+
+namespace {
+
+class LevelsTest : public OverviewTabTest {
+protected:
+    QLineEdit* box(const char* name) const { return control<QLineEdit>(name); }
+};
+
+TEST_F(LevelsTest, ASensorsLevelsAreTypedOnTheInstallationTabAndStoredWithItsRecord) {
+    env.useDemoDatabase();
+    start();
+    show();
+    clickTab(1);
+    const QString id = ui->txtSensor->text();
+    typeInto(box("txtAlertDisp"), QStringLiteral("1.5"));
+    typeInto(box("txtAlarmDisp"), QStringLiteral("3"));
+    typeInto(box("txtReadingInterval"), QStringLiteral("14"));
+    clickTab(0);
+    EXPECT_EQ(ui->SSTab1->currentIndex(), 0);
+    auto db = env.open();
+    TriggerLevels expected;
+    expected.alertDisp = 1.5;
+    expected.alarmDisp = 3;
+    expected.interval = 14;
+    EXPECT_EQ(readSensorLevels(*db, id), expected);
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+
+    // A level that is not a number, or an alarm below the alert, is refused:
+    // the user stays on the tab with the box to correct, nothing of the
+    // levels is stored (the rest of the record is).
+    const std::vector<std::tuple<const char*, QString, QString>> refused = {
+        {"txtAlertLoad", QStringLiteral("abc"), QStringLiteral("The alert load \"abc\" is not a number.")},
+        {"txtAlarmDisp", QStringLiteral("1"),
+         QStringLiteral("The alarm displacement (1 mm) is below the alert "
+                        "displacement (1.5 mm).")},
+        {"txtReadingInterval", QStringLiteral("0"), QStringLiteral("The reading interval must be more than 0 days.")}};
+    for (const auto& [name, text, message] : refused) {
+        SCOPED_TRACE(name);
+        clickTab(1);
+        env.prompts.clear();
+        const QString before = box(name)->text();
+        typeInto(box("txtLevel"), QStringLiteral("Level 9"));
+        typeInto(box(name), text);
+        clickTab(0);
+        EXPECT_EQ(ui->SSTab1->currentIndex(), 1);
+        ASSERT_EQ(env.prompts.calls().size(), 1U);
+        EXPECT_TRUE(env.prompts.calls()[0].text.contains(message)) << env.prompts.calls()[0].text.toStdString();
+        EXPECT_EQ(readSensorLevels(*db, id), expected);
+        EXPECT_EQ(stored(id, QStringLiteral("Level")).toString(), QStringLiteral("Level 9"));
+        EXPECT_TRUE(box(name)->hasFocus());
+        typeInto(box(name), before);  // put right again
+        clickTab(0);
+        EXPECT_EQ(ui->SSTab1->currentIndex(), 0);
+    }
+}
+
+TEST_F(LevelsTest, TheSitesLevelsAreTypedOnTheUtilitiesTabAndStandForSensorsWithoutTheirOwn) {
+    env.useDemoDatabase();
+    start();
+    show();
+    clickTab(7);
+    EXPECT_EQ(box("txtSiteReadingInterval")->text(), QStringLiteral("7"));
+    typeInto(box("txtSiteAlertDisp"), QStringLiteral("0,5x"));
+    click(control<QPushButton>("cmdSaveSiteLevels"));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(
+        env.prompts.calls()[0].text.startsWith(QStringLiteral("The alert displacement \"0,5x\" is not a number.")));
+    auto db = env.open();
+    EXPECT_FALSE(readSiteLevels(*db).alertDisp.has_value());
+
+    env.prompts.clear();
+    typeInto(box("txtSiteAlertDisp"), QStringLiteral("0.5"));
+    typeInto(box("txtSiteAlarmDisp"), QStringLiteral("1.5"));
+    click(control<QPushButton>("cmdSaveSiteLevels"));
+    EXPECT_TRUE(env.prompts.calls().empty());
+    EXPECT_EQ(readSiteLevels(*db).alertDisp, 0.5);
+    EXPECT_EQ(readSiteLevels(*db).alarmDisp, 1.5);
+    // A sensor without levels of its own shows the site's, greyed, and is
+    // judged by them in the overview.
+    clickTab(1);
+    EXPECT_TRUE(box("txtAlertDisp")->text().isEmpty());
+    EXPECT_EQ(box("txtAlertDisp")->placeholderText(), QStringLiteral("0.5"));
+    clickTab(8);
+    const auto rows = loadOverview(*env.state, env.clock.today());
+    for (const OverviewRow& row : rows)
+        EXPECT_EQ(row.levels.alertDisp, 0.5) << row.id.toStdString();
 }
 
 }  // namespace
