@@ -4,6 +4,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -326,6 +327,41 @@ void ChartView::setOwnAxis(int index, bool own, const QString& title) {
     }
 }
 
+void ChartView::setLevels(const std::vector<Level>& levels) {
+    for (QCPGraph* g : levels_)
+        chart_->removePlottable(g);  // its legend entry goes with it
+    levels_.clear();
+    if (levels.empty())
+        return;
+    if (!chart_->layer(QStringLiteral("levels")))
+        chart_->addLayer(QStringLiteral("levels"), chart_->layer(QStringLiteral("main")), QCustomPlot::limBelow);
+    // Wider than any axis the chart can show: the line crosses it whole.
+    constexpr double kFar = 1e13;
+    for (const Level& level : levels) {
+        auto* g = new QCPGraph(chart_->xAxis, chart_->yAxis);
+        g->setLayer(QStringLiteral("levels"));
+        g->setName(level.name);
+        g->setPen(QPen(level.colour, 2, Qt::DashLine));
+        g->setData({-kFar, kFar}, {level.value, level.value}, true);
+        g->setSelectable(QCP::stNone);
+        chart_->legend->addItem(new QCPPlottableLegendItem(chart_->legend, g));
+        levels_.push_back(g);
+    }
+}
+
+void ChartView::fitLevels() {
+    QCPRange r = chart_->yAxis->range();
+    for (const QCPGraph* g : levels_) {
+        const double v = g->data()->begin()->value;
+        const double room = std::max(std::fabs(v) * 0.05, 0.1);
+        if (v + room > r.upper)
+            r.upper = v + room;
+        if (v - room < r.lower)
+            r.lower = v - room;
+    }
+    chart_->yAxis->setRange(r);
+}
+
 bool ChartView::yBounds(double& lo, double& hi) const {
     bool any = false;
     for (int i = 0; i < seriesCount(); ++i) {
@@ -390,7 +426,9 @@ void ChartView::onMouseRelease(QMouseEvent* event) {
         }
     }
     int dataIndex = -1;
-    if (QCPAbstractPlottable* p = chart_->plottableAt(event->pos(), false, &dataIndex))
+    // (A trigger level has no points to tell of.)
+    if (QCPAbstractPlottable* p = chart_->plottableAt(event->pos(), false, &dataIndex);
+        p && std::find(levels_.begin(), levels_.end(), p) == levels_.end())
         onSeriesClick(p, dataIndex);
 }
 

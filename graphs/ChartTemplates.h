@@ -8,6 +8,7 @@
 
 #include "graphs/ScaleRules.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -91,6 +92,18 @@ public:
     // Marks every nth point only, so that dense lines stay readable.
     void thinMarkers();
 
+    // Trigger levels: horizontal lines across the chart behind the series,
+    // with legend entries after theirs; an empty list removes them.
+    struct Level {
+        double value = 0;
+        QString name;
+        QColor colour;
+    };
+    void setLevels(const std::vector<Level>& levels);
+    int levelCount() const { return static_cast<int>(levels_.size()); }
+    // Widens the value axis so that every level lies inside the chart.
+    void fitLevels();
+
 private:
     void onMousePress(QMouseEvent* event);
     void onMouseRelease(QMouseEvent* event);
@@ -100,6 +113,7 @@ private:
     QCustomPlot* chart_;
     ChartKind kind_;
     std::vector<QCPAbstractPlottable*> series_;
+    std::vector<QCPGraph*> levels_;
     QCPTextElement* title_ = nullptr;
     QCPTextElement* annotation_ = nullptr;
     ScaleTicker* scaleTicker_ = nullptr;  // owned by the axes that share it

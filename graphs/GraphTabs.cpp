@@ -13,6 +13,7 @@
 #include "ui_LoadLengthTab.h"
 #include "ui_LoadTimeTab.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,7 @@ void GraphTabs::moveScaleTo(int tab) {
     QHBoxLayout* bars[] = {ui_.dt.barT, ui_.dl.barS, ui_.lt.barLVT, ui_.ll.barLVL};
     QHBoxLayout* target = bars[tab - 3];
     for (QHBoxLayout* bar : bars) {
+        bar->removeWidget(ui_.dt.chkShowLevels);
         bar->removeWidget(ui_.dt.lblscale);
         bar->removeWidget(ui_.dt.cboScale);
     }
@@ -50,8 +52,10 @@ void GraphTabs::moveScaleTo(int tab) {
             after = i + 1;
             break;
         }
-    target->insertWidget(after, ui_.dt.lblscale);
-    target->insertWidget(after + 1, ui_.dt.cboScale);
+    target->insertWidget(after, ui_.dt.chkShowLevels);
+    target->insertWidget(after + 1, ui_.dt.lblscale);
+    target->insertWidget(after + 2, ui_.dt.cboScale);
+    ui_.dt.chkShowLevels->show();
     ui_.dt.lblscale->show();
     ui_.dt.cboScale->show();
 }

@@ -11,6 +11,7 @@
 #include "platform/UserFiles.h"
 #include "readings/ReadingRules.h"
 #include "store/DisplaySettings.h"
+#include "store/Monitoring.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/Schema.h"
@@ -21,6 +22,7 @@
 #include "ui_LoadTimeTab.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -99,6 +101,7 @@ Graphs::Graphs(AppState& s, const GraphWidgets& ui, QObject* parent) : QObject(p
     connect(ui_.dl.cmdDvl, &QPushButton::clicked, this, &Graphs::cmdDvl_Click);
     connect(ui_.dt.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
     connect(ui_.dt.chkTempAxis, &QCheckBox::toggled, this, &Graphs::chkTempAxis_Click);
+    connect(ui_.dt.chkShowLevels, &QCheckBox::toggled, this, &Graphs::chkShowLevels_Click);
 }
 
 void Graphs::loadDisplaySettings() {
@@ -230,6 +233,7 @@ void Graphs::drawTime(ChartView* view, bool loads) {
             span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay) : first - pad;
         chart->xAxis->setRange(lower, last + pad);
     });
+    attempt([&] { showLevels(view, loads); });
     view->rememberHome();
     chart->replot();
 }
@@ -317,8 +321,54 @@ void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QStri
     } catch (const std::exception& e) {
         LogError(s_, e, tag);
     }
+    attempt([&] { showLevels(view, loads); });
     view->rememberHome();
     chart->replot();
+}
+
+void Graphs::showLevels(ChartView* view, bool loads) {
+    const QString id = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+    const TriggerLevels l = effectiveLevels(readSensorLevels(*s_.DBConnection, id), readSiteLevels(*s_.DBConnection));
+    const auto alert = loads ? l.alertLoad : l.alertDisp;
+    const auto alarm = loads ? l.alarmLoad : l.alarmDisp;
+    // The box starts ticked for each sensor that has levels.
+    if (id != levelsShownFor_) {
+        levelsShownFor_ = id;
+        const QSignalBlocker quiet(ui_.dt.chkShowLevels);
+        ui_.dt.chkShowLevels->setChecked(alert || alarm);
+    }
+    std::vector<ChartView::Level> lines;
+    if (ui_.dt.chkShowLevels->isChecked()) {
+        const QString unit = loads ? QStringLiteral(" kN") : QStringLiteral(" mm");
+        // Levels are reached by the size of a value: movements and loads of
+        // either sign are drawn against them when the chart has such values.
+        double lo = 0, hi = 0;
+        const bool below = view->yBounds(lo, hi) && lo < 0;
+        auto add = [&](const std::optional<double>& level, const QString& name, const QColor& colour) {
+            if (!level)
+                return;
+            const QString text = name + QLocale().toString(*level, 'f', loads ? 1 : 2) + unit;
+            lines.push_back({*level, text, colour});
+            if (below && *level > 0)
+                lines.push_back({-*level, QStringLiteral("−") + text, colour});
+        };
+        add(alert, QStringLiteral("Alert "), QColor(230, 150, 0));
+        add(alarm, QStringLiteral("Alarm "), QColor(210, 0, 0));
+    }
+    view->setLevels(lines);
+    view->fitLevels();
+}
+
+void Graphs::chkShowLevels_Click() {
+    // The graph shown is drawn again with the levels or without them.
+    if (onShownTab(ui_.dt.ChartT) && !ui_.dt.ChartT->isHidden())
+        DrawTgraph();
+    else if (onShownTab(ui_.dl.ChartS) && !ui_.dl.ChartS->isHidden())
+        DrawSgraph();
+    else if (onShownTab(ui_.lt.ChartLVT) && !ui_.lt.ChartLVT->isHidden())
+        DrawLVTgraph();
+    else if (onShownTab(ui_.ll.ChartLVL) && !ui_.ll.ChartLVL->isHidden())
+        DrawLVLgraph();
 }
 
 void Graphs::DrawTgraph() { drawTime(t_, false); }

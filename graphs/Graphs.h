@@ -34,6 +34,8 @@ public:
     void cmdTHelp_Click();
     // "Temperature on its own axis" of the Disp v Time tab, remembered between runs.
     void chkTempAxis_Click();
+    // "Show trigger levels": the graph shown is drawn again with or without them.
+    void chkShowLevels_Click();
     // Reads the remembered display choices once the database is open.
     void loadDisplaySettings();
     // Writes a chart as a JPEG picture; false (and the user told) when it cannot.
@@ -54,9 +56,12 @@ public:
 private:
     void drawTime(ChartView* view, bool loads);
     void drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag);
+    // The sensor's alert and alarm levels on a drawn chart, when shown.
+    void showLevels(ChartView* view, bool loads);
 
     AppState& s_;
     GraphWidgets ui_;
+    QString levelsShownFor_;  // the sensor the "Show trigger levels" box was last set for
     ChartView* t_ = nullptr;
     ChartView* s_view_ = nullptr;
     ChartView* lvt_ = nullptr;

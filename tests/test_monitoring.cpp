@@ -14,6 +14,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -416,6 +419,52 @@ TEST_F(LevelsTest, TheSitesLevelsAreTypedOnTheUtilitiesTabAndStandForSensorsWith
     const auto rows = loadOverview(*env.state, env.clock.today());
     for (const OverviewRow& row : rows)
         EXPECT_EQ(row.levels.alertDisp, 0.5) << row.id.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+QStringList levelNames(QCustomPlot* chart) {
+    QStringList names;
+    for (int i = 0; i < chart->plottableCount(); ++i)
+        if (chart->plottable(i)->name().contains(QStringLiteral("Al")) &&
+            chart->legend->hasItemWithPlottable(chart->plottable(i)))
+            names << chart->plottable(i)->name();
+    return names;
+}
+
+TEST_F(LevelsTest, TheGraphsDrawTheLevelsWhenShownAndFitTheScaleToThem) {
+    env.useDemoDatabase();
+    {
+        auto db = env.open();
+        TriggerLevels site;
+        site.alertDisp = 8;
+        site.alarmDisp = 12;
+        site.alertLoad = 150;
+        writeSiteLevels(*db, site);
+    }
+    start();
+    show();
+    clickTab(3);
+    ASSERT_EQ(ui->SSTab1->currentIndex(), 3);
+    auto* shown = control<QCheckBox>("chkShowLevels");
+    EXPECT_TRUE(shown->isChecked());  // the sensor has levels (the site's)
+    const QLocale here;
+    EXPECT_EQ(levelNames(ui->ChartT),
+              (QStringList{QStringLiteral("Alert ") + here.toString(8.0, 'f', 2) + QStringLiteral(" mm"),
+                           QStringLiteral("Alarm ") + here.toString(12.0, 'f', 2) + QStringLiteral(" mm")}));
+    EXPECT_GT(ui->ChartT->yAxis->range().upper, 12.0);
+    // The load tab draws the load levels.
+    clickTab(5);
+    EXPECT_EQ(levelNames(ui->ChartLVT),
+              QStringList{QStringLiteral("Alert ") + here.toString(150.0, 'f', 1) + QStringLiteral(" kN")});
+    EXPECT_GT(ui->ChartLVT->yAxis->range().upper, 150.0);
+
+    // Unticked, the levels go and the scale follows the readings alone.
+    click(shown);
+    EXPECT_TRUE(levelNames(ui->ChartLVT).isEmpty());
+    EXPECT_LT(ui->ChartLVT->yAxis->range().upper, 150.0);
 }
 
 }  // namespace
