@@ -4,6 +4,7 @@
 #include "store/NumberFormat.h"
 
 #include <cmath>
+#include <limits>
 
 namespace rv {
 
@@ -114,6 +115,17 @@ RowValues rowValues(const std::array<double, 6>& zero, bool headAtCollar, const 
         v.load = SetLoads(v.strain, loads->E, loads->area);
     }
     return v;
+}
+
+QVector<double> changePerDay(const QVector<double>& seconds, const QVector<double>& values) {
+    const qsizetype n = std::min(seconds.size(), values.size());
+    QVector<double> rate(n, std::numeric_limits<double>::quiet_NaN());
+    for (qsizetype i = 1; i < n; ++i) {
+        const double days = (seconds[i] - seconds[i - 1]) / 86400.0;
+        if (days > 0 && !std::isnan(values[i]) && !std::isnan(values[i - 1]))
+            rate[i] = (values[i] - values[i - 1]) / days;
+    }
+    return rate;
 }
 
 std::optional<int> boltArea(const QString& size) {

@@ -4,6 +4,7 @@
 // over the values of one reading row.
 
 #include <QString>
+#include <QVector>
 
 #include <array>
 #include <optional>
@@ -85,6 +86,12 @@ struct RowValues {
     std::array<double, 6> load{};
 };
 RowValues rowValues(const std::array<double, 6>& zero, bool headAtCollar, const BoltForLoads* loads);
+
+// The change per day between consecutive readings: value i minus value i−1,
+// divided by the days between them (`seconds` since 1970). The first reading,
+// one at the same time as the one before and one next to a missing value
+// (NaN) have none (NaN).
+QVector<double> changePerDay(const QVector<double>& seconds, const QVector<double>& values);
 
 // The steel area of a bolt size: "SS39" → 238, "SS47" → 357, nothing otherwise.
 std::optional<int> boltArea(const QString& size);

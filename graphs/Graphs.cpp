@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "calc/CalcReltoRoof.h"
+#include "calc/Calculations.h"
 #include "calc/GraphPasses.h"
 #include "graphs/AxisTicks.h"
 #include "graphs/ChartTemplates.h"
@@ -102,6 +103,10 @@ Graphs::Graphs(AppState& s, const GraphWidgets& ui, QObject* parent) : QObject(p
     connect(ui_.dt.cmdTHelp, &QPushButton::clicked, this, &Graphs::cmdTHelp_Click);
     connect(ui_.dt.chkTempAxis, &QCheckBox::toggled, this, &Graphs::chkTempAxis_Click);
     connect(ui_.dt.chkShowLevels, &QCheckBox::toggled, this, &Graphs::chkShowLevels_Click);
+    connect(ui_.dt.chkRate, &QCheckBox::toggled, this, [this] {
+        if (onShownTab(ui_.dt.ChartT) && !ui_.dt.ChartT->isHidden())
+            DrawTgraph();
+    });
 }
 
 void Graphs::loadDisplaySettings() {
@@ -154,6 +159,13 @@ void Graphs::drawTime(ChartView* view, bool loads) {
     attempt([&] { d = loadPlotData(s_, GraphForm::Temporal, columns); });
     if (d.rows() == 0)
         return;
+    // The rate: each displacement's change per day since the reading before.
+    const bool rate = !loads && ui_.dt.chkRate->isChecked();
+    if (rate) {
+        for (int c = 1; c < columns.size(); ++c)
+            d.columns[static_cast<std::size_t>(c)] = changePerDay(d.when, d.columns[static_cast<std::size_t>(c)]);
+        chart->yAxis->setLabel(QStringLiteral("Displacement rate (mm/day)"));
+    }
     auto column = [&](const QString& name) -> const QVector<double>& {
         return d.columns[static_cast<std::size_t>(columns.indexOf(name))];
     };
@@ -233,7 +245,13 @@ void Graphs::drawTime(ChartView* view, bool loads) {
             span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay) : first - pad;
         chart->xAxis->setRange(lower, last + pad);
     });
-    attempt([&] { showLevels(view, loads); });
+    // Levels are displacements, not rates.
+    attempt([&] {
+        if (rate)
+            view->setLevels({});
+        else
+            showLevels(view, loads);
+    });
     view->rememberHome();
     chart->replot();
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace rv;
 
 namespace {
@@ -156,3 +159,18 @@ TEST(StrainsAndLoads, EqualAnchorsAreAnErrorAndTheToeRunsFromTheHead) {
 }
 
 }  // namespace
+
+TEST(ChangePerDay, IsTheChangeSinceTheReadingBeforeDividedByTheDaysBetween) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double day = 86400.0;
+    const QVector<double> when = {0, day, 3 * day, 3 * day, 3.5 * day, 4.5 * day};
+    const QVector<double> values = {1.0, 2.0, 1.0, 5.0, 6.0, nan};
+    const QVector<double> rate = changePerDay(when, values);
+    ASSERT_EQ(rate.size(), when.size());
+    EXPECT_TRUE(std::isnan(rate[0]));  // the first reading has no reading before it
+    EXPECT_DOUBLE_EQ(rate[1], 1.0);    // +1 mm in a day
+    EXPECT_DOUBLE_EQ(rate[2], -0.5);   // −1 mm in two days
+    EXPECT_TRUE(std::isnan(rate[3]));  // at the same time as the one before
+    EXPECT_DOUBLE_EQ(rate[4], 2.0);    // +1 mm in half a day
+    EXPECT_TRUE(std::isnan(rate[5]));  // a missing value
+}

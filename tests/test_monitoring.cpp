@@ -468,3 +468,40 @@ TEST_F(LevelsTest, TheGraphsDrawTheLevelsWhenShownAndFitTheScaleToThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelsTest, TheRateOptionDrawsTheChangePerDayBetweenConsecutiveReadings) {
+    env.useDemoDatabase();
+    {
+        auto db = env.open();
+        TriggerLevels site;
+        site.alertDisp = 8;
+        writeSiteLevels(*db, site);
+    }
+    start();
+    show();
+    clickTab(3);
+    ASSERT_EQ(ui->SSTab1->currentIndex(), 3);
+    QCPGraph* anchor = ui->ChartT->graph(2);  // (the first sensor has its head at the toe: no welded ring)
+    ASSERT_GT(anchor->dataCount(), 3);
+    std::vector<std::pair<double, double>> displacement;
+    for (auto it = anchor->data()->constBegin(); it != anchor->data()->constEnd(); ++it)
+        displacement.emplace_back(it->key, it->value);
+
+    click(control<QCheckBox>("chkRate"));
+    EXPECT_EQ(ui->ChartT->yAxis->label(), QStringLiteral("Displacement rate (mm/day)"));
+    ASSERT_EQ(anchor->dataCount(), static_cast<int>(displacement.size()));
+    for (int i = 1; i < 4; ++i) {
+        const auto [t0, d0] = displacement[static_cast<std::size_t>(i - 1)];
+        const auto [t1, d1] = displacement[static_cast<std::size_t>(i)];
+        EXPECT_NEAR((anchor->data()->constBegin() + i)->value, (d1 - d0) / ((t1 - t0) / 86400.0), 1e-9);
+    }
+    EXPECT_TRUE(levelNames(ui->ChartT).isEmpty());  // levels are displacements, not rates
+
+    click(control<QCheckBox>("chkRate"));
+    EXPECT_EQ(ui->ChartT->yAxis->label(), QStringLiteral("Displacement (mm)"));
+    EXPECT_EQ((anchor->data()->constBegin() + 1)->value, displacement[1].second);
+}
+
+}  // namespace
