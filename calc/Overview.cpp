@@ -41,6 +41,58 @@ struct Largest {
     std::optional<double> load;
 };
 
+// What the preparation passes would store for a reading (its zero readings
+// against the reference, its displacements and, where the bolt allows, its
+// loads), reduced to its largest displacement and load; nothing where a
+// channel is not a number.
+class ReadingReducer {
+public:
+    ReadingReducer(const SensorBolt& bolt, const std::array<QString, 10>& reference)
+        : offsets_(GetOffsets(reference)), collar_(bolt.anchors.headAtCollar),
+          channels_(std::clamp(bolt.anchors.channelCount, 1, 5)),
+          loads_(bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors)) {
+        if (loads_) {
+            forLoads_.A = anchorLocations(bolt.anchors).A;
+            forLoads_.E = static_cast<float>(*bolt.E);
+            forLoads_.area = *bolt.area;
+        }
+    }
+
+    Largest operator()(const StoredReading& reading) const {
+        Largest l;
+        const ZeroRow z = SetZeros(reading.channels, reading.channelT, offsets_);
+        std::array<double, 6> zero{};
+        for (std::size_t n = 1; n <= 5; ++n) {
+            if (!z.zero[n - 1])
+                return l;
+            zero[n] = *z.zero[n - 1];
+        }
+        const RowValues v = rowValues(zero, collar_, nullptr);
+        for (int i = 1; i <= channels_; ++i)
+            keepLargest(l.disp, v.disp[static_cast<std::size_t>(i)]);
+        // With the head at the collar the welded ring moves too.
+        if (collar_)
+            keepLargest(l.disp, zero[static_cast<std::size_t>(channels_)]);
+        if (loads_) {
+            try {
+                const RowValues withLoads = rowValues(zero, collar_, &forLoads_);
+                for (std::size_t k = 1; k <= 5; ++k)
+                    keepLargest(l.load, withLoads.load[k]);
+            } catch (const std::exception&) {
+                // A bolt whose segments have no length gives no load.
+            }
+        }
+        return l;
+    }
+
+private:
+    Offsets offsets_;
+    bool collar_;
+    int channels_;
+    bool loads_;
+    BoltForLoads forLoads_;
+};
+
 }  // namespace
 
 QString statusText(SensorStatus status) {
@@ -80,44 +132,7 @@ SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const Sen
         return s;
     s.latestPlotted = r.latest->fullDate;
 
-    const Offsets offsets = GetOffsets(r.reference->channels);
-    const bool collar = bolt.anchors.headAtCollar;
-    const int channels = std::clamp(bolt.anchors.channelCount, 1, 5);
-    BoltForLoads forLoads;
-    const bool loads = bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors);
-    if (loads) {
-        forLoads.A = anchorLocations(bolt.anchors).A;
-        forLoads.E = static_cast<float>(*bolt.E);
-        forLoads.area = *bolt.area;
-    }
-    // What the preparation passes would store for the reading, reduced to its
-    // largest displacement and load; nothing where a channel is not a number.
-    auto largestOf = [&](const StoredReading& reading) {
-        Largest l;
-        const ZeroRow z = SetZeros(reading.channels, reading.channelT, offsets);
-        std::array<double, 6> zero{};
-        for (std::size_t n = 1; n <= 5; ++n) {
-            if (!z.zero[n - 1])
-                return l;
-            zero[n] = *z.zero[n - 1];
-        }
-        const RowValues v = rowValues(zero, collar, nullptr);
-        for (int i = 1; i <= channels; ++i)
-            keepLargest(l.disp, v.disp[static_cast<std::size_t>(i)]);
-        // With the head at the collar the welded ring moves too.
-        if (collar)
-            keepLargest(l.disp, zero[static_cast<std::size_t>(channels)]);
-        if (loads) {
-            try {
-                const RowValues withLoads = rowValues(zero, collar, &forLoads);
-                for (std::size_t k = 1; k <= 5; ++k)
-                    keepLargest(l.load, withLoads.load[k]);
-            } catch (const std::exception&) {
-                // A bolt whose segments have no length gives no load.
-            }
-        }
-        return l;
-    };
+    const ReadingReducer largestOf(bolt, r.reference->channels);
     const Largest latest = largestOf(*r.latest);
     s.maxDisp = latest.disp;
     s.maxLoad = latest.load;
@@ -129,6 +144,44 @@ SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const Sen
             s.rate = (*latest.disp - *start.disp) / (seconds / 86400.0);
     }
     return s;
+}
+
+DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+    DisplacementSeries series;
+    const std::vector<StoredReading> readings = readPlottedReadings(db, id);
+    if (readings.empty())
+        return series;
+    const ReadingReducer largestOf(bolt, readings.front().channels);
+    for (const StoredReading& reading : readings) {
+        const QDateTime at = fullDateTime(reading.fullDate);
+        const Largest l = largestOf(reading);
+        if (!at.isValid() || !l.disp)
+            continue;
+        series.when << static_cast<double>(at.toSecsSinceEpoch());
+        series.value << *l.disp;
+    }
+    return series;
+}
+
+SensorBolt sensorBoltAt(const AppState& s, int position) {
+    namespace c = column;
+    const Recordset& rs = s.SensorsRS;
+    auto text = [&rs, position](const QString& name) {
+        const QVariant v = rs.FieldAt(position, rs.FieldIndex(name));
+        return v.isNull() ? QString() : v.toString();
+    };
+    SensorBolt bolt;
+    bolt.anchors.recess = text(c::Recess());
+    bolt.anchors.length = text(c::LengthofCable());
+    for (int n = 1; n <= 5; ++n)
+        bolt.anchors.nodes[static_cast<std::size_t>(n - 1)] = text(c::NodeLocation(n));
+    const QVariant head = rs.FieldAt(position, rs.FieldIndex(c::HeadLocation()));
+    bolt.anchors.headAtCollar = !head.isNull() && head.toLongLong() != 0;
+    // The bolts of the program have five anchors until a sensor type says otherwise.
+    bolt.anchors.channelCount = s.profile.ChannelCount > 0 ? s.profile.ChannelCount : 5;
+    bolt.E = parseNumber(text(c::Eval()));
+    bolt.area = boltArea(text(c::Xarea()));
+    return bolt;
 }
 
 std::optional<int> daysSince(const SensorSummary& summary, const QDate& today) {
@@ -239,16 +292,7 @@ std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
         row.headAtCollar = !head.isNull() && head.toLongLong() != 0;
         row.destroyed = text(p, c::Destroyed()) == QStringLiteral("Yes");
 
-        SensorBolt bolt;
-        bolt.anchors.recess = text(p, c::Recess());
-        bolt.anchors.length = text(p, c::LengthofCable());
-        for (int n = 1; n <= 5; ++n)
-            bolt.anchors.nodes[static_cast<std::size_t>(n - 1)] = text(p, c::NodeLocation(n));
-        bolt.anchors.headAtCollar = row.headAtCollar;
-        // The bolts of the program have five anchors until a sensor type says otherwise.
-        bolt.anchors.channelCount = s.profile.ChannelCount > 0 ? s.profile.ChannelCount : 5;
-        bolt.E = parseNumber(text(p, c::Eval()));
-        bolt.area = boltArea(text(p, c::Xarea()));
+        const SensorBolt bolt = sensorBoltAt(s, p);
         const QString inputs = boltInputs(bolt);
 
         const auto k = kept.find(row.id);

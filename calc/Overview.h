@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <array>
 #include <optional>
@@ -46,6 +47,18 @@ QString boltInputs(const SensorBolt& bolt);
 // displacement per day since the first plotted reading of the last seven days.
 // Largest means largest in size; the value keeps its sign.
 SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+
+// The largest displacement (as in the summary) of every temporally plotted
+// reading of sensor `id`, against its time (seconds since 1970); readings
+// whose displacement cannot be computed are left out.
+struct DisplacementSeries {
+    QVector<double> when;
+    QVector<double> value;
+};
+DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+
+// The bolt of the sensor at `position` (1-based) among the rows of SensorsRS.
+SensorBolt sensorBoltAt(const AppState& s, int position);
 
 // Whole days from the latest reading to `today`; nothing without readings.
 std::optional<int> daysSince(const SensorSummary& summary, const QDate& today);

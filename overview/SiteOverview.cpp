@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "overview/OverviewModel.h"
+#include "overview/frmCompare.h"
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "reports/GridExport.h"
@@ -91,6 +92,7 @@ SiteOverview::SiteOverview(AppState& s, Ui::OverviewTab& ui, QObject* parent)
             emit sensorChosen(model_->rows()[static_cast<std::size_t>(source.row())].id);
     });
     connect(ui_.cmdOverviewExport, &QPushButton::clicked, this, &SiteOverview::cmdOverviewExport_Click);
+    connect(ui_.cmdCompare, &QPushButton::clicked, this, &SiteOverview::cmdCompare_Click);
 }
 
 void SiteOverview::refresh() {
@@ -101,6 +103,45 @@ void SiteOverview::refresh() {
         LogError(s_, e, QStringLiteral(" SiteOverview_refresh"));
     }
     ui_.lblOverviewCount->setText(QStringLiteral("%1 of %2 sensors").arg(filter_->rowCount()).arg(model_->rowCount()));
+}
+
+frmCompare* SiteOverview::compareWindow() const { return compare_; }
+
+void SiteOverview::cmdCompare_Click() {
+    QStringList ids;
+    for (const QModelIndex& index : ui_.grdOverview->selectionModel()->selectedRows()) {
+        const QModelIndex source = filter_->mapToSource(index);
+        if (source.isValid())
+            ids << model_->rows()[static_cast<std::size_t>(source.row())].id;
+    }
+    if (ids.isEmpty() || ids.size() > frmCompare::kMaxCompared) {
+        s_.prompts->MsgBox(
+            ids.isEmpty()
+                ? QStringLiteral("Select the sensors to compare in the table (up to %1).").arg(frmCompare::kMaxCompared)
+                : QStringLiteral("At most %1 sensors can be compared at once; %2 are selected.")
+                      .arg(frmCompare::kMaxCompared)
+                      .arg(ids.size()),
+            Buttons::OK, Icon::Information, kTitle);
+        return;
+    }
+    std::vector<frmCompare::Sensor> sensors;
+    try {
+        BusyCursor busy;
+        const Recordset& rs = s_.SensorsRS;
+        const int idColumn = rs.FieldIndex(QStringLiteral("InstrumentID"));
+        for (const QString& id : ids)
+            for (int p = 1; p <= rs.RecordCount(); ++p)
+                if (rs.FieldAt(p, idColumn).toString() == id) {
+                    sensors.push_back({id, largestDisplacementSeries(*s_.DBConnection, id, sensorBoltAt(s_, p))});
+                    break;
+                }
+    } catch (const std::exception& e) {
+        LogError(s_, e, QStringLiteral(" cmdCompare_Click"));
+    }
+    delete compare_;
+    compare_ = new frmCompare(sensors, ui_.grdOverview->window());
+    compare_->setAttribute(Qt::WA_DeleteOnClose, false);
+    compare_->show();
 }
 
 void SiteOverview::cmdOverviewExport_Click() {

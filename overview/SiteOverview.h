@@ -4,6 +4,7 @@
 // table and the way from a row to its sensor's graph.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 namespace Ui {
@@ -13,6 +14,7 @@ class OverviewTab;
 namespace rv {
 
 struct AppState;
+class frmCompare;
 class OverviewFilter;
 class OverviewModel;
 
@@ -32,9 +34,15 @@ public:
     // Writes Overview.xlsx and Overview.csv of the rows shown, in the order
     // shown; the user is told where, or what could not be written.
     void cmdOverviewExport_Click();
+    // Draws the largest displacement of the selected sensors (1 to 8) against
+    // time on one chart, in a window of its own.
+    void cmdCompare_Click();
 
     OverviewModel& model() const { return *model_; }
     OverviewFilter& filter() const { return *filter_; }
+
+    // The comparison window, while it is open.
+    frmCompare* compareWindow() const;
 
 signals:
     // A row was double-clicked: its sensor is to be made current and its
@@ -46,6 +54,7 @@ private:
     Ui::OverviewTab& ui_;
     OverviewModel* model_;
     OverviewFilter* filter_;
+    QPointer<frmCompare> compare_;
 };
 
 }  // namespace rv

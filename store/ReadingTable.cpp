@@ -217,6 +217,16 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     return s;
 }
 
+std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id) {
+    QString sql = summaryRowSql(id, QString(), QStringLiteral(" ASC"));
+    sql.chop(QStringLiteral(" LIMIT 1").size());
+    SQLite::Statement st(db, utf8(sql));
+    std::vector<StoredReading> rows;
+    while (auto r = summaryRow(st))
+        rows.push_back(std::move(*r));
+    return rows;
+}
+
 QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
     // Preparing the statement is enough to learn its columns; no row is read.
     SQLite::Statement all(db, utf8(QStringLiteral("SELECT * FROM ") + quotedTable(id)));

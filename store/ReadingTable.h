@@ -16,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -95,6 +96,8 @@ struct SummaryReadings {
     std::optional<StoredReading> windowStart;
 };
 SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days);
+// Every temporally plotted reading of sensor `id`, in FullDate order.
+std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id);
 
 // ------------------------------------------------------------ the datasheet
 

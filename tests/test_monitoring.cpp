@@ -3,6 +3,8 @@
 
 #include "calc/Overview.h"
 #include "overview/OverviewModel.h"
+#include "overview/SiteOverview.h"
+#include "overview/frmCompare.h"
 #include "sensors/SensorNavigation.h"
 #include "store/Delivery.h"
 #include "store/Monitoring.h"
@@ -10,6 +12,7 @@
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "support/WindowTest.h"
+#include "ui_frmCompare.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -502,6 +505,43 @@ TEST_F(LevelsTest, TheRateOptionDrawsTheChangePerDayBetweenConsecutiveReadings) 
     click(control<QCheckBox>("chkRate"));
     EXPECT_EQ(ui->ChartT->yAxis->label(), QStringLiteral("Displacement (mm)"));
     EXPECT_EQ((anchor->data()->constBegin() + 1)->value, displacement[1].second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverviewTabTest, CompareDrawsTheLargestDisplacementOfTheSelectedSensorsAgainstTime) {
+    env.useDemoDatabase();
+    start();
+    show();
+    clickTab(8);
+    auto* view = control<QTableView>("grdOverview");
+    // Nothing selected: the user is told what to do.
+    click(control<QPushButton>("cmdCompare"));
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(QStringLiteral("Select the sensors to compare")));
+    env.prompts.clear();
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 1)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->visualRect(view->model()->index(2, 1)).center());
+    click(control<QPushButton>("cmdCompare"));
+    EXPECT_TRUE(env.prompts.calls().empty());
+    frmCompare* compare = window->overview().compareWindow();
+    ASSERT_NE(compare, nullptr);
+    QCustomPlot* chart = compare->ui()->chtCompare;
+    ASSERT_EQ(chart->graphCount(), 2);
+    const auto rows = loadOverview(*env.state, env.clock.today());
+    for (int g = 0; g < 2; ++g) {
+        const QString id = view->model()->index(g == 0 ? 0 : 2, OverviewModel::Id).data().toString();
+        EXPECT_EQ(chart->graph(g)->name(), id);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const OverviewRow& r) { return r.id == id; });
+        ASSERT_NE(row, rows.end());
+        ASSERT_GT(chart->graph(g)->dataCount(), 1);
+        // The last point is the latest plotted reading's largest displacement.
+        EXPECT_NEAR((chart->graph(g)->data()->constEnd() - 1)->value, *row->summary.maxDisp, 1e-9);
+    }
 }
 
 }  // namespace
