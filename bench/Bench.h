@@ -30,5 +30,7 @@ void benchStartup(const BenchData& data);
 void benchGraphs(const BenchData& data);
 void benchDatasheet(const BenchData& data);
 void benchLoggerImport(const BenchData& data);
+// The overview of 5,000 sensors with 1,000 readings each (a database of its own).
+void benchOverview();
 
 }  // namespace rv::bench

@@ -117,6 +117,7 @@ int main(int argc, char* argv[]) {
     benchGraphs(data);
     benchDatasheet(data);
     benchLoggerImport(data);
+    benchOverview();
 
     // The whole run's peak memory: the window with 100,000 readings open, the
     // graphs, the datasheet and the import all included.
