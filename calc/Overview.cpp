@@ -163,26 +163,54 @@ DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString
     return series;
 }
 
-SensorBolt sensorBoltAt(const AppState& s, int position) {
-    namespace c = column;
+namespace {
+
+// The columns of the Sensors table the overview reads, looked up once.
+struct SensorColumns {
+    explicit SensorColumns(const Recordset& rs) {
+        namespace c = column;
+        id = rs.FieldIndex(c::InstrumentID());
+        level = rs.FieldIndex(c::Level());
+        location = rs.FieldIndex(c::Location());
+        borehole = rs.FieldIndex(c::Borehole());
+        destroyed = rs.FieldIndex(c::Destroyed());
+        recess = rs.FieldIndex(c::Recess());
+        length = rs.FieldIndex(c::LengthofCable());
+        for (int n = 1; n <= 5; ++n)
+            nodes[static_cast<std::size_t>(n - 1)] = rs.FieldIndex(c::NodeLocation(n));
+        head = rs.FieldIndex(c::HeadLocation());
+        e = rs.FieldIndex(c::Eval());
+        xarea = rs.FieldIndex(c::Xarea());
+    }
+    int id, level, location, borehole, destroyed, recess, length, head, e, xarea;
+    std::array<int, 5> nodes{};
+};
+
+QString textAt(const Recordset& rs, int position, int column) {
+    const QVariant v = rs.FieldAt(position, column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+SensorBolt boltAt(const AppState& s, const SensorColumns& c, int position) {
     const Recordset& rs = s.SensorsRS;
-    auto text = [&rs, position](const QString& name) {
-        const QVariant v = rs.FieldAt(position, rs.FieldIndex(name));
-        return v.isNull() ? QString() : v.toString();
-    };
     SensorBolt bolt;
-    bolt.anchors.recess = text(c::Recess());
-    bolt.anchors.length = text(c::LengthofCable());
-    for (int n = 1; n <= 5; ++n)
-        bolt.anchors.nodes[static_cast<std::size_t>(n - 1)] = text(c::NodeLocation(n));
-    const QVariant head = rs.FieldAt(position, rs.FieldIndex(c::HeadLocation()));
+    bolt.anchors.recess = textAt(rs, position, c.recess);
+    bolt.anchors.length = textAt(rs, position, c.length);
+    for (std::size_t n = 0; n < 5; ++n)
+        bolt.anchors.nodes[n] = textAt(rs, position, c.nodes[n]);
+    const QVariant head = rs.FieldAt(position, c.head);
     bolt.anchors.headAtCollar = !head.isNull() && head.toLongLong() != 0;
     // The bolts of the program have five anchors until a sensor type says otherwise.
     bolt.anchors.channelCount = s.profile.ChannelCount > 0 ? s.profile.ChannelCount : 5;
-    bolt.E = parseNumber(text(c::Eval()));
-    bolt.area = boltArea(text(c::Xarea()));
+    const QVariant e = rs.FieldAt(position, c.e);
+    bolt.E = e.isNull() ? std::nullopt : parseNumber(e.toString());
+    bolt.area = boltArea(textAt(rs, position, c.xarea));
     return bolt;
 }
+
+}  // namespace
+
+SensorBolt sensorBoltAt(const AppState& s, int position) { return boltAt(s, SensorColumns(s.SensorsRS), position); }
 
 std::optional<int> daysSince(const SensorSummary& summary, const QDate& today) {
     if (summary.readings == 0 || summary.latestDate.isEmpty())
@@ -273,26 +301,19 @@ std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
     const auto kept = readSensorSummaries(db);
     const bool keep = !s.ReadOnly && db.tableExists(kSensorSummaryTable.toStdString());
 
-    namespace c = column;
-    const int id = rs.FieldIndex(c::InstrumentID());
-    auto text = [&rs](int position, const QString& name) {
-        const QVariant v = rs.FieldAt(position, rs.FieldIndex(name));
-        return v.isNull() ? QString() : v.toString();
-    };
+    const SensorColumns columns(rs);
     std::vector<std::pair<QString, std::pair<QString, SensorSummary>>> computed;
     const int count = rs.RecordCount();
     rows.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int p = 1; p <= count; ++p) {
         OverviewRow row;
-        row.id = rs.FieldAt(p, id).toString();
-        row.level = text(p, c::Level());
-        row.location = text(p, c::Location());
-        row.borehole = text(p, c::Borehole());
-        const QVariant head = rs.FieldAt(p, rs.FieldIndex(c::HeadLocation()));
-        row.headAtCollar = !head.isNull() && head.toLongLong() != 0;
-        row.destroyed = text(p, c::Destroyed()) == QStringLiteral("Yes");
-
-        const SensorBolt bolt = sensorBoltAt(s, p);
+        row.id = rs.FieldAt(p, columns.id).toString();
+        row.level = textAt(rs, p, columns.level);
+        row.location = textAt(rs, p, columns.location);
+        row.borehole = textAt(rs, p, columns.borehole);
+        row.destroyed = textAt(rs, p, columns.destroyed) == QStringLiteral("Yes");
+        const SensorBolt bolt = boltAt(s, columns, p);
+        row.headAtCollar = bolt.anchors.headAtCollar;
         const QString inputs = boltInputs(bolt);
 
         const auto k = kept.find(row.id);

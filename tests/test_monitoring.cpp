@@ -7,6 +7,7 @@
 #include "overview/frmCompare.h"
 #include "sensors/SensorNavigation.h"
 #include "store/Delivery.h"
+#include "store/NumberFormat.h"
 #include "store/Monitoring.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
@@ -542,6 +543,34 @@ TEST_F(OverviewTabTest, CompareDrawsTheLargestDisplacementOfTheSelectedSensorsAg
         // The last point is the latest plotted reading's largest displacement.
         EXPECT_NEAR((chart->graph(g)->data()->constEnd() - 1)->value, *row->summary.maxDisp, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OverviewTabTest, AReadingTypedOnTheReadingsTabChangesTheSensorsRowAtOnce) {
+    env.useDemoDatabase();
+    start();
+    show();
+    const QString id = ui->txtSensor->text();
+    auto maxDispOf = [&] {
+        auto* view = control<QTableView>("grdOverview");
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, OverviewModel::Id).data().toString() == id)
+                return view->model()->index(r, OverviewModel::MaxDisp).data(OverviewModel::SortRole).toDouble();
+        return -1.0;
+    };
+    clickTab(8);
+    const double before = maxDispOf();
+    ASSERT_GT(before, 0.0);
+    ASSERT_LT(before, 50.0);
+    // The Readings tab opens on the latest reading; its anchor 5 moves 60 mm.
+    clickTab(2);
+    const double channel = parseNumber(ui->txtChannel_5->text()).value_or(0);
+    typeInto(ui->txtChannel_5, QString::number(channel + 60.0, 'f', 2));
+    clickTab(8);
+    EXPECT_GT(maxDispOf(), 50.0);
 }
 
 }  // namespace
