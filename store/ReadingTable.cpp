@@ -192,28 +192,66 @@ std::optional<StoredReading> summaryRow(SQLite::Statement& st) {
 }  // namespace
 
 SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days) {
+    // One statement for the three readings (a statement is prepared for each
+    // sensor's table, and preparing costs more than running): row 0 the
+    // reference with the count and the latest date, row 1 the latest plotted
+    // reading, row 2 the first of the last `days` days.
+    QStringList columns;
+    for (int n = 1; n <= column::kChannels; ++n)
+        columns << column::Channel(n);
+    columns << column::ChannelT() << column::FullDate();
+    const QString list = columns.join(QStringLiteral(", "));
+    const QString table = quotedTable(id);
+    const QString plotted = whereFlagged(column::Plottemporal());
+    const QString fullDate = column::FullDate();
+    auto part = [&](int k, const QString& extra, const QString& condition, const QString& order) {
+        return QStringLiteral("SELECT %1, ").arg(k) + list + extra + QStringLiteral(" FROM (SELECT ") + list +
+               QStringLiteral(" FROM ") + table + plotted + condition + QStringLiteral(" ORDER BY ") + fullDate +
+               order + QStringLiteral(" LIMIT 1)");
+    };
+    const QString totals = QStringLiteral(", (SELECT count(*) FROM ") + table + QStringLiteral("), (SELECT max(") +
+                           fullDate + QStringLiteral(") FROM ") + table + QStringLiteral(")");
+    const QString none = QStringLiteral(", NULL, NULL");
+    const QString window = QStringLiteral(" AND ") + fullDate + QStringLiteral(" >= datetime((SELECT max(") + fullDate +
+                           QStringLiteral(") FROM ") + table + plotted + QStringLiteral("), ?)");
+    SQLite::Statement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
+                                  part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
+                                  part(2, none, window, QStringLiteral(" ASC"))));
+    st.bind(1, QStringLiteral("-%1 days").arg(days).toStdString());
     SummaryReadings s;
-    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*), max(") + column::FullDate() +
-                                     QStringLiteral(") FROM ") + quotedTable(id)));
-    if (count.executeStep()) {
-        s.count = count.getColumn(0).getInt();
-        s.latestDate = textOf(count.getColumn(1));
+    bool totalsRead = false;
+    while (st.executeStep()) {
+        StoredReading r;
+        for (int n = 0; n < column::kChannels; ++n)
+            r.channels[static_cast<std::size_t>(n)] = textOf(st.getColumn(1 + n));
+        r.channelT = textOf(st.getColumn(1 + column::kChannels));
+        r.fullDate = textOf(st.getColumn(2 + column::kChannels));
+        switch (st.getColumn(0).getInt()) {
+        case 0:
+            s.count = st.getColumn(3 + column::kChannels).getInt();
+            s.latestDate = textOf(st.getColumn(4 + column::kChannels));
+            totalsRead = true;
+            s.reference = std::move(r);
+            break;
+        case 1:
+            s.latest = std::move(r);
+            break;
+        default:
+            s.windowStart = std::move(r);
+            break;
+        }
     }
-    if (s.count == 0)
-        return s;
-    SQLite::Statement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
-    s.reference = summaryRow(first);
-    SQLite::Statement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
-    s.latest = summaryRow(last);
-    if (s.latest && !s.latest->fullDate.isEmpty()) {
-        SQLite::Statement window(
-            db,
-            utf8(summaryRowSql(id, QStringLiteral(" AND ") + column::FullDate() + QStringLiteral(" >= datetime(?, ?)"),
-                               QStringLiteral(" ASC"))));
-        window.bind(1, s.latest->fullDate.toStdString());
-        window.bind(2, QStringLiteral("-%1 days").arg(days).toStdString());
-        s.windowStart = summaryRow(window);
+    if (!totalsRead) {
+        // No plotted reading: only how many there are and the latest date.
+        SQLite::Statement count(
+            db, utf8(QStringLiteral("SELECT count(*), max(") + fullDate + QStringLiteral(") FROM ") + table));
+        if (count.executeStep()) {
+            s.count = count.getColumn(0).getInt();
+            s.latestDate = textOf(count.getColumn(1));
+        }
     }
+    if (s.latest && s.latest->fullDate.isEmpty())
+        s.windowStart.reset();
     return s;
 }
 
