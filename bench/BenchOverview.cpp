@@ -83,7 +83,7 @@ void benchOverview() {
     t.start();
     auto rows = loadOverview(state, today);
     report("overview, first opening (every summary made)", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-           "(once per database)");
+           "< 1000 ms");
     t.restart();
     rows = loadOverview(state, today);
     report("overview opening, 5,000 x 1,000 readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 1000 ms");
