@@ -148,9 +148,6 @@ QStringList userTables(SQLite::Database& db) {
     return names;
 }
 
-namespace {
-
-// The column names of a table.
 QStringList columnsOf(SQLite::Database& db, const QString& table) {
     QStringList names;
     SQLite::Statement st(db, "SELECT name FROM pragma_table_info(?)");
@@ -159,8 +156,6 @@ QStringList columnsOf(SQLite::Database& db, const QString& table) {
         names << QString::fromStdString(st.getColumn(0).getString());
     return names;
 }
-
-}  // namespace
 
 std::optional<QString> schemaProblem(SQLite::Database& db) {
     // The tables as delivered, made once in memory.

@@ -60,4 +60,7 @@ bool sensorExists(SQLite::Database& db, const QString& id);
 // The user tables of a database file (what the engine lists), in file order.
 QStringList userTables(SQLite::Database& db);
 
+// The column names of a table, in table order.
+QStringList columnsOf(SQLite::Database& db, const QString& table);
+
 }  // namespace rv

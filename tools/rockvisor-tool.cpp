@@ -1,15 +1,23 @@
 // The command-line companion of Rockvisor VIREVOZA.
 //
 //   rockvisor-tool init [--demo] [--data-folder DIR]
+//   rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]
+//   rockvisor-tool check [--data-folder DIR]
 //
 // delivers the database file the program expects into its data folder, with
 // the user manual RockvisorManual.pdf and the logo qslogo.jpg of the reports;
 // with --demo the database gets a few demonstration sensors with months of
 // readings. An existing database is never overwritten; a manual or logo
 // missing from a data folder that has its database is added.
+//
+// status prints every sensor with its status, latest values and rate (exit
+// code 3 when one is in alarm or overdue, for a scheduled job); check looks
+// the database over (the file, the program's tables, every sensor's reading
+// table) and prints what it found.
 
 #include "platform/DataFolder.h"
 #include "store/Delivery.h"
+#include "tools/ToolCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +26,9 @@
 namespace {
 
 int usage(QTextStream& err) {
-    err << "usage: rockvisor-tool init [--demo] [--data-folder DIR]\n";
+    err << "usage: rockvisor-tool init [--demo] [--data-folder DIR]\n"
+           "       rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n"
+           "       rockvisor-tool check [--data-folder DIR]\n";
     return 2;
 }
 
@@ -29,6 +39,10 @@ int main(int argc, char* argv[]) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 2 && args[1] == QStringLiteral("status"))
+        return rv::tool::runStatus(args, out, err);
+    if (args.size() >= 2 && args[1] == QStringLiteral("check"))
+        return rv::tool::runCheck(args, out, err);
     if (args.size() < 2 || args[1] != QStringLiteral("init"))
         return usage(err);
 

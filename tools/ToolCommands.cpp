@@ -1,0 +1,252 @@
+#include "tools/ToolCommands.h"
+
+#include "app/AppState.h"
+#include "calc/Overview.h"
+#include "platform/DataFolder.h"
+#include "platform/SingleInstance.h"
+#include "store/DatabaseFile.h"
+#include "store/RunRecordsets.h"
+#include "store/Schema.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace rv::tool {
+
+namespace {
+
+// Messages of the program's procedures go to standard error; every question
+// takes its default answer (nobody is there to answer it).
+class ConsolePrompts final : public Prompts {
+public:
+    explicit ConsolePrompts(QTextStream& err) : err_(err) {}
+    Answer MsgBox(const QString& text, Buttons buttons, Icon, const QString&,
+                  std::optional<Answer> defaultAnswer) override {
+        err_ << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
+        if (defaultAnswer)
+            return *defaultAnswer;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::OK;
+    }
+    std::optional<QString> InputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    std::optional<QString> OpenFileName(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+
+private:
+    QTextStream& err_;
+};
+
+class NoShell final : public Shell {
+public:
+    bool open(const QString&) override { return false; }
+};
+
+class FixedOrSystemClock final : public Clock {
+public:
+    explicit FixedOrSystemClock(const QDate& today) : today_(today) {}
+    QDateTime now() const override {
+        const QDateTime n = QDateTime::currentDateTime();
+        return today_.isValid() ? QDateTime(today_, n.time()) : n;
+    }
+
+private:
+    QDate today_;
+};
+
+QString csvField(QString text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+QString number(const std::optional<double>& v, int decimals) {
+    return v ? QString::number(*v, 'f', decimals) : QString();
+}
+
+}  // namespace
+
+std::optional<QString> optionValue(const QStringList& args, const QString& name, const QString& fallback) {
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == name)
+            return i + 1 < args.size() ? std::optional(args[i + 1]) : std::nullopt;
+        if (args[i].startsWith(name + QLatin1Char('=')))
+            return args[i].mid(name.size() + 1);
+    }
+    return fallback;
+}
+
+int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const auto format = optionValue(args, QStringLiteral("--format"), QStringLiteral("table"));
+    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
+    if (!format || !todayText ||
+        !QStringList{QStringLiteral("table"), QStringLiteral("csv"), QStringLiteral("json")}.contains(*format)) {
+        err << "usage: rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n";
+        return 2;
+    }
+    QDate today;
+    if (!todayText->isEmpty()) {
+        today = QDate::fromString(*todayText, Qt::ISODate);
+        if (!today.isValid()) {
+            err << "rockvisor-tool status: \"" << *todayText << "\" is not a date (yyyy-mm-dd)\n";
+            return 2;
+        }
+    }
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    if (!FileExists(path)) {
+        err << "rockvisor-tool status: there is no database " << QDir::toNativeSeparators(path) << '\n';
+        return 1;
+    }
+    ConsolePrompts prompts(err);
+    FixedOrSystemClock clock(today);
+    NoShell shell;
+    AppState s(prompts, clock, shell);
+    s.AppDataFolder = folders.appDataFolder;
+    s.DatabasePath = path;
+    // While the window runs on the same folder the summaries are not kept:
+    // nothing is written under it.
+    SingleInstance lock(folders.companyFolder);
+    s.ReadOnly = !lock.acquire();
+    std::vector<OverviewRow> rows;
+    try {
+        s.DBConnection = openDatabaseFile(path);
+        if (!s.DBConnection)
+            throw std::runtime_error("the database cannot be opened");
+        if (const auto problem = schemaProblem(*s.DBConnection))
+            throw std::runtime_error(problem->toStdString());
+        openRunRecordsets(s, SensorOrder::LowestFirst);
+        rows = loadOverview(s, clock.today());
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool status: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+        return 1;
+    }
+    s.SensorsRS.Close();
+    s.ConfigurationRS.Close();
+    s.PrefsRS.Close();
+    s.DBConnection.reset();
+
+    bool urgent = false;
+    for (const OverviewRow& r : rows)
+        urgent = urgent || r.status == SensorStatus::Alarm || r.status == SensorStatus::Overdue;
+    const QStringList header = {QStringLiteral("InstrumentID"), QStringLiteral("Status"),   QStringLiteral("Level"),
+                                QStringLiteral("Location"),     QStringLiteral("Readings"), QStringLiteral("Latest"),
+                                QStringLiteral("DaysSince"),    QStringLiteral("DispMm"),   QStringLiteral("LoadKN"),
+                                QStringLiteral("RateMmPerDay")};
+    auto fields = [](const OverviewRow& r) {
+        return QStringList{r.id,
+                           statusText(r.status),
+                           r.level,
+                           r.location,
+                           QString::number(r.summary.readings),
+                           r.summary.latestDate.left(10),
+                           r.daysSince ? QString::number(*r.daysSince) : QString(),
+                           number(r.summary.maxDisp, 2),
+                           number(r.summary.maxLoad, 1),
+                           number(r.summary.rate, 3)};
+    };
+    if (*format == QStringLiteral("json")) {
+        QJsonArray sensors;
+        for (const OverviewRow& r : rows) {
+            const QStringList f = fields(r);
+            QJsonObject o;
+            for (int c = 0; c < header.size(); ++c)
+                o.insert(header[c], f[c]);
+            sensors.append(o);
+        }
+        out << QJsonDocument(sensors).toJson(QJsonDocument::Indented);
+    } else if (*format == QStringLiteral("csv")) {
+        out << header.join(QLatin1Char(',')) << '\n';
+        for (const OverviewRow& r : rows) {
+            QStringList f = fields(r);
+            for (QString& field : f)
+                field = csvField(field);
+            out << f.join(QLatin1Char(',')) << '\n';
+        }
+    } else {
+        std::vector<int> widths(static_cast<std::size_t>(header.size()));
+        std::vector<QStringList> table = {header};
+        for (const OverviewRow& r : rows)
+            table.push_back(fields(r));
+        for (const QStringList& line : table)
+            for (int c = 0; c < line.size(); ++c)
+                widths[static_cast<std::size_t>(c)] =
+                    std::max(widths[static_cast<std::size_t>(c)], static_cast<int>(line[c].size()));
+        for (const QStringList& line : table) {
+            QStringList padded;
+            for (int c = 0; c < line.size(); ++c)
+                padded << line[c].leftJustified(widths[static_cast<std::size_t>(c)]);
+            out << padded.join(QStringLiteral("  ")).trimmed() << '\n';
+        }
+    }
+    return urgent ? 3 : 0;
+}
+
+int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    if (!FileExists(path)) {
+        err << "rockvisor-tool check: there is no database " << QDir::toNativeSeparators(path) << '\n';
+        return 1;
+    }
+    QStringList problems;
+    int sensors = 0;
+    try {
+        const auto db = openDatabaseFile(path);
+        if (!db)
+            throw std::runtime_error("the database cannot be opened");
+        {
+            SQLite::Statement quick(*db, "PRAGMA quick_check");
+            while (quick.executeStep()) {
+                const QString line = QString::fromStdString(quick.getColumn(0).getString());
+                if (line != QStringLiteral("ok"))
+                    problems << QStringLiteral("the file is damaged: ") + line;
+            }
+        }
+        if (const auto problem = schemaProblem(*db)) {
+            problems << *problem;
+        } else {
+            const QStringList templateColumns = columnsOf(*db, kTemplateTable);
+            SQLite::Statement st(*db, "SELECT InstrumentID FROM Sensors ORDER BY InstrumentID");
+            while (st.executeStep()) {
+                ++sensors;
+                const QString id = QString::fromStdString(st.getColumn(0).getString());
+                if (!isSensorNumber(id)) {
+                    problems << QStringLiteral("sensor \"%1\" has no sensor number (nine digits)").arg(id);
+                    continue;
+                }
+                if (!db->tableExists(id.toStdString())) {
+                    problems << QStringLiteral("sensor %1 has no reading table").arg(id);
+                    continue;
+                }
+                const QStringList columns = columnsOf(*db, id);
+                QStringList missing;
+                for (const QString& c : templateColumns)
+                    if (!columns.contains(c, Qt::CaseInsensitive))
+                        missing << c;
+                if (!missing.isEmpty())
+                    problems << QStringLiteral("the reading table of sensor %1 lacks %2")
+                                    .arg(id, missing.join(QStringLiteral(", ")));
+            }
+        }
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool check: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+        return 1;
+    }
+    out << QDir::toNativeSeparators(path) << ": " << sensors << " sensors\n";
+    for (const QString& p : problems)
+        out << "problem: " << p << '\n';
+    if (problems.isEmpty()) {
+        out << "no problem found\n";
+        return 0;
+    }
+    err << "rockvisor-tool check: " << problems.size() << " problem(s) found in " << QDir::toNativeSeparators(path)
+        << '\n';
+    return 1;
+}
+
+}  // namespace rv::tool

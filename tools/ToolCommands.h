@@ -1,0 +1,24 @@
+#pragma once
+// The sub-commands of rockvisor-tool. Each returns the process's exit code:
+// 0 done, 1 refused or failed (a one-line message on standard error naming
+// what is at fault), 2 a usage error; `status` returns 3 when a sensor is in
+// alarm or overdue.
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+namespace rv::tool {
+
+// rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]
+int runStatus(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// rockvisor-tool check [--data-folder DIR]
+int runCheck(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// The value of option `name` ("--format") in args, or `fallback`; nothing
+// when the option is given without a value.
+std::optional<QString> optionValue(const QStringList& args, const QString& name, const QString& fallback);
+
+}  // namespace rv::tool
