@@ -3,6 +3,8 @@
 // close the database, copy the file with the engine's own consistent copy,
 // and open the database again with the sensor list in ascending order.
 
+#include "maintenance/BackupFiles.h"
+
 #include <QDate>
 #include <QObject>
 #include <QString>
@@ -20,30 +22,6 @@ struct AppState;
 class SensorFilter;
 class SensorNavigation;
 class SensorRecord;
-
-// "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day.
-QString backupFileName(const QDate& day);
-
-// Why the file at `path` cannot be restored from (it is not a database, or
-// it lacks one of the program's tables), or nothing when it can. Throws when
-// the file cannot be found or read at all.
-std::optional<QString> restoreSourceProblem(const QString& path);
-
-// Copies folder + fileName into folder + "MPBXbackup/" + backupFileName(today),
-// creating the folder when needed. The day's earlier backup is replaced in
-// one step, only by a complete copy. The database must be closed. Tells the
-// user the outcome; a failure is also logged. folder ends with a separator.
-bool BackupDB(AppState& s, const QString& folder, const QString& fileName);
-
-// Replaces folder + fileName by the backup folder's file backupName, in one
-// step, after checking that backupName is a database with the program's
-// tables; anything else is refused and the database is left as it is. The
-// database must be closed. Tells the user the outcome; a failed copy is also
-// logged.
-bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, const QString& backupName);
-
-// Closes every recordset of the run and then the connection.
-void closeDatabase(AppState& s);
 
 class BackupRestore : public QObject {
 public:

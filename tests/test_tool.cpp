@@ -5,6 +5,8 @@
 #include "store/Monitoring.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -112,6 +114,29 @@ TEST(ToolCheck, NamesEverySensorWithoutItsReadingTableOrColumns) {
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("problem: sensor 260361003 has no reading table\n")));
     EXPECT_TRUE(r.err.contains(QStringLiteral("2 problem(s) found")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolBackup, MakesTheDaysBackupAsTheUtilitiesTabDoesAndPrintsItsFile) {
+    TestEnv env;
+    env.useDemoDatabase();
+    const ToolRun r = tool(env, {QStringLiteral("backup"), QStringLiteral("--today"), QStringLiteral("2026-12-13")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    const QString file = env.dataFolder() + QStringLiteral("/MPBXbackup/MPBXbackup_2026-12-13.mdb");
+    EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(file));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    SQLite::Database copy(file.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement st(copy, "SELECT count(*) FROM Sensors");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(0).getInt(), 4);
+
+    QFile::remove(env.databasePath());
+    const ToolRun missing = tool(env, {QStringLiteral("backup")});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("there is no database")));
 }
 
 }  // namespace

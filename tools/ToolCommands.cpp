@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "calc/Overview.h"
+#include "maintenance/BackupFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/SingleInstance.h"
 #include "store/DatabaseFile.h"
@@ -184,6 +185,38 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     return urgent ? 3 : 0;
+}
+
+int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
+    QDate today;
+    if (todayText && !todayText->isEmpty())
+        today = QDate::fromString(*todayText, Qt::ISODate);
+    if (!todayText || (!todayText->isEmpty() && !today.isValid())) {
+        err << "usage: rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]\n";
+        return 2;
+    }
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    if (!FileExists(path)) {
+        err << "rockvisor-tool backup: there is no database " << QDir::toNativeSeparators(path) << '\n';
+        return 1;
+    }
+    ConsolePrompts prompts(err);
+    FixedOrSystemClock clock(today);
+    NoShell shell;
+    AppState s(prompts, clock, shell);
+    s.AppDataFolder = folders.appDataFolder;
+    s.DatabasePath = path;
+    // The copy is the engine's own snapshot: a window open on the folder may go on.
+    if (!BackupDB(s, folders.appDataFolder + QLatin1Char('/'), kDatabaseFileName)) {
+        err << "rockvisor-tool backup: no backup of " << QDir::toNativeSeparators(path) << " was made\n";
+        return 1;
+    }
+    out << QDir::toNativeSeparators(folders.appDataFolder + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/') +
+                                    backupFileName(clock.today()))
+        << '\n';
+    return 0;
 }
 
 int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -3,6 +3,7 @@
 //   rockvisor-tool init [--demo] [--data-folder DIR]
 //   rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]
 //   rockvisor-tool check [--data-folder DIR]
+//   rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 //
 // delivers the database file the program expects into its data folder, with
 // the user manual RockvisorManual.pdf and the logo qslogo.jpg of the reports;
@@ -13,7 +14,8 @@
 // status prints every sensor with its status, latest values and rate (exit
 // code 3 when one is in alarm or overdue, for a scheduled job); check looks
 // the database over (the file, the program's tables, every sensor's reading
-// table) and prints what it found.
+// table) and prints what it found; backup makes the day's backup as the
+// Utilities tab does and prints its file.
 
 #include "platform/DataFolder.h"
 #include "store/Delivery.h"
@@ -28,7 +30,8 @@ namespace {
 int usage(QTextStream& err) {
     err << "usage: rockvisor-tool init [--demo] [--data-folder DIR]\n"
            "       rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n"
-           "       rockvisor-tool check [--data-folder DIR]\n";
+           "       rockvisor-tool check [--data-folder DIR]\n"
+           "       rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]\n";
     return 2;
 }
 
@@ -43,6 +46,8 @@ int main(int argc, char* argv[]) {
         return rv::tool::runStatus(args, out, err);
     if (args.size() >= 2 && args[1] == QStringLiteral("check"))
         return rv::tool::runCheck(args, out, err);
+    if (args.size() >= 2 && args[1] == QStringLiteral("backup"))
+        return rv::tool::runBackup(args, out, err);
     if (args.size() < 2 || args[1] != QStringLiteral("init"))
         return usage(err);
 
