@@ -7,6 +7,7 @@
 #include "logger/LoggerAppend.h"
 #include "logger/LoggerFile.h"
 #include "logger/LoggerGridModel.h"
+#include "logger/LoggerImport.h"
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "readings/ReadingsPanel.h"
@@ -22,13 +23,6 @@
 #include <SQLiteCpp/Database.h>
 
 namespace rv {
-
-namespace {
-
-// Up to this many duplicates are reported one message each; more are reported together.
-constexpr int kDuplicateMessages = 10;
-
-}  // namespace
 
 frmSlugData::frmSlugData(AppState& s, ReadingsPanel& panel, const QComboBox* cboSlugInt, QWidget* parent)
     : QDialog(parent), s_(s), panel_(panel), cboSlugInt_(cboSlugInt), ui_(std::make_unique<Ui::frmSlugData>()) {
@@ -161,28 +155,13 @@ void frmSlugData::appendMarked() {
         return;
     }
 
-    LoggerFieldsWritten fields;
-    fields.temperature = s_.profile.CheckTemperature;
-    fields.channels = loggerChannelCount(s_.SensorsRS.Field(QStringLiteral("SensorType")).toString());
     const DateLayout layout = dateLayout();
-
-    LoggerAppendCount count;
-    QStringList duplicates;  // the first few keys, in file order
+    LoggerImport result;
     try {
         const auto task = beginProgress(
             s_.progress, QStringLiteral("Appending the marked readings to sensor ") + id + QStringLiteral(" …"),
             rows->rowCount());
-        count = appendLoggerRows(
-            *s_.DBConnection, id, *rows, model_->marks(), layout, fields,
-            [&](const QString& key) {
-                if (duplicates.size() <= kDuplicateMessages)
-                    duplicates << key;
-            },
-            [&](int row) {
-                // Cancelled: the transaction is rolled back, nothing is appended.
-                if (!task->advance(row))
-                    throw Cancelled{};
-            });
+        result = importLoggerRows(s_, id, *rows, model_->marks(), layout, task.get());
     } catch (const Cancelled&) {
         s_.prompts->MsgBox(QStringLiteral("The import was cancelled; nothing was appended to sensor ") + id +
                                QLatin1Char('.'),
@@ -195,36 +174,12 @@ void frmSlugData::appendMarked() {
                            Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
         return;
     }
-
-    if (count.duplicates <= kDuplicateMessages) {
-        for (const QString& key : duplicates)
-            s_.prompts->MsgBox(key + QStringLiteral(" is a duplicate reading and cannot be appended."), Buttons::OK);
-    } else {
-        QString text = QString::number(count.duplicates) +
-                       QStringLiteral(" readings are already in the database and cannot be appended:");
-        for (int k = 0; k < kDuplicateMessages; ++k)
-            text += vbCrLf + duplicates.at(k);
-        text += vbCrLf + QStringLiteral("… and ") + QString::number(count.duplicates - kDuplicateMessages) +
-                QStringLiteral(" more.");
-        s_.prompts->MsgBox(text, Buttons::OK, Icon::None, QStringLiteral("Duplicate Reading"));
-    }
-
-    QString closing = count.appended < 1
-                          ? QStringLiteral(" No data was found to append")
-                          : QString::number(count.appended) + QStringLiteral(" records appended to ") + id;
-    // Every row whose date the layout cannot read is counted, marked or not,
-    // and so is a row without a valid time that the user marked by hand.
-    int unreadable = unreadableRows(*rows, layout);
-    const std::vector<char>& marked = model_->marks();
-    for (int r = 0; r < rows->rowCount(); ++r)
-        if (marked[static_cast<std::size_t>(r)] != 0 && isNoTimeMarker(rows->utf8(r, 0)))
-            ++unreadable;
-    if (unreadable > 0)
-        closing += vbCrLf + QLocale().toString(unreadable) +
-                   (unreadable == 1 ? QStringLiteral(" row was") : QStringLiteral(" rows were")) +
-                   QStringLiteral(" not appended: the date and time could not be read as ") +
-                   dateLayoutCaption(layout) + QLatin1Char('.');
-    s_.prompts->MsgBox(closing, Buttons::OK);
+    const LoggerAppendCount& count = result.count;
+    const QStringList duplicates = result.duplicateMessages();
+    for (const QString& text : duplicates)
+        s_.prompts->MsgBox(text, Buttons::OK, Icon::None,
+                           count.duplicates <= kDuplicateMessages ? QString() : QStringLiteral("Duplicate Reading"));
+    s_.prompts->MsgBox(result.closing(id, layout), Buttons::OK);
 
     if (count.appended >= 1) {
         try {

@@ -1,7 +1,9 @@
 #include "platform/SingleInstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -48,6 +50,17 @@ bool SingleInstance::acquire() {
             held_ = lock_->tryLock(0);
     }
     return held_;
+}
+
+bool SingleInstance::acquire(int waitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!acquire()) {
+        if (waited.elapsed() >= waitMs)
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
 }
 
 }  // namespace rv

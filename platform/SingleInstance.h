@@ -16,6 +16,9 @@ public:
     ~SingleInstance();
     // True when this copy holds the lock; false when another running copy does.
     bool acquire();
+    // The same, trying again for up to `waitMs` milliseconds while another
+    // copy holds the lock.
+    bool acquire(int waitMs);
     bool held() const { return held_; }
     QString lockPath() const { return path_; }
 

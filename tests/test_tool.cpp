@@ -140,3 +140,89 @@ TEST(ToolBackup, MakesTheDaysBackupAsTheUtilitiesTabDoesAndPrintsItsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+int readingCount(const TestEnv& env, const char* id) {
+    auto db = env.open();
+    SQLite::Statement st(*db, std::string("SELECT count(*) FROM \"") + id + "\"");
+    return st.executeStep() ? st.getColumn(0).getInt() : -1;
+}
+
+const QByteArray kThreeDays = "2026/12/01 08:00:00,SLUG07,61,001,19.5,12.50,15.90,19.40,22.80,26.30,0.000\n"
+                              "2026/12/02 08:00:00,SLUG07,61,001,19.6,12.51,15.91,19.41,22.81,26.31,0.000\n"
+                              "2026/12/03 08:00:00,SLUG07,61,001,19.7,12.52,15.92,19.42,22.82,26.32,0.000\n";
+
+TEST(ToolImport, AppendsALoggerFileAsTheWindowDoesAndKeepsTheFile) {
+    TestEnv env;
+    env.useDemoDatabase();
+    const int before = readingCount(env, "260361001");
+    const QString file = env.dataFolder() + QStringLiteral("/RV260361001.txt");
+    writeFile(file, kThreeDays);
+    ToolRun r = tool(env, {QStringLiteral("import"), QStringLiteral("260361001"), file, QStringLiteral("--today"),
+                           QStringLiteral("2026-12-13")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("3 records appended to 260361001\n"));
+    EXPECT_EQ(readingCount(env, "260361001"), before + 3);
+    {
+        auto db = env.open();
+        SQLite::Statement st(*db, "SELECT ReadingDate, ReadingTime, ChannelT, Channel1, Plottemporal FROM "
+                                  "\"260361001\" WHERE DateTimeKey = '260361001 2026/12/02 08:00:00'");
+        ASSERT_TRUE(st.executeStep());
+        EXPECT_EQ(st.getColumn(0).getString(), "2026/12/02");
+        EXPECT_EQ(st.getColumn(1).getString(), "08:00:00");
+        EXPECT_EQ(st.getColumn(2).getString(), "19.6");
+        EXPECT_EQ(st.getColumn(3).getString(), "12.51");
+        EXPECT_EQ(st.getColumn(4).getInt(), 1);
+    }
+    // The download file went to backup/, as after an import in the window.
+    EXPECT_FALSE(QFileInfo::exists(file));
+    const QString kept = env.dataFolder() + QStringLiteral("/backup/RV260361001_2026-12-13.txt");
+    ASSERT_TRUE(QFileInfo::exists(kept));
+
+    // The same file again: every reading is a duplicate; nothing is appended.
+    r = tool(env, {QStringLiteral("import"), QStringLiteral("260361001"), kept});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.startsWith(
+        QStringLiteral("260361001 2026/12/01 08:00:00 is a duplicate reading and cannot be appended.\n")));
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("No data was found to append\n")));
+    EXPECT_EQ(readingCount(env, "260361001"), before + 3);
+}
+
+TEST(ToolImport, RefusesALayoutThatCannotReadEveryRowAndWhileTheWindowRuns) {
+    TestEnv env;
+    env.useDemoDatabase();
+    const int before = readingCount(env, "260361002");
+    const QString file = env.dataFolder() + QStringLiteral("/days-first.txt");
+    writeFile(file, "01/12/2026 08:00:00,SLUG07,61,002,19.5,12.50,15.90,19.40,22.80,26.30,0.000\n"
+                    "13/12/2026 08:00:00,SLUG07,61,002,19.5,12.60,15.90,19.40,22.80,26.30,0.000\n");
+    ToolRun r = tool(env, {QStringLiteral("import"), QStringLiteral("260361002"), file});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 of 2 rows cannot be read as YYYY/MM/DD; DD/MM/YYYY reads them all.")))
+        << r.err.toStdString();
+    EXPECT_EQ(readingCount(env, "260361002"), before);
+
+    {
+        SingleInstance window(env.folders.companyFolder);
+        ASSERT_TRUE(window.acquire());
+        r = tool(env, {QStringLiteral("import"), QStringLiteral("260361002"), file, QStringLiteral("--layout"),
+                       QStringLiteral("dmy"), QStringLiteral("--wait"), QStringLiteral("0")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("nothing was imported"))) << r.err.toStdString();
+        EXPECT_EQ(readingCount(env, "260361002"), before);
+    }
+    r = tool(env, {QStringLiteral("import"), QStringLiteral("260361002"), file, QStringLiteral("--layout"),
+                   QStringLiteral("dmy")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(readingCount(env, "260361002"), before + 2);
+    EXPECT_EQ(tool(env, {QStringLiteral("import"), QStringLiteral("260361002")}).code, 2);
+    EXPECT_EQ(tool(env, {QStringLiteral("import"), QStringLiteral("999"), file}).code, 1);
+}
+
+}  // namespace

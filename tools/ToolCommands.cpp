@@ -2,6 +2,8 @@
 
 #include "app/AppState.h"
 #include "calc/Overview.h"
+#include "logger/LoggerFile.h"
+#include "logger/LoggerImport.h"
 #include "maintenance/BackupFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/SingleInstance.h"
@@ -185,6 +187,112 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     return urgent ? 3 : 0;
+}
+
+int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString usage =
+        QStringLiteral("usage: rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] "
+                       "[--interval HOURS] [--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]\n");
+    const auto layoutText = optionValue(args, QStringLiteral("--layout"), QString());
+    const auto intervalText = optionValue(args, QStringLiteral("--interval"), QStringLiteral("24"));
+    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
+    const auto waitText = optionValue(args, QStringLiteral("--wait"), QString::number(kLockWaitMs / 1000));
+    bool waitOk = false;
+    const int waitSeconds = waitText ? waitText->toInt(&waitOk) : 0;
+    if (!waitOk || waitSeconds < 0 || args.size() < 4 || args[2].startsWith(QStringLiteral("--")) ||
+        args[3].startsWith(QStringLiteral("--")) || !layoutText || !intervalText || !todayText) {
+        err << usage;
+        return 2;
+    }
+    const QString id = args[2];
+    const QString file = args[3];
+    // The layout the window preselects is year first.
+    DateLayout layout = DateLayout::YearMonthDay;
+    if (*layoutText == QStringLiteral("dmy"))
+        layout = DateLayout::DayMonthYear;
+    else if (*layoutText == QStringLiteral("mdy"))
+        layout = DateLayout::MonthDayYear;
+    else if (!layoutText->isEmpty() && *layoutText != QStringLiteral("ymd")) {
+        err << usage;
+        return 2;
+    }
+    QDate today;
+    if (!todayText->isEmpty() && !(today = QDate::fromString(*todayText, Qt::ISODate)).isValid()) {
+        err << usage;
+        return 2;
+    }
+    const int interval = intervalHours(*intervalText);
+
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    if (!FileExists(path)) {
+        err << "rockvisor-tool import: there is no database " << QDir::toNativeSeparators(path) << '\n';
+        return 1;
+    }
+    // Nothing is written under a running window: its end is awaited a while.
+    SingleInstance lock(folders.companyFolder);
+    if (!lock.acquire(waitSeconds * 1000)) {
+        err << "rockvisor-tool import: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
+            << "; nothing was imported (close it and try again)\n";
+        return 1;
+    }
+    ConsolePrompts prompts(err);
+    FixedOrSystemClock clock(today);
+    NoShell shell;
+    AppState s(prompts, clock, shell);
+    s.AppDataFolder = folders.appDataFolder;
+    s.DatabasePath = path;
+    int code = 1;
+    try {
+        s.DBConnection = openDatabaseFile(path);
+        if (!s.DBConnection)
+            throw std::runtime_error("the database cannot be opened");
+        if (const auto problem = schemaProblem(*s.DBConnection))
+            throw std::runtime_error(problem->toStdString());
+        openRunRecordsets(s, SensorOrder::LowestFirst);
+        Recordset& sensors = s.SensorsRS;
+        if (!isSensorNumber(id) || sensors.RecordCount() <= 0 ||
+            (sensors.MoveFirst(), !sensors.Find(QStringLiteral("InstrumentID"), id))) {
+            err << "rockvisor-tool import: there is no sensor " << id << '\n';
+        } else if (!s.DBConnection->tableExists(id.toStdString())) {
+            err << "rockvisor-tool import: sensor " << id << " has no reading table (open it once in the window)\n";
+        } else {
+            SetSensorType(s, sensors.Field(QStringLiteral("SensorType")).toString());
+            const LoggerTable rows = readLoggerFile(file);
+            if (rows.rowCount() == 0) {
+                err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": No data was found to append\n";
+            } else if (unreadableRows(rows, layout) > 0) {
+                // The layout is never guessed: the user names the one that reads the file.
+                err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": "
+                    << dateLayoutNote(rows, layout) << " Nothing was imported; give the layout with --layout.\n";
+            } else {
+                const LoggerImport result =
+                    importLoggerRows(s, id, rows, intervalMarks(rows, layout, interval), layout, nullptr);
+                for (QString text : result.duplicateMessages())
+                    out << text.replace(vbCrLf, QStringLiteral("\n")) << '\n';
+                out << result.closing(id, layout).trimmed().replace(vbCrLf, QStringLiteral("\n")) << '\n';
+                if (result.count.appended >= 1) {
+                    code = 0;
+                    try {
+                        archiveLoggerFile(folders.appDataFolder, id, clock.today());
+                    } catch (const std::exception& e) {
+                        err << "rockvisor-tool import: " << e.what() << '\n';
+                    }
+                } else {
+                    err << "rockvisor-tool import: nothing of " << QDir::toNativeSeparators(file)
+                        << " was appended to sensor " << id << '\n';
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": " << e.what() << '\n';
+        code = 1;
+    }
+    s.SensorsRS.Close();
+    s.ConfigurationRS.Close();
+    s.PrefsRS.Close();
+    s.DBConnection.reset();
+    return code;
 }
 
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {

@@ -17,6 +17,14 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err);
 // rockvisor-tool check [--data-folder DIR]
 int runCheck(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd]
+//                      [--wait SECONDS] [--data-folder DIR]
+int runImport(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// How long a command that writes into the database waits for a running
+// window to end before it refuses, in milliseconds, unless told (--wait).
+inline constexpr int kLockWaitMs = 10000;
+
 // rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 

@@ -3,6 +3,8 @@
 //   rockvisor-tool init [--demo] [--data-folder DIR]
 //   rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]
 //   rockvisor-tool check [--data-folder DIR]
+//   rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd]
+//                        [--wait SECONDS] [--data-folder DIR]
 //   rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 //
 // delivers the database file the program expects into its data folder, with
@@ -14,7 +16,10 @@
 // status prints every sensor with its status, latest values and rate (exit
 // code 3 when one is in alarm or overdue, for a scheduled job); check looks
 // the database over (the file, the program's tables, every sensor's reading
-// table) and prints what it found; backup makes the day's backup as the
+// table) and prints what it found; import appends a logger file's readings
+// as the window's import does (same marks by interval, duplicates refused,
+// one transaction, the file kept in backup/), waiting up to 10 s (--wait)
+// for a running window to end; backup makes the day's backup as the
 // Utilities tab does and prints its file.
 
 #include "platform/DataFolder.h"
@@ -31,6 +36,8 @@ int usage(QTextStream& err) {
     err << "usage: rockvisor-tool init [--demo] [--data-folder DIR]\n"
            "       rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n"
            "       rockvisor-tool check [--data-folder DIR]\n"
+           "       rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd] "
+           "[--wait SECONDS] [--data-folder DIR]\n"
            "       rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]\n";
     return 2;
 }
@@ -46,6 +53,8 @@ int main(int argc, char* argv[]) {
         return rv::tool::runStatus(args, out, err);
     if (args.size() >= 2 && args[1] == QStringLiteral("check"))
         return rv::tool::runCheck(args, out, err);
+    if (args.size() >= 2 && args[1] == QStringLiteral("import"))
+        return rv::tool::runImport(args, out, err);
     if (args.size() >= 2 && args[1] == QStringLiteral("backup"))
         return rv::tool::runBackup(args, out, err);
     if (args.size() < 2 || args[1] != QStringLiteral("init"))
