@@ -114,11 +114,31 @@ void benchLoggerImport(const BenchData& data) {
         if (count.appended != kReadings)
             qFatal("the logger import appended %d of %d lines", count.appended, kReadings);
     }
+    // The same import through the command line (the process started and
+    // ended included), every row marked as above.
+    double toolBest = 1e300;
+    for (int run = 0; run < kRuns; ++run) {
+        db.exec((QStringLiteral("DELETE FROM ") + quotedTable(id)).toStdString());
+        QProcess tool;
+        tool.setProgram(QStringLiteral(ROCKVISOR_TOOL));
+        tool.setArguments({QStringLiteral("import"), id, file, QStringLiteral("--interval"), QStringLiteral("0"),
+                           QStringLiteral("--data-folder"), data.folders.appDataFolder});
+        QElapsedTimer t;
+        t.start();
+        tool.start();
+        if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+            qFatal("rockvisor-tool import failed: %s", tool.readAllStandardError().constData());
+        toolBest = std::min(toolBest, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        if (db.execAndGet((QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)).toStdString()).getInt() !=
+            kReadings)
+            qFatal("rockvisor-tool import did not append every line");
+    }
     dropReadingTable(db, id);
     db.exec((QStringLiteral("DELETE FROM Sensors WHERE InstrumentID = '") + id + QStringLiteral("'")).toStdString());
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     report("logger import, 100,000 lines all marked", best, "ms", "< 1000 ms");
+    report("rockvisor-tool import of the same file", toolBest, "ms", "(a process of its own)");
     if (shell.isEmpty()) {
         std::printf("%-48s (the sqlite3 shell is not installed)\n", "sqlite3 .import of the same file");
         return;
@@ -132,6 +152,7 @@ void benchLoggerImport(const BenchData& data) {
     }
     report("sqlite3 .import of the same file", shellBest, "ms", "reference");
     report("logger import / sqlite3 .import", best / shellBest, "x", "< 2");
+    report("rockvisor-tool import / sqlite3 .import", toolBest / shellBest, "x", "< 2");
 }
 
 }  // namespace rv::bench
