@@ -37,7 +37,7 @@ QString LoggerImport::closing(const QString& id, DateLayout layout) const {
 }
 
 LoggerImport importLoggerRows(AppState& s, const QString& id, const LoggerTable& rows, const std::vector<char>& marks,
-                              DateLayout layout, ProgressTask* task) {
+                              DateLayout layout, ProgressTask* task, std::optional<int> unreadable) {
     LoggerFieldsWritten fields;
     fields.temperature = s.profile.CheckTemperature;
     fields.channels = loggerChannelCount(s.SensorsRS.Field(QStringLiteral("SensorType")).toString());
@@ -55,7 +55,7 @@ LoggerImport importLoggerRows(AppState& s, const QString& id, const LoggerTable&
         });
     // Every row whose date the layout cannot read is counted, marked or not,
     // and so is a row without a valid time that the user marked by hand.
-    result.unreadable = unreadableRows(rows, layout);
+    result.unreadable = unreadable ? *unreadable : unreadableRows(rows, layout);
     for (int r = 0; r < rows.rowCount() && r < static_cast<int>(marks.size()); ++r)
         if (marks[static_cast<std::size_t>(r)] != 0 && isNoTimeMarker(rows.utf8(r, 0)))
             ++result.unreadable;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace rv {
@@ -33,10 +34,10 @@ struct LoggerImport {
 // Appends the marked rows of `rows` to sensor `id` in one transaction (the
 // fields its type fills), counting the duplicates and the rows whose date
 // cannot be read under `layout` (marked or not, and a row without a valid
-// time marked by hand). `task` is told the rows reached; throws Cancelled
-// when it is cancelled, and whatever the append throws; nothing is appended
-// then.
+// time marked by hand; `unreadable`, when the caller has counted them
+// already). `task` is told the rows reached; throws Cancelled when it is
+// cancelled, and whatever the append throws; nothing is appended then.
 LoggerImport importLoggerRows(AppState& s, const QString& id, const LoggerTable& rows, const std::vector<char>& marks,
-                              DateLayout layout, ProgressTask* task);
+                              DateLayout layout, ProgressTask* task, std::optional<int> unreadable = std::nullopt);
 
 }  // namespace rv

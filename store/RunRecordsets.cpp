@@ -24,6 +24,10 @@ void openRunRecordsets(AppState& s, SensorOrder order) {
                                           : QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID;"));
 }
 
+void openSensorRecordset(AppState& s, const QString& id) {
+    s.SensorsRS.Open(*s.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors WHERE InstrumentID = ?"), {id});
+}
+
 void GetPrefs(AppState& s) {
     try {
         s.PrefsRS.Open(*s.DBConnection, QStringLiteral("SELECT Prefs.* FROM Prefs;"));

@@ -16,6 +16,9 @@ enum class SensorOrder { HighestFirst, LowestFirst };
 // sensor-type configuration, the preferences (GetPrefs) and the sensors.
 // Throws when the database cannot give them.
 void openRunRecordsets(AppState& s, SensorOrder order);
+// Opens SensorsRS on sensor `id` alone (a command that works on one sensor);
+// positioned on it, or at BOF and EOF when there is no such sensor.
+void openSensorRecordset(AppState& s, const QString& id);
 
 // Opens PrefsRS and loads MaxY, MinY, MinX and MaxX as text.
 void GetPrefs(AppState& s);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -223,6 +224,50 @@ TEST(ToolImport, RefusesALayoutThatCannotReadEveryRowAndWhileTheWindowRuns) {
     EXPECT_EQ(readingCount(env, "260361002"), before + 2);
     EXPECT_EQ(tool(env, {QStringLiteral("import"), QStringLiteral("260361002")}).code, 2);
     EXPECT_EQ(tool(env, {QStringLiteral("import"), QStringLiteral("999"), file}).code, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolImport, WatchImportsEachDroppedFileOnceItIsCompleteAndLogsIt) {
+    TestEnv env;
+    env.useDemoDatabase();
+    const int before1 = readingCount(env, "260361001");
+    const int before2 = readingCount(env, "260361002");
+    const QString drop = env.dataFolder() + QStringLiteral("/drop");
+    ASSERT_TRUE(QDir().mkpath(drop));
+
+    QProcess watcher;
+    watcher.setProgram(QStringLiteral(ROCKVISOR_TOOL));
+    watcher.setArguments({QStringLiteral("import"), QStringLiteral("--watch"), drop, QStringLiteral("--poll"),
+                          QStringLiteral("1"), QStringLiteral("--stop-after"), QStringLiteral("7"),
+                          QStringLiteral("--data-folder"), env.dataFolder()});
+    watcher.start();
+    ASSERT_TRUE(watcher.waitForStarted());
+    // The first file arrives whole.
+    writeFile(drop + QStringLiteral("/RV260361001.txt"), kThreeDays);
+    // The second is still being written for a few seconds: only the whole file counts.
+    const QString growing = drop + QStringLiteral("/RV260361002.txt");
+    const QList<QByteArray> lines = kThreeDays.split('\n');
+    for (int i = 0; i < 3; ++i) {
+        QFile f(growing);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(lines[i] + '\n');
+        f.close();
+        QThread::msleep(400);  // more often than the watcher looks (every second)
+    }
+    ASSERT_TRUE(watcher.waitForFinished(20000));
+    EXPECT_EQ(watcher.exitCode(), 0) << watcher.readAllStandardError().toStdString();
+
+    EXPECT_EQ(readingCount(env, "260361001"), before1 + 3);
+    EXPECT_EQ(readingCount(env, "260361002"), before2 + 3);
+    QFile log(env.dataFolder() + QStringLiteral("/import.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList entries = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(entries[0].contains(QStringLiteral("RV260361001.txt (imported): 3 records appended to 260361001")));
+    EXPECT_TRUE(entries[1].contains(QStringLiteral("RV260361002.txt (imported): 3 records appended to 260361002")));
 }
 
 }  // namespace

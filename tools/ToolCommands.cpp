@@ -12,12 +12,17 @@
 #include "store/Schema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <map>
 
 namespace rv::tool {
 
@@ -189,41 +194,22 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
     return urgent ? 3 : 0;
 }
 
-int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const QString usage =
-        QStringLiteral("usage: rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] "
-                       "[--interval HOURS] [--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]\n");
-    const auto layoutText = optionValue(args, QStringLiteral("--layout"), QString());
-    const auto intervalText = optionValue(args, QStringLiteral("--interval"), QStringLiteral("24"));
-    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
-    const auto waitText = optionValue(args, QStringLiteral("--wait"), QString::number(kLockWaitMs / 1000));
-    bool waitOk = false;
-    const int waitSeconds = waitText ? waitText->toInt(&waitOk) : 0;
-    if (!waitOk || waitSeconds < 0 || args.size() < 4 || args[2].startsWith(QStringLiteral("--")) ||
-        args[3].startsWith(QStringLiteral("--")) || !layoutText || !intervalText || !todayText) {
-        err << usage;
-        return 2;
-    }
-    const QString id = args[2];
-    const QString file = args[3];
-    // The layout the window preselects is year first.
-    DateLayout layout = DateLayout::YearMonthDay;
-    if (*layoutText == QStringLiteral("dmy"))
-        layout = DateLayout::DayMonthYear;
-    else if (*layoutText == QStringLiteral("mdy"))
-        layout = DateLayout::MonthDayYear;
-    else if (!layoutText->isEmpty() && *layoutText != QStringLiteral("ymd")) {
-        err << usage;
-        return 2;
-    }
-    QDate today;
-    if (!todayText->isEmpty() && !(today = QDate::fromString(*todayText, Qt::ISODate)).isValid()) {
-        err << usage;
-        return 2;
-    }
-    const int interval = intervalHours(*intervalText);
+namespace {
 
-    const DataFolders folders = resolveDataFolders(args);
+struct ImportOptions {
+    DateLayout layout = DateLayout::YearMonthDay;
+    int interval = 24;
+    QDate today;
+    int waitSeconds = kLockWaitMs / 1000;
+};
+
+// Imports one logger file into sensor `id`, as the window's import does.
+int importOne(const DataFolders& folders, const QString& id, const QString& file, const ImportOptions& o,
+              QTextStream& out, QTextStream& err) {
+    const DateLayout layout = o.layout;
+    const int interval = o.interval;
+    const QDate today = o.today;
+    const int waitSeconds = o.waitSeconds;
     const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
     if (!FileExists(path)) {
         err << "rockvisor-tool import: there is no database " << QDir::toNativeSeparators(path) << '\n';
@@ -249,10 +235,9 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
             throw std::runtime_error("the database cannot be opened");
         if (const auto problem = schemaProblem(*s.DBConnection))
             throw std::runtime_error(problem->toStdString());
-        openRunRecordsets(s, SensorOrder::LowestFirst);
+        openSensorRecordset(s, id);
         Recordset& sensors = s.SensorsRS;
-        if (!isSensorNumber(id) || sensors.RecordCount() <= 0 ||
-            (sensors.MoveFirst(), !sensors.Find(QStringLiteral("InstrumentID"), id))) {
+        if (!isSensorNumber(id) || sensors.RecordCount() <= 0) {
             err << "rockvisor-tool import: there is no sensor " << id << '\n';
         } else if (!s.DBConnection->tableExists(id.toStdString())) {
             err << "rockvisor-tool import: sensor " << id << " has no reading table (open it once in the window)\n";
@@ -261,13 +246,13 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
             const LoggerTable rows = readLoggerFile(file);
             if (rows.rowCount() == 0) {
                 err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": No data was found to append\n";
-            } else if (unreadableRows(rows, layout) > 0) {
+            } else if (const int unreadable = unreadableRows(rows, layout); unreadable > 0) {
                 // The layout is never guessed: the user names the one that reads the file.
                 err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": "
                     << dateLayoutNote(rows, layout) << " Nothing was imported; give the layout with --layout.\n";
             } else {
                 const LoggerImport result =
-                    importLoggerRows(s, id, rows, intervalMarks(rows, layout, interval), layout, nullptr);
+                    importLoggerRows(s, id, rows, intervalMarks(rows, layout, interval), layout, nullptr, 0);
                 for (QString text : result.duplicateMessages())
                     out << text.replace(vbCrLf, QStringLiteral("\n")) << '\n';
                 out << result.closing(id, layout).trimmed().replace(vbCrLf, QStringLiteral("\n")) << '\n';
@@ -293,6 +278,116 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
     s.PrefsRS.Close();
     s.DBConnection.reset();
     return code;
+}
+
+// A RV<sensor>.txt of a watched folder, while a logger may still write it.
+struct Dropped {
+    qint64 size = -1;
+    QDateTime modified;
+    bool done = false;
+};
+
+int watchFolder(const DataFolders& folders, const QString& folder, const ImportOptions& o, int pollSeconds,
+                int stopAfterSeconds, QTextStream& err) {
+    static const QRegularExpression name(QStringLiteral(R"(^RV(\d{9})\.txt$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QFile log(QDir(folders.appDataFolder).filePath(QStringLiteral("import.log")));
+    std::map<QString, Dropped> seen;
+    QElapsedTimer running;
+    running.start();
+    for (;;) {
+        const QDir dir(folder);
+        if (!dir.exists()) {
+            err << "rockvisor-tool import --watch: there is no folder " << QDir::toNativeSeparators(folder) << '\n';
+            return 1;
+        }
+        for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+            const auto match = name.match(info.fileName());
+            if (!match.hasMatch())
+                continue;
+            Dropped& d = seen[info.fileName()];
+            // A file is taken once its size and time held still for a whole
+            // round (a logger may still be writing it), and once only.
+            const bool still = d.size == info.size() && d.modified == info.lastModified() && info.size() > 0;
+            if (d.done && !still)
+                d.done = false;  // written again: a new file of the same name
+            if (!d.done && still) {
+                QString text;
+                QTextStream result(&text);
+                const int code = importOne(folders, match.captured(1), info.filePath(), o, result, result);
+                result.flush();
+                d.done = true;
+                if (log.open(QIODevice::Append | QIODevice::Text)) {
+                    QTextStream line(&log);
+                    line << QDateTime::currentDateTime().toString(Qt::ISODate) << ' ' << info.fileName() << " ("
+                         << (code == 0 ? "imported" : "not imported")
+                         << "): " << text.trimmed().replace(QLatin1Char('\n'), QStringLiteral("; ")) << '\n';
+                    line.flush();
+                    log.close();
+                }
+            }
+            d.size = info.size();
+            d.modified = info.lastModified();
+        }
+        if (stopAfterSeconds >= 0 && running.elapsed() >= stopAfterSeconds * 1000LL)
+            return 0;
+        QThread::msleep(static_cast<unsigned long>(pollSeconds) * 1000UL);
+    }
+}
+
+}  // namespace
+
+int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString usage =
+        QStringLiteral("usage: rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] "
+                       "[--interval HOURS] [--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]\n"
+                       "       rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] "
+                       "[the options above but SENSOR FILE]\n");
+    const auto watch = optionValue(args, QStringLiteral("--watch"), QString());
+    const auto pollText = optionValue(args, QStringLiteral("--poll"), QStringLiteral("5"));
+    const auto stopText = optionValue(args, QStringLiteral("--stop-after"), QStringLiteral("-1"));
+    const auto layoutText = optionValue(args, QStringLiteral("--layout"), QString());
+    const auto intervalText = optionValue(args, QStringLiteral("--interval"), QStringLiteral("24"));
+    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
+    const auto waitText = optionValue(args, QStringLiteral("--wait"), QString::number(kLockWaitMs / 1000));
+    bool waitOk = false;
+    const int waitSeconds = waitText ? waitText->toInt(&waitOk) : 0;
+    const bool watching = watch && !watch->isEmpty();
+    bool pollOk = false, stopOk = false;
+    const int pollSeconds = pollText ? pollText->toInt(&pollOk) : 0;
+    const int stopAfter = stopText ? stopText->toInt(&stopOk) : 0;
+    if (!waitOk || waitSeconds < 0 || !watch || !pollOk || pollSeconds < 1 || !stopOk ||
+        (!watching &&
+         (args.size() < 4 || args[2].startsWith(QStringLiteral("--")) || args[3].startsWith(QStringLiteral("--")))) ||
+        !layoutText || !intervalText || !todayText) {
+        err << usage;
+        return 2;
+    }
+
+    // The layout the window preselects is year first.
+    DateLayout layout = DateLayout::YearMonthDay;
+    if (*layoutText == QStringLiteral("dmy"))
+        layout = DateLayout::DayMonthYear;
+    else if (*layoutText == QStringLiteral("mdy"))
+        layout = DateLayout::MonthDayYear;
+    else if (!layoutText->isEmpty() && *layoutText != QStringLiteral("ymd")) {
+        err << usage;
+        return 2;
+    }
+    QDate today;
+    if (!todayText->isEmpty() && !(today = QDate::fromString(*todayText, Qt::ISODate)).isValid()) {
+        err << usage;
+        return 2;
+    }
+    ImportOptions o;
+    o.layout = layout;
+    o.interval = intervalHours(*intervalText);
+    o.today = today;
+    o.waitSeconds = waitSeconds;
+    const DataFolders folders = resolveDataFolders(args);
+    if (watching)
+        return watchFolder(folders, *watch, o, pollSeconds, stopAfter, err);
+    return importOne(folders, args[2], args[3], o, out, err);
 }
 
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
