@@ -212,8 +212,10 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     const QString totals = QStringLiteral(", (SELECT count(*) FROM ") + table + QStringLiteral("), (SELECT max(") +
                            fullDate + QStringLiteral(") FROM ") + table + QStringLiteral(")");
     const QString none = QStringLiteral(", NULL, NULL");
-    const QString window = QStringLiteral(" AND ") + fullDate + QStringLiteral(" >= datetime((SELECT max(") + fullDate +
-                           QStringLiteral(") FROM ") + table + plotted + QStringLiteral("), ?)");
+    // (The latest plotted date is found down the date index, not by reading every row.)
+    const QString window = QStringLiteral(" AND ") + fullDate + QStringLiteral(" >= datetime((SELECT ") + fullDate +
+                           QStringLiteral(" FROM ") + table + plotted + QStringLiteral(" ORDER BY ") + fullDate +
+                           QStringLiteral(" DESC LIMIT 1), ?)");
     SQLite::Statement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
                                   part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
                                   part(2, none, window, QStringLiteral(" ASC"))));
