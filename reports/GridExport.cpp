@@ -197,22 +197,23 @@ double fittedWidth(const QString& text) {
     return std::min(255.0, std::ceil(units * 4.0) / 4.0);
 }
 
+QString csvField(QString text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
+        text.contains(QLatin1Char('\r')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
 void writeGridCsv(const QAbstractItemModel& grid, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw notWritten(file.errorString(), path);
-    auto field = [](QString text) {
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
-            text.contains(QLatin1Char('\r')))
-            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        return text;
-    };
     const int rows = grid.rowCount() + 1;
     const int columns = grid.columnCount();
     for (int r = 0; r < rows; ++r) {
         QStringList fields;
         for (int c = 0; c < columns; ++c)
-            fields << field(gridCellText(grid, r, c));
+            fields << csvField(gridCellText(grid, r, c));
         file.write((fields.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
     }
     if (!file.commit())

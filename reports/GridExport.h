@@ -49,6 +49,10 @@ double fittedWidth(const QString& text);
 void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCount, const QString& sheetName,
                        const QString& path, ProgressTask* progress = nullptr);
 
+// A field of comma-separated text: quoted (its quotes doubled) when it holds
+// a comma, a quote or a line break.
+QString csvField(QString text);
+
 // Writes every row and column of `grid` (the header first) as comma-separated
 // text in UTF-8 at `path`: a field holding a comma, a quote or a line break is
 // quoted. The file appears whole or not at all; throws when it cannot be written.

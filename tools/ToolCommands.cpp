@@ -7,6 +7,7 @@
 #include "maintenance/BackupFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/SingleInstance.h"
+#include "reports/GridExport.h"
 #include "store/DatabaseFile.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
@@ -66,10 +67,61 @@ private:
     QDate today_;
 };
 
-QString csvField(QString text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
+// The run-time state of one command over the database of a data folder:
+// messages on standard error, the clock (on a fixed day when told), no shell.
+class ToolSession {
+public:
+    ToolSession(const DataFolders& folders, const QDate& today, QTextStream& err)
+        : prompts_(err), clock_(today), state(prompts_, clock_, shell_) {
+        state.AppDataFolder = folders.appDataFolder;
+        state.DatabasePath = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    }
+    ~ToolSession() { closeDatabase(state); }
+    ToolSession(const ToolSession&) = delete;
+    ToolSession& operator=(const ToolSession&) = delete;
+
+    // Opens the database and checks that it is the program's; throws what is wrong.
+    void open() {
+        state.DBConnection = openDatabaseFile(state.DatabasePath);
+        if (!state.DBConnection)
+            throw std::runtime_error("the database cannot be opened");
+        if (const auto problem = schemaProblem(*state.DBConnection))
+            throw std::runtime_error(problem->toStdString());
+    }
+    QDate today() const { return clock_.today(); }
+
+private:
+    ConsolePrompts prompts_;
+    FixedOrSystemClock clock_;
+    NoShell shell_;
+
+public:
+    AppState state;
+};
+
+// The database of the data folder, or empty (and the user told) when there is none.
+QString databaseOf(const DataFolders& folders, const char* command, QTextStream& err) {
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    if (FileExists(path))
+        return path;
+    err << "rockvisor-tool " << command << ": there is no database " << QDir::toNativeSeparators(path) << '\n';
+    return {};
+}
+
+// The day of --today (an invalid date when not given); nothing, and the user
+// told, when it is not a date.
+std::optional<QDate> todayOption(const QStringList& args, const char* command, QTextStream& err) {
+    const auto text = optionValue(args, QStringLiteral("--today"), QString());
+    if (!text)
+        return std::nullopt;
+    if (text->isEmpty())
+        return QDate();
+    const QDate day = QDate::fromString(*text, Qt::ISODate);
+    if (!day.isValid()) {
+        err << "rockvisor-tool " << command << ": \"" << *text << "\" is not a date (yyyy-mm-dd)\n";
+        return std::nullopt;
+    }
+    return day;
 }
 
 QString number(const std::optional<double>& v, int decimals) {
@@ -90,53 +142,34 @@ std::optional<QString> optionValue(const QStringList& args, const QString& name,
 
 int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
     const auto format = optionValue(args, QStringLiteral("--format"), QStringLiteral("table"));
-    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
-    if (!format || !todayText ||
+    if (!format ||
         !QStringList{QStringLiteral("table"), QStringLiteral("csv"), QStringLiteral("json")}.contains(*format)) {
         err << "usage: rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n";
         return 2;
     }
-    QDate today;
-    if (!todayText->isEmpty()) {
-        today = QDate::fromString(*todayText, Qt::ISODate);
-        if (!today.isValid()) {
-            err << "rockvisor-tool status: \"" << *todayText << "\" is not a date (yyyy-mm-dd)\n";
-            return 2;
+    const auto today = todayOption(args, "status", err);
+    if (!today)
+        return 2;
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = databaseOf(folders, "status", err);
+    if (path.isEmpty())
+        return 1;
+    std::vector<OverviewRow> rows;
+    {
+        ToolSession session(folders, *today, err);
+        // While the window runs on the same folder the summaries are not kept:
+        // nothing is written under it.
+        SingleInstance lock(folders.companyFolder);
+        session.state.ReadOnly = !lock.acquire();
+        try {
+            session.open();
+            openRunRecordsets(session.state, SensorOrder::LowestFirst);
+            rows = loadOverview(session.state, session.today());
+        } catch (const std::exception& e) {
+            err << "rockvisor-tool status: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+            return 1;
         }
     }
-    const DataFolders folders = resolveDataFolders(args);
-    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
-    if (!FileExists(path)) {
-        err << "rockvisor-tool status: there is no database " << QDir::toNativeSeparators(path) << '\n';
-        return 1;
-    }
-    ConsolePrompts prompts(err);
-    FixedOrSystemClock clock(today);
-    NoShell shell;
-    AppState s(prompts, clock, shell);
-    s.AppDataFolder = folders.appDataFolder;
-    s.DatabasePath = path;
-    // While the window runs on the same folder the summaries are not kept:
-    // nothing is written under it.
-    SingleInstance lock(folders.companyFolder);
-    s.ReadOnly = !lock.acquire();
-    std::vector<OverviewRow> rows;
-    try {
-        s.DBConnection = openDatabaseFile(path);
-        if (!s.DBConnection)
-            throw std::runtime_error("the database cannot be opened");
-        if (const auto problem = schemaProblem(*s.DBConnection))
-            throw std::runtime_error(problem->toStdString());
-        openRunRecordsets(s, SensorOrder::LowestFirst);
-        rows = loadOverview(s, clock.today());
-    } catch (const std::exception& e) {
-        err << "rockvisor-tool status: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
-        return 1;
-    }
-    s.SensorsRS.Close();
-    s.ConfigurationRS.Close();
-    s.PrefsRS.Close();
-    s.DBConnection.reset();
 
     bool urgent = false;
     for (const OverviewRow& r : rows)
@@ -210,11 +243,8 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
     const int interval = o.interval;
     const QDate today = o.today;
     const int waitSeconds = o.waitSeconds;
-    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
-    if (!FileExists(path)) {
-        err << "rockvisor-tool import: there is no database " << QDir::toNativeSeparators(path) << '\n';
+    if (databaseOf(folders, "import", err).isEmpty())
         return 1;
-    }
     // Nothing is written under a running window: its end is awaited a while.
     SingleInstance lock(folders.companyFolder);
     if (!lock.acquire(waitSeconds * 1000)) {
@@ -222,19 +252,11 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
             << "; nothing was imported (close it and try again)\n";
         return 1;
     }
-    ConsolePrompts prompts(err);
-    FixedOrSystemClock clock(today);
-    NoShell shell;
-    AppState s(prompts, clock, shell);
-    s.AppDataFolder = folders.appDataFolder;
-    s.DatabasePath = path;
+    ToolSession session(folders, today, err);
+    AppState& s = session.state;
     int code = 1;
     try {
-        s.DBConnection = openDatabaseFile(path);
-        if (!s.DBConnection)
-            throw std::runtime_error("the database cannot be opened");
-        if (const auto problem = schemaProblem(*s.DBConnection))
-            throw std::runtime_error(problem->toStdString());
+        session.open();
         openSensorRecordset(s, id);
         Recordset& sensors = s.SensorsRS;
         if (!isSensorNumber(id) || sensors.RecordCount() <= 0) {
@@ -259,7 +281,7 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
                 if (result.count.appended >= 1) {
                     code = 0;
                     try {
-                        archiveLoggerFile(folders.appDataFolder, id, clock.today());
+                        archiveLoggerFile(folders.appDataFolder, id, session.today());
                     } catch (const std::exception& e) {
                         err << "rockvisor-tool import: " << e.what() << '\n';
                     }
@@ -273,10 +295,6 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
         err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": " << e.what() << '\n';
         code = 1;
     }
-    s.SensorsRS.Close();
-    s.ConfigurationRS.Close();
-    s.PrefsRS.Close();
-    s.DBConnection.reset();
     return code;
 }
 
@@ -348,7 +366,7 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
     const auto stopText = optionValue(args, QStringLiteral("--stop-after"), QStringLiteral("-1"));
     const auto layoutText = optionValue(args, QStringLiteral("--layout"), QString());
     const auto intervalText = optionValue(args, QStringLiteral("--interval"), QStringLiteral("24"));
-    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
+    const auto today = todayOption(args, "import", err);
     const auto waitText = optionValue(args, QStringLiteral("--wait"), QString::number(kLockWaitMs / 1000));
     bool waitOk = false;
     const int waitSeconds = waitText ? waitText->toInt(&waitOk) : 0;
@@ -359,7 +377,7 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!waitOk || waitSeconds < 0 || !watch || !pollOk || pollSeconds < 1 || !stopOk ||
         (!watching &&
          (args.size() < 4 || args[2].startsWith(QStringLiteral("--")) || args[3].startsWith(QStringLiteral("--")))) ||
-        !layoutText || !intervalText || !todayText) {
+        !layoutText || !intervalText || !today) {
         err << usage;
         return 2;
     }
@@ -374,15 +392,10 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << usage;
         return 2;
     }
-    QDate today;
-    if (!todayText->isEmpty() && !(today = QDate::fromString(*todayText, Qt::ISODate)).isValid()) {
-        err << usage;
-        return 2;
-    }
     ImportOptions o;
     o.layout = layout;
     o.interval = intervalHours(*intervalText);
-    o.today = today;
+    o.today = *today;
     o.waitSeconds = waitSeconds;
     const DataFolders folders = resolveDataFolders(args);
     if (watching)
@@ -391,44 +404,30 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
 }
 
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
-    const auto todayText = optionValue(args, QStringLiteral("--today"), QString());
-    QDate today;
-    if (todayText && !todayText->isEmpty())
-        today = QDate::fromString(*todayText, Qt::ISODate);
-    if (!todayText || (!todayText->isEmpty() && !today.isValid())) {
-        err << "usage: rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]\n";
+    const auto today = todayOption(args, "backup", err);
+    if (!today)
         return 2;
-    }
     const DataFolders folders = resolveDataFolders(args);
-    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
-    if (!FileExists(path)) {
-        err << "rockvisor-tool backup: there is no database " << QDir::toNativeSeparators(path) << '\n';
+    const QString path = databaseOf(folders, "backup", err);
+    if (path.isEmpty())
         return 1;
-    }
-    ConsolePrompts prompts(err);
-    FixedOrSystemClock clock(today);
-    NoShell shell;
-    AppState s(prompts, clock, shell);
-    s.AppDataFolder = folders.appDataFolder;
-    s.DatabasePath = path;
+    ToolSession session(folders, *today, err);
     // The copy is the engine's own snapshot: a window open on the folder may go on.
-    if (!BackupDB(s, folders.appDataFolder + QLatin1Char('/'), kDatabaseFileName)) {
+    if (!BackupDB(session.state, folders.appDataFolder + QLatin1Char('/'), kDatabaseFileName)) {
         err << "rockvisor-tool backup: no backup of " << QDir::toNativeSeparators(path) << " was made\n";
         return 1;
     }
     out << QDir::toNativeSeparators(folders.appDataFolder + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/') +
-                                    backupFileName(clock.today()))
+                                    backupFileName(session.today()))
         << '\n';
     return 0;
 }
 
 int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
     const DataFolders folders = resolveDataFolders(args);
-    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
-    if (!FileExists(path)) {
-        err << "rockvisor-tool check: there is no database " << QDir::toNativeSeparators(path) << '\n';
+    const QString path = databaseOf(folders, "check", err);
+    if (path.isEmpty())
         return 1;
-    }
     QStringList problems;
     int sensors = 0;
     try {
