@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "calc/CalcReltoRoof.h"
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
 #include "store/Columns.h"
@@ -229,6 +230,71 @@ void GetTemporalLoadData(AppState& s, const PassInput& in) {
 
 void GetSpatialLoadData(AppState& s, const PassInput& in) {
     runPass(s, GraphForm::Spatial, in, true, QStringLiteral(" G_GetSpatialLoadData"));
+}
+
+GraphReadiness PrepareGraphData(AppState& s, int tab) {
+    const bool temporal = tab == 3 || tab == 5;
+    // The bolt as stored with the sensor (what is on screen was stored on
+    // leaving the sensor's tabs).
+    const Recordset& sensor = s.SensorsRS;
+    const AnchorInput bolt = anchorInputOfSensor(s);
+    if (tab == 5 || tab == 6) {
+        const auto area = boltArea(sensor.Field(QStringLiteral("Xarea")).toString());
+        if (!area) {
+            s.prompts->MsgBox(QStringLiteral("Please select the VIREVOZA size from the dropdrop list on the "
+                                             "1.Identification Tab to continue"),
+                              Buttons::OK);
+            return GraphReadiness::Refused;
+        }
+        s.Xarea = *area;
+        // A modulus of 0 or less (an emptied box is stored as 0) cannot be meant.
+        const QVariant stored = sensor.Field(QStringLiteral("Eval"));
+        if (const auto e = stored.isNull() ? std::nullopt : parseNumber(stored.toString()); e && *e > 0) {
+            s.Eval = static_cast<float>(*e);
+        } else {
+            s.prompts->MsgBox(QStringLiteral("E parameter is not numeric, default value of 205 will be used for "
+                                             "calculations"),
+                              Buttons::OK);
+            s.Eval = 205.0F;
+        }
+        // Loads are never computed from a bolt whose anchors cannot be where
+        // the boxes put them: the user is told which box to correct.
+        if (const auto problem = geometryProblem(bolt)) {
+            s.prompts->MsgBox(QStringLiteral("The loads of sensor ") +
+                                  sensor.Field(QStringLiteral("InstrumentID")).toString() +
+                                  QStringLiteral(" cannot be computed: ") + problem->reason + QLatin1Char('.') +
+                                  vbCrLf + QStringLiteral("Correct the box \"") + problem->caption +
+                                  QStringLiteral("\" on the 1. Identification tab."),
+                              Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+            return GraphReadiness::Refused;
+        }
+    }
+
+    int plotted = 0;
+    attempt([&] { plotted = OpenGraphData(s, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
+    if (plotted < 0)
+        return GraphReadiness::Unreadable;
+    if (plotted <= 1)
+        return GraphReadiness::TooFew;
+    PassInput in;
+    in.headAtCollar = bolt.headAtCollar;
+    switch (tab) {
+    case 3:
+        attempt([&] { GetTemporalData(s, in); });
+        break;
+    case 4:
+        attempt([&] { GetSpatialData(s, in); });
+        break;
+    case 5:
+        attempt([&] { GetTemporalLoadData(s, in); });
+        break;
+    case 6:
+        attempt([&] { GetSpatialLoadData(s, in); });
+        break;
+    default:
+        break;
+    }
+    return GraphReadiness::Ready;
 }
 
 }  // namespace rv

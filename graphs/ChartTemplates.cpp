@@ -1,6 +1,7 @@
 #include "graphs/ChartTemplates.h"
 
 #include "graphs/AxisTicks.h"
+#include "graphs/ChartStyle.h"
 
 #include <qcustomplot.h>
 
@@ -12,26 +13,7 @@ namespace rv {
 
 namespace {
 
-QFont chartFont(int pixels) {
-    QFont f(QStringLiteral("Trebuchet MS"));
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
-}
-
-// Yellow on white cannot be seen: the series that would be yellow is drawn
-// in a darker shade of the same hue.
-const QColor kDarkYellow(200, 170, 0);
-
-const std::array<QColor, 11> kTimeColours = {QColor(0, 0, 0),     QColor(0, 0, 255),     QColor(255, 0, 0),
-                                             QColor(0, 128, 0),   QColor(128, 0, 255),   QColor(255, 0, 255),
-                                             QColor(255, 128, 0), QColor(128, 128, 255), kDarkYellow,
-                                             QColor(128, 64, 0),  QColor(128, 255, 128)};
-const std::array<QColor, 16> kLengthColours = {
-    QColor(0, 0, 0),     QColor(0, 0, 255),   QColor(255, 0, 0),     QColor(0, 128, 0),
-    QColor(128, 0, 255), QColor(255, 0, 255), QColor(255, 128, 0),   QColor(128, 128, 255),
-    kDarkYellow,         QColor(128, 64, 0),  QColor(128, 255, 128), QColor(0, 128, 255),
-    QColor(128, 0, 64),  QColor(128, 128, 0), QColor(64, 0, 128),    QColor(0, 128, 128)};
+using chartstyle::chartFont;
 
 // A legend entry with a check box: unticked, its series is hidden. On a
 // picture of the chart the entry is printed without its box, and the entry
@@ -172,10 +154,9 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     }
 
     // Series.
-    const int count = kind == ChartKind::Time ? 11 : 16;
+    const int count = chartstyle::seriesSlots(kind);
     for (int i = 0; i < count; ++i) {
-        const QColor colour = kind == ChartKind::Time ? kTimeColours[static_cast<std::size_t>(i)]
-                                                      : kLengthColours[static_cast<std::size_t>(i)];
+        const QColor colour = chartstyle::seriesColour(kind, i);
         const QPen pen(colour, 2);
         const QCPScatterStyle marker(QCPScatterStyle::ssDiamond, colour, colour,
                                      (kind == ChartKind::Time && i == 0) ? 4 : 7);
@@ -288,8 +269,8 @@ bool ChartView::savePicture(const QString& path) {
 }
 
 void ChartView::setPaddedRange(QCPAxis* axis, double lower, double upper) {
-    const double room = upper > lower ? (upper - lower) * 0.02 : 0.5;
-    axis->setRange(lower - room, upper + room);
+    const auto [from, to] = paddedRange(lower, upper);
+    axis->setRange(from, to);
 }
 
 void ChartView::applyScale(const AxisScale& scale) {
@@ -350,16 +331,54 @@ void ChartView::setLevels(const std::vector<Level>& levels) {
 }
 
 void ChartView::fitLevels() {
-    QCPRange r = chart_->yAxis->range();
-    for (const QCPGraph* g : levels_) {
-        const double v = g->data()->begin()->value;
-        const double room = std::max(std::fabs(v) * 0.05, 0.1);
-        if (v + room > r.upper)
-            r.upper = v + room;
-        if (v - room < r.lower)
-            r.lower = v - room;
+    std::vector<double> values;
+    for (const QCPGraph* g : levels_)
+        values.push_back(g->data()->begin()->value);
+    const QCPRange r = chart_->yAxis->range();
+    const auto [lower, upper] = rangeWithLevels(r.lower, r.upper, values);
+    chart_->yAxis->setRange(lower, upper);
+}
+
+void ChartView::show(const ChartData& d) {
+    setTitle(d.title);
+    clearSeries();
+    chart_->yAxis->setLabel(d.yLabel);
+    if (kind_ == ChartKind::Time) {
+        chart_->xAxis->setLabel(QString());
+        if (!d.drawn)
+            return;  // no plotted reading could be read: the chart is left empty
     }
-    chart_->yAxis->setRange(r);
+    for (const ChartSeries& s : d.series) {
+        if (kind_ == ChartKind::Time) {
+            QCPGraph* g = series(s.slot);
+            g->setData(s.x, s.y, true);
+        } else {
+            curve(s.slot)->setData(s.x, s.y);
+        }
+        plottable(s.slot)->setName(s.name);
+        switchSeries(s.slot, true);
+    }
+    if (kind_ == ChartKind::Time) {
+        thinMarkers();
+        setOwnAxis(0, !d.ownAxisLabel.isEmpty(), d.ownAxisLabel);
+        applyScale(d.scale);
+        auto ticker = chart_->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+        ticker->setDateTimeFormat(d.hourLabels ? QStringLiteral("HH:mm") : QStringLiteral("yyyy/MM/dd"));
+        ticker->setTickCount(d.timeTickCount);
+        chart_->xAxis->setLabel(d.xLabel);
+        chart_->xAxis->setRange(d.xLower, d.xUpper);
+    } else {
+        lengthMaximum_ = d.lengthMaximum;
+        setPaddedRange(chart_->xAxis, 0, lengthMaximum_);
+        applyScale(d.scale);
+    }
+    std::vector<Level> lines;
+    for (const ChartLevel& l : d.levels)
+        lines.push_back({l.value, l.name, chartstyle::levelColour(l.alarm)});
+    setLevels(lines);
+    fitLevels();
+    rememberHome();
+    chart_->replot();
 }
 
 bool ChartView::yBounds(double& lo, double& hi) const {

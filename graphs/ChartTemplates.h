@@ -6,6 +6,7 @@
 // it, and click a series to read the value of the nearest point below the
 // chart.
 
+#include "graphs/ChartData.h"
 #include "graphs/ScaleRules.h"
 
 #include <QColor>
@@ -27,11 +28,6 @@ class QCPAxis;
 namespace rv {
 
 class ScaleTicker;
-
-enum class ChartKind {
-    Time,    // dates across: eleven series (temperature and nodes)
-    Length,  // metres across: sixteen series (one per reading), each joining its points in the order given
-};
 
 class ChartView : public QObject {
 public:
@@ -103,6 +99,9 @@ public:
     int levelCount() const { return static_cast<int>(levels_.size()); }
     // Widens the value axis so that every level lies inside the chart.
     void fitLevels();
+
+    // Draws what the chart shows: its series, axes, scale and levels.
+    void show(const ChartData& d);
 
 private:
     void onMousePress(QMouseEvent* event);

@@ -68,71 +68,10 @@ void GraphTabs::refuse(int previousTab, bool temporal) {
                        QStringLiteral("Quellstone's Rockvisor"));
 }
 
-GraphTabs::Prepared GraphTabs::prepare(int tab) {
-    const bool temporal = tab == 3 || tab == 5;
-    // The bolt as stored with the sensor (what is on screen was stored on
-    // leaving the sensor's tabs).
-    const Recordset& sensor = s_.SensorsRS;
-    const AnchorInput bolt = anchorInputOfSensor(s_);
-    if (tab == 5 || tab == 6) {
-        const auto area = boltArea(sensor.Field(QStringLiteral("Xarea")).toString());
-        if (!area) {
-            s_.prompts->MsgBox(QStringLiteral("Please select the VIREVOZA size from the dropdrop list on the "
-                                              "1.Identification Tab to continue"),
-                               Buttons::OK);
-            return Prepared::Refused;
-        }
-        s_.Xarea = *area;
-        // A modulus of 0 or less (an emptied box is stored as 0) cannot be meant.
-        const QVariant stored = sensor.Field(QStringLiteral("Eval"));
-        if (const auto e = stored.isNull() ? std::nullopt : parseNumber(stored.toString()); e && *e > 0) {
-            s_.Eval = static_cast<float>(*e);
-        } else {
-            s_.prompts->MsgBox(QStringLiteral("E parameter is not numeric, default value of 205 will be used for "
-                                              "calculations"),
-                               Buttons::OK);
-            s_.Eval = 205.0F;
-        }
-        // Loads are never computed from a bolt whose anchors cannot be where
-        // the boxes put them: the user is told which box to correct.
-        if (const auto problem = geometryProblem(bolt)) {
-            s_.prompts->MsgBox(QStringLiteral("The loads of sensor ") +
-                                   sensor.Field(QStringLiteral("InstrumentID")).toString() +
-                                   QStringLiteral(" cannot be computed: ") + problem->reason + QLatin1Char('.') +
-                                   vbCrLf + QStringLiteral("Correct the box \"") + problem->caption +
-                                   QStringLiteral("\" on the 1. Identification tab."),
-                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
-            return Prepared::Refused;
-        }
-    }
-
-    int plotted = 0;
-    attempt([&] { plotted = OpenGraphData(s_, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
-    if (plotted < 0)
-        return Prepared::Unreadable;
-    if (plotted <= 1)
-        return Prepared::TooFew;
+GraphReadiness GraphTabs::prepare(int tab) {
     // The pass over years of readings takes a moment.
     BusyCursor busy;
-    PassInput in;
-    in.headAtCollar = bolt.headAtCollar;
-    switch (tab) {
-    case 3:
-        attempt([&] { GetTemporalData(s_, in); });
-        break;
-    case 4:
-        attempt([&] { GetSpatialData(s_, in); });
-        break;
-    case 5:
-        attempt([&] { GetTemporalLoadData(s_, in); });
-        break;
-    case 6:
-        attempt([&] { GetSpatialLoadData(s_, in); });
-        break;
-    default:
-        break;
-    }
-    return Prepared::Ready;
+    return PrepareGraphData(s_, tab);
 }
 
 void GraphTabs::enter(int tab, int previousTab) {
@@ -147,15 +86,15 @@ void GraphTabs::enter(int tab, int previousTab) {
     });
 
     switch (prepare(tab)) {
-    case Prepared::Refused:
+    case GraphReadiness::Refused:
         return;
-    case Prepared::Unreadable:
+    case GraphReadiness::Unreadable:
         emit returnToTab(previousTab);  // nothing can be drawn; the user knows why
         return;
-    case Prepared::TooFew:
+    case GraphReadiness::TooFew:
         refuse(previousTab, temporal);
         return;
-    case Prepared::Ready:
+    case GraphReadiness::Ready:
         break;
     }
     BusyCursor busy;
@@ -180,13 +119,13 @@ void GraphTabs::enter(int tab, int previousTab) {
 
 GraphTabs::Picture GraphTabs::chartPicture(int tab, const QString& path) {
     switch (prepare(tab)) {
-    case Prepared::Refused:
-    case Prepared::Unreadable:
+    case GraphReadiness::Refused:
+    case GraphReadiness::Unreadable:
         return Picture::NotDrawn;
-    case Prepared::TooFew:
+    case GraphReadiness::TooFew:
         refuse(-1, tab == 3 || tab == 5);
         return Picture::NotDrawn;
-    case Prepared::Ready:
+    case GraphReadiness::Ready:
         break;
     }
     BusyCursor busy;

@@ -3,6 +3,7 @@
 // bolt size and E for the loads, the preparation pass, then the drawing; and
 // the same off screen for the pictures of the report.
 
+#include "calc/GraphPasses.h"
 #include "graphs/GraphWidgets.h"
 
 #include <QObject>
@@ -40,12 +41,8 @@ signals:
 private:
     void moveScaleTo(int tab);
     void refuse(int previousTab, bool temporal);
-    // What entering a tab checks and prepares before drawing: the bolt for
-    // the loads, the plotted readings and the preparation pass. False when
-    // there is nothing to draw: the bolt cannot give loads (the user has been
-    // told), the readings cannot be read, or fewer than two are plotted.
-    enum class Prepared { Ready, Refused, Unreadable, TooFew };
-    Prepared prepare(int tab);
+    // What entering a tab checks and prepares before drawing, under a busy cursor.
+    GraphReadiness prepare(int tab);
 
     AppState& s_;
     GraphWidgets ui_;

@@ -6,6 +6,7 @@
 #include "calc/Calculations.h"
 #include "calc/GraphPasses.h"
 #include "graphs/AxisTicks.h"
+#include "graphs/ChartPicture.h"
 #include "graphs/ChartTemplates.h"
 #include "graphs/ScaleRules.h"
 #include "platform/Errors.h"
@@ -38,42 +39,7 @@ namespace rv {
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kTemperatureAxisSetting = QStringLiteral("TemperatureOwnAxis");
-
-// The plotted readings of the current sensor, the columns asked for, in time order.
-struct PlotData {
-    QVector<double> when;  // seconds since 1970 of FullDate (read as UTC, shown as written)
-    QStringList dates;     // ReadingDate
-    std::vector<QVector<double>> columns;
-    int rows() const { return static_cast<int>(when.size()); }
-};
-
-PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
-    PlotData d;
-    const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-    PlottedRowsQuery st(*s.DBConnection, id,
-                        form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"),
-                        columns);
-    d.columns.resize(static_cast<std::size_t>(columns.size()));
-    while (st.step()) {
-        d.when.push_back(st.isNull(PlottedRowsQuery::kSeconds) ? kNaN : st.number(PlottedRowsQuery::kSeconds));
-        const std::string_view date = st.text(PlottedRowsQuery::kReadingDate);
-        d.dates << QString::fromUtf8(date.data(), static_cast<qsizetype>(date.size()));
-        for (int c = 0; c < columns.size(); ++c) {
-            const int col = PlottedRowsQuery::kFirstColumn + c;
-            double value = kNaN;
-            if (st.isNumber(col)) {
-                value = st.number(col);
-            } else if (!st.isNull(col)) {
-                const std::string_view text = st.text(col);
-                value = parsePlainNumber(text.data(), text.size()).value_or(kNaN);
-            }
-            d.columns[static_cast<std::size_t>(c)].push_back(value);
-        }
-    }
-    return d;
-}
 
 // Whether the widget is on the tab the window shows.
 bool onShownTab(const QWidget* w) {
@@ -127,254 +93,36 @@ void Graphs::chkTempAxis_Click() {
         DrawTgraph();
 }
 
-void Graphs::drawTime(ChartView* view, bool loads) {
-    QCustomPlot* chart = view->chart();
-    const int N = std::clamp(s_.profile.ChannelCount, 0, 5);
-    // The bolt as stored with the sensor.
-    const AnchorInput bolt = anchorInputOfSensor(s_);
-    const AnchorResult places = anchorLocations(bolt);
-    // Every step is attempted on its own.
-    attempt([&] {
-        for (int i = 1; i <= N; ++i)
-            s_.NodeLabels[static_cast<std::size_t>(i)] =
-                places.anchors[static_cast<std::size_t>(i - 1)] + QStringLiteral(" m");
-    });
-    attempt([&] {
-        view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
-        chart->xAxis->setLabel(QString());
-    });
-    attempt([&] { view->clearSeries(); });
-    attempt([&] { chart->yAxis->setLabel(loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)")); });
-
-    PlotData d;
-    QStringList columns = {QStringLiteral("NumTemp")};
-    if (loads) {
-        for (int k = 1; k <= 5; ++k)
-            columns << QStringLiteral("Load%1").arg(k);
-    } else {
-        for (int k = 1; k <= N; ++k)
-            columns << QStringLiteral("Disp%1").arg(k);
-        columns << QStringLiteral("zero%1").arg(N);
-    }
-    attempt([&] { d = loadPlotData(s_, GraphForm::Temporal, columns); });
-    if (d.rows() == 0)
-        return;
-    // The rate: each displacement's change per day since the reading before.
-    const bool rate = !loads && ui_.dt.chkRate->isChecked();
-    if (rate) {
-        for (int c = 1; c < columns.size(); ++c)
-            d.columns[static_cast<std::size_t>(c)] = changePerDay(d.when, d.columns[static_cast<std::size_t>(c)]);
-        chart->yAxis->setLabel(QStringLiteral("Displacement rate (mm/day)"));
-    }
-    auto column = [&](const QString& name) -> const QVector<double>& {
-        return d.columns[static_cast<std::size_t>(columns.indexOf(name))];
-    };
-    int span = 0;
-    attempt([&] { span = static_cast<int>(readingDate(d.dates.front()).daysTo(readingDate(d.dates.back()))); });
-
-    attempt([&] {
-        view->series(0)->setData(d.when, column(QStringLiteral("NumTemp")), true);
-        view->switchSeries(0, true);
-    });
-    if (loads) {
-        for (int k = 1; k <= 5; ++k) {
-            attempt([&] {
-                QCPGraph* g = view->series(k);
-                g->setData(d.when, column(QStringLiteral("Load%1").arg(k)), true);
-                g->setName(QString::number(static_cast<double>(s_.M[static_cast<std::size_t>(k)]), 'g', 7));
-                view->switchSeries(k, true);
-            });
-        }
-    } else if (bolt.headAtCollar) {
-        for (int i = 1; i <= N; ++i) {
-            attempt([&] {
-                QCPGraph* g = view->series(i);
-                g->setData(d.when, column(QStringLiteral("Disp%1").arg(N - i + 1)), true);
-                g->setName(s_.NodeLabels[static_cast<std::size_t>(N - i + 1)]);
-                view->switchSeries(i, true);
-            });
-        }
-        attempt([&] {
-            QCPGraph* g = view->series(N + 1);
-            g->setData(d.when, column(QStringLiteral("zero%1").arg(N)), true);
-            g->setName(QStringLiteral("Welded Ring"));
-            view->switchSeries(N + 1, true);
-        });
-    } else {
-        // With the head at the toe the welded ring is not measured: it has no
-        // series; the nodes keep their places after it.
-        for (int i = 2; i <= N + 1; ++i) {
-            attempt([&] {
-                QCPGraph* g = view->series(i);
-                g->setData(d.when, column(QStringLiteral("Disp%1").arg(i - 1)), true);
-                g->setName(s_.NodeLabels[static_cast<std::size_t>(i - 1)]);
-                view->switchSeries(i, true);
-            });
-        }
-    }
-    view->thinMarkers();
-    // The temperature on an axis of its own, when chosen (Disp v Time only):
-    // the displacements then have the left axis and its scale to themselves.
-    attempt(
-        [&] { view->setOwnAxis(0, !loads && ui_.dt.chkTempAxis->isChecked(), QStringLiteral("Temperature (°C)")); });
-
-    attempt([&] {
-        double lo = 0, hi = 0;
-        if (!view->yBounds(lo, hi))
-            lo = hi = 0;
-        view->applyScale(timeScale(ui_.dt.cboScale->currentText(), lo, hi));
-    });
-    attempt([&] {
-        auto ticker = chart->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
-        if (span <= 1) {
-            ticker->setDateTimeFormat(QStringLiteral("HH:mm"));
-            ticker->setTickCount(span == 0 ? 8 : 6);
-            chart->xAxis->setLabel(readingDate(d.dates.front()).toString(QStringLiteral("yyyy/MM/dd")));
-        } else {
-            // Whole days (or weeks, months) from two days on, titled "Date".
-            ticker->setDateTimeFormat(QStringLiteral("yyyy/MM/dd"));
-            ticker->setTickCount(6);
-            chart->xAxis->setLabel(QStringLiteral("Date"));
-        }
-        const double first = d.when.front();
-        const double last = d.when.back();
-        const double pad = std::max((last - first) * 0.02, 600.0);
-        // From two days on the axis begins at the first day's midnight, so
-        // that the first date has its label too.
-        const double lower =
-            span >= 2 ? std::min(first - pad, std::floor(first / kSecondsPerDay) * kSecondsPerDay) : first - pad;
-        chart->xAxis->setRange(lower, last + pad);
-    });
-    // Levels are displacements, not rates.
-    attempt([&] {
-        if (rate)
-            view->setLevels({});
-        else
-            showLevels(view, loads);
-    });
-    view->rememberHome();
-    chart->replot();
+ChartChoices Graphs::choices(bool loads, const ChartView* view) const {
+    ChartChoices c;
+    c.scale = ui_.dt.cboScale->currentText();
+    c.rate = !loads && ui_.dt.chkRate->isChecked();
+    c.temperatureOwnAxis = !loads && ui_.dt.chkTempAxis->isChecked();
+    c.previousLengthMaximum = view ? view->lengthMaximum() : c.previousLengthMaximum;
+    // The levels box starts ticked for each sensor that has levels.
+    if (s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString() == levelsShownFor_)
+        c.showLevels = ui_.dt.chkShowLevels->isChecked();
+    return c;
 }
 
-void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag) {
-    QCustomPlot* chart = view->chart();
-    try {
-        view->setTitle(s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString());
-        chart->yAxis->setLabel(loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)"));
-        const int nodes = std::clamp(s_.profile.NodeCount, 0, 5);
-        QStringList columns;
-        if (loads) {
-            for (int k = 1; k <= 5; ++k)
-                columns << QStringLiteral("Load%1").arg(k);
-        } else {
-            columns << QStringLiteral("zero%1").arg(nodes);
-            for (int k = 1; k <= nodes; ++k)
-                columns << QStringLiteral("Disp%1").arg(k);
-        }
-        const PlotData d = loadPlotData(s_, GraphForm::Spatial, columns);
-        view->clearSeries();
-        // Provisional ranges; the scale rule replaces the vertical one.
-        chart->yAxis->setRange(leadingNumber(s_.MinY), leadingNumber(s_.MaxY));
-        double xMaximum = std::max(view->lengthMaximum(), 1.0);
-        ChartView::setPaddedRange(chart->xAxis, 0, xMaximum);
-
-        const int count = d.rows();
-        over15->setVisible(count >= 16);
-        const int first = count >= 16 ? count - 15 : 0;  // only the last fifteen readings
-        // The bolt as stored with the sensor.
-        const AnchorInput bolt = anchorInputOfSensor(s_);
-        const AnchorResult places = anchorLocations(bolt);
-        auto value = [&](int row, const QString& column) {
-            const double v = d.columns[static_cast<std::size_t>(columns.indexOf(column))][row];
-            if (std::isnan(v))
-                throw RvError(94, QStringLiteral("Invalid use of Null"));
-            return v;
-        };
-        const bool collar = bolt.headAtCollar;
-        for (int row = first, j = 1; row < count; ++row, ++j) {
-            QCPCurve* g = view->curve(j);
-            g->setName(readingDate(d.dates[row]).toString(QStringLiteral("yyyy/MM/dd")));
-            view->switchSeries(j, true);
-            QVector<double> xs, ys;
-            if (loads) {
-                // The first, flat piece starts where segment 1 begins: the
-                // welded ring with the head at the collar, the head at the toe.
-                xs << (collar ? 0.0 : static_cast<double>(s_.A[0]));
-                ys << value(row, QStringLiteral("Load1"));
-                for (int k = 1; k <= 5; ++k) {
-                    xs << static_cast<double>(s_.M[static_cast<std::size_t>(k)]);
-                    ys << value(row, QStringLiteral("Load%1").arg(k));
-                }
-            } else {
-                if (collar) {
-                    const auto recess = parseNumber(bolt.recess);
-                    if (!recess)
-                        throw RvError(err::TypeMismatch, QStringLiteral("Type mismatch"));
-                    xs << *recess;
-                    ys << value(row, QStringLiteral("zero%1").arg(nodes));
-                } else {
-                    xs << leadingNumber(places.head);
-                    ys << 0.0;
-                }
-                for (int k = 1; k <= nodes; ++k) {
-                    xs << leadingNumber(places.anchors[static_cast<std::size_t>(k - 1)]);
-                    ys << value(row, QStringLiteral("Disp%1").arg(k));
-                }
-            }
-            // The line joins the points in the order added.
-            g->setData(xs, ys);
-            const double largestX = *std::max_element(xs.cbegin(), xs.cend());
-            if (loads)
-                xMaximum = largestX >= 1 ? std::floor(largestX + 0.999) : 1.0;
-            else if (largestX >= 1)
-                xMaximum = std::floor(largestX + 0.999);
-            view->setLengthMaximum(xMaximum);
-            ChartView::setPaddedRange(chart->xAxis, 0, xMaximum);
-            chart->yAxis->setRangeUpper(*std::max_element(ys.cbegin(), ys.cend()) * 1.1);
-        }
-        double lo = 0, hi = 0;
-        if (!view->yBounds(lo, hi))
-            lo = hi = 0;
-        view->applyScale(lengthScale(ui_.dt.cboScale->currentText(), lo, hi));
-    } catch (const std::exception& e) {
-        LogError(s_, e, tag);
-    }
-    attempt([&] { showLevels(view, loads); });
-    view->rememberHome();
-    chart->replot();
-}
-
-void Graphs::showLevels(ChartView* view, bool loads) {
-    const QString id = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-    const TriggerLevels l = effectiveLevels(readSensorLevels(*s_.DBConnection, id), readSiteLevels(*s_.DBConnection));
-    const auto alert = loads ? l.alertLoad : l.alertDisp;
-    const auto alarm = loads ? l.alarmLoad : l.alarmDisp;
-    // The box starts ticked for each sensor that has levels.
-    if (id != levelsShownFor_) {
-        levelsShownFor_ = id;
+ChartData Graphs::chartData(int tab, const ChartView* view) {
+    const bool loads = tab == 5 || tab == 6;
+    const ChartChoices c = choices(loads, view);
+    ChartData d = tab == 3 || tab == 5 ? timeChartData(s_, loads, c) : lengthChartData(s_, loads, c);
+    if (!c.showLevels && d.hasLevels) {
+        levelsShownFor_ = s_.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
         const QSignalBlocker quiet(ui_.dt.chkShowLevels);
-        ui_.dt.chkShowLevels->setChecked(alert || alarm);
+        ui_.dt.chkShowLevels->setChecked(*d.hasLevels);
     }
-    std::vector<ChartView::Level> lines;
-    if (ui_.dt.chkShowLevels->isChecked()) {
-        const QString unit = loads ? QStringLiteral(" kN") : QStringLiteral(" mm");
-        // Levels are reached by the size of a value: movements and loads of
-        // either sign are drawn against them when the chart has such values.
-        double lo = 0, hi = 0;
-        const bool below = view->yBounds(lo, hi) && lo < 0;
-        auto add = [&](const std::optional<double>& level, const QString& name, const QColor& colour) {
-            if (!level)
-                return;
-            const QString text = name + QLocale().toString(*level, 'f', loads ? 1 : 2) + unit;
-            lines.push_back({*level, text, colour});
-            if (below && *level > 0)
-                lines.push_back({-*level, QStringLiteral("−") + text, colour});
-        };
-        add(alert, QStringLiteral("Alert "), QColor(230, 150, 0));
-        add(alarm, QStringLiteral("Alarm "), QColor(210, 0, 0));
-    }
-    view->setLevels(lines);
-    view->fitLevels();
+    return d;
+}
+
+void Graphs::drawTime(ChartView* view, bool loads) { view->show(chartData(loads ? 5 : 3, view)); }
+
+void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15) {
+    const ChartData d = chartData(loads ? 6 : 4, view);
+    over15->setVisible(d.moreThan15);
+    view->show(d);
 }
 
 void Graphs::chkShowLevels_Click() {
@@ -393,9 +141,9 @@ void Graphs::DrawTgraph() { drawTime(t_, false); }
 
 void Graphs::DrawLVTgraph() { drawTime(lvt_, true); }
 
-void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.dl.lblW15, QStringLiteral(" G_DrawSgraph")); }
+void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.dl.lblW15); }
 
-void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.ll.lblW15LVL, QStringLiteral(" G_DrawChartLVL")); }
+void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.ll.lblW15LVL); }
 
 bool Graphs::exportChart(ChartView* view, const QString& fileName) {
     const QString path = s_.dataFile(fileName);
@@ -420,20 +168,7 @@ bool Graphs::savePicture(QCustomPlot* chart, const QString& path) {
     return false;
 }
 
-bool Graphs::drawPicture(int tab, const QString& path) {
-    QCustomPlot chart;
-    chart.resize(ChartView::kPictureWidth, ChartView::kPictureHeight);
-    const bool loads = tab == 5 || tab == 6;
-    const bool time = tab == 3 || tab == 5;
-    auto* view = new ChartView(&chart, time ? ChartKind::Time : ChartKind::Length,
-                               loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)"));
-    QLabel over15;
-    if (time)
-        drawTime(view, loads);
-    else
-        drawLength(view, loads, &over15, loads ? QStringLiteral(" G_DrawChartLVL") : QStringLiteral(" G_DrawSgraph"));
-    return view->savePicture(path);
-}
+bool Graphs::drawPicture(int tab, const QString& path) { return writeChartPicture(chartData(tab, nullptr), path); }
 
 void Graphs::cmdTemp_Click() { exportChart(t_, QStringLiteral("Temporal.jpg")); }
 

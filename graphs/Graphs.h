@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include "graphs/ChartData.h"
 #include "graphs/GraphWidgets.h"
 
 #include <QString>
@@ -42,10 +43,10 @@ public:
     bool exportChart(ChartView* view, const QString& fileName);
     // Writes one of the four charts as its picture (as printed); false when it cannot.
     bool savePicture(QCustomPlot* chart, const QString& path);
-    // Draws the chart of tab 3, 4, 5 or 6 for the current sensor on a chart
-    // of its own, never shown (the tab's chart keeps what the user made of
-    // it), and writes it as a picture; false when it cannot be written. The
-    // preparation pass must have run.
+    // Draws the chart of tab 3, 4, 5 or 6 for the current sensor as a
+    // picture of its own, never shown (the tab's chart keeps what the user
+    // made of it), with the choices of the tabs; false when it cannot be
+    // written. The preparation pass must have run.
     bool drawPicture(int tab, const QString& path);
 
     ChartView* viewT() const { return t_; }
@@ -54,10 +55,12 @@ public:
     ChartView* viewLVL() const { return lvl_; }
 
 private:
+    // What the user chose beside the charts (the length axis of `view`, when given).
+    ChartChoices choices(bool loads, const ChartView* view) const;
+    // The chart of tab 3, 4, 5 or 6 as chosen; the levels box follows a new sensor's levels.
+    ChartData chartData(int tab, const ChartView* view);
     void drawTime(ChartView* view, bool loads);
-    void drawLength(ChartView* view, bool loads, QLabel* over15, const QString& tag);
-    // The sensor's alert and alarm levels on a drawn chart, when shown.
-    void showLevels(ChartView* view, bool loads);
+    void drawLength(ChartView* view, bool loads, QLabel* over15);
 
     AppState& s_;
     GraphWidgets ui_;
