@@ -105,6 +105,7 @@ struct AppState {
     bool ReportCover = false;
     bool ReportTemporal = false;
     bool ReportSpatial = false;
+    bool ReportPdf = false;  // a PDF instead of the word-processor document
 
     // Legend titles shared by the time graphs.
     std::array<QString, 12> NodeLabels;

@@ -91,17 +91,7 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
         {[this](AppState&) { return connectDatabase(false) == Connection::Open; }, [this] { endRun(); }}, this);
     report_ = new SensorReport(s_, rd().imgReport, this,
                                {[this] { return readings_->SaveReadings(); },
-                                [this](int tab, const QString& path) {
-                                    switch (graphTabs_->chartPicture(tab, path)) {
-                                    case GraphTabs::Picture::Written:
-                                        return SensorReport::Hooks::Picture::Written;
-                                    case GraphTabs::Picture::NotWritten:
-                                        return SensorReport::Hooks::Picture::NotWritten;
-                                    case GraphTabs::Picture::NotDrawn:
-                                        break;
-                                    }
-                                    return SensorReport::Hooks::Picture::NotDrawn;
-                                }},
+                                [this](int tab, const QString& path) { return graphTabs_->chartPicture(tab, path); }},
                                this);
     help_ = new HelpLinks(s_, hlp(), this, this);
     overview_ = new SiteOverview(s_, ui_->overviewTab->form(), this);

@@ -232,6 +232,13 @@ void GetSpatialLoadData(AppState& s, const PassInput& in) {
     runPass(s, GraphForm::Spatial, in, true, QStringLiteral(" G_GetSpatialLoadData"));
 }
 
+QString tooFewReadingsMessage(bool temporal) {
+    return QStringLiteral("You must have at least 2 readings to view the plot.") + vbCrLf + vbCrLf +
+           QStringLiteral("If you have at least 2 readings in the database, ensure the ") +
+           (temporal ? QStringLiteral("Plot Temporal") : QStringLiteral("Plot Spatial")) +
+           QStringLiteral(" box on the Readings Tab is checked in each case.");
+}
+
 GraphReadiness PrepareGraphData(AppState& s, int tab) {
     const bool temporal = tab == 3 || tab == 5;
     // The bolt as stored with the sensor (what is on screen was stored on

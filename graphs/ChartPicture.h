@@ -24,6 +24,10 @@ void paintChart(QPainter& painter, const QRectF& area, const ChartData& chart);
 // The chart as an image `resolution` times the layout size.
 QImage chartImage(const ChartData& chart, double resolution = 3.0);
 
+// What drawing a chart as a picture came to: written, not drawn (the user
+// has been told why, as on entering its tab) or not written.
+enum class ChartPictureResult { Written, NotDrawn, NotWritten };
+
 // Writes the chart as a JPEG picture; false when the file cannot be written.
 bool writeChartPicture(const ChartData& chart, const QString& path);
 

@@ -22,13 +22,6 @@
 
 namespace rv {
 
-QString tooFewReadingsMessage(bool temporal) {
-    return QStringLiteral("You must have at least 2 readings to view the plot.") + vbCrLf + vbCrLf +
-           QStringLiteral("If you have at least 2 readings in the database, ensure the ") +
-           (temporal ? QStringLiteral("Plot Temporal") : QStringLiteral("Plot Spatial")) +
-           QStringLiteral(" box on the Readings Tab is checked in each case.");
-}
-
 GraphTabs::GraphTabs(AppState& s, const GraphWidgets& ui, Graphs& graphs, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), graphs_(graphs) {}
 
@@ -117,19 +110,19 @@ void GraphTabs::enter(int tab, int previousTab) {
     }
 }
 
-GraphTabs::Picture GraphTabs::chartPicture(int tab, const QString& path) {
+ChartPictureResult GraphTabs::chartPicture(int tab, const QString& path) {
     switch (prepare(tab)) {
     case GraphReadiness::Refused:
     case GraphReadiness::Unreadable:
-        return Picture::NotDrawn;
+        return ChartPictureResult::NotDrawn;
     case GraphReadiness::TooFew:
         refuse(-1, tab == 3 || tab == 5);
-        return Picture::NotDrawn;
+        return ChartPictureResult::NotDrawn;
     case GraphReadiness::Ready:
         break;
     }
     BusyCursor busy;
-    return graphs_.drawPicture(tab, path) ? Picture::Written : Picture::NotWritten;
+    return graphs_.drawPicture(tab, path) ? ChartPictureResult::Written : ChartPictureResult::NotWritten;
 }
 
 }  // namespace rv

@@ -4,6 +4,7 @@
 // the same off screen for the pictures of the report.
 
 #include "calc/GraphPasses.h"
+#include "graphs/ChartPicture.h"
 #include "graphs/GraphWidgets.h"
 
 #include <QObject>
@@ -14,9 +15,6 @@ namespace rv {
 
 struct AppState;
 class Graphs;
-
-// The message when fewer than two readings are plotted ("Temporal" or "Spatial").
-QString tooFewReadingsMessage(bool temporal);
 
 class GraphTabs : public QObject {
     Q_OBJECT
@@ -31,8 +29,7 @@ public:
     // The chart of tab 3, 4, 5 or 6 for the current sensor, drawn off screen
     // and written as the picture `path`. False when it cannot be drawn (the
     // user has been told why, as on entering the tab) or written.
-    enum class Picture { Written, NotDrawn, NotWritten };
-    Picture chartPicture(int tab, const QString& path);
+    ChartPictureResult chartPicture(int tab, const QString& path);
 
 signals:
     // The graph tab cannot be shown: the window goes back to this tab.

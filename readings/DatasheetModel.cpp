@@ -11,8 +11,15 @@ namespace rv {
 using namespace datasheet;
 
 DatasheetModel::DatasheetModel(QObject* parent)
-    : QAbstractTableModel(parent), onIcon_(QStringLiteral(":/icons/x_on.svg")),
-      offIcon_(QStringLiteral(":/icons/x_off.svg")) {}
+    : QAbstractTableModel(parent) {}
+
+const QIcon& DatasheetModel::flagIcon(bool shown) const {
+    if (onIcon_.isNull()) {
+        onIcon_ = QIcon(QStringLiteral(":/icons/x_on.svg"));
+        offIcon_ = QIcon(QStringLiteral(":/icons/x_off.svg"));
+    }
+    return shown ? onIcon_ : offIcon_;
+}
 
 void DatasheetModel::clear() {
     loaded_ = false;

@@ -63,7 +63,8 @@ public:
     bool flag(int row, int column) const;
     void switchFlag(int row, int column);
 
-    const QIcon& flagIcon(bool shown) const { return shown ? onIcon_ : offIcon_; }
+    // Read when first shown: a grid only exported never loads them.
+    const QIcon& flagIcon(bool shown) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -100,8 +101,8 @@ private:
     std::string pool_;           // every text read (UTF-8), one after another
     std::vector<std::uint8_t> flags_;
     QHash<quint64, QString> edits_;  // (row, column) → typed text
-    QIcon onIcon_;
-    QIcon offIcon_;
+    mutable QIcon onIcon_;
+    mutable QIcon offIcon_;
 };
 
 // Fills a grid with the readings of sensor `id` as the datasheet shows them;

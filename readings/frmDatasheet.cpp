@@ -6,9 +6,11 @@
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
+#include "platform/Progress.h"
 #include "readings/DatasheetModel.h"
 #include "readings/DatasheetRules.h"
 #include "readings/ReadingsPanel.h"
+#include "readings/ComputedValues.h"
 #include "reports/GridExport.h"
 #include "store/ReadingTable.h"
 #include "store/SensorData.h"
@@ -191,7 +193,32 @@ bool frmDatasheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmDatasheet::Image1_Click() {
-    FlexGridToExcel(s_, *grid_, grid_->rowCount() + 1, grid_->columnCount(), 1, s_.CurrentInstrumentID);
+    if (!ui_->chkComputed->isChecked()) {
+        FlexGridToExcel(s_, *grid_, grid_->rowCount() + 1, grid_->columnCount(), 1, s_.CurrentInstrumentID);
+        return;
+    }
+    // The computed values are worked out from the stored readings: what was
+    // changed here is stored first, or nothing is exported.
+    if (gridChanged_) {
+        const Answer store = s_.prompts->MsgBox(
+            QStringLiteral("The computed values are worked out from the stored readings.") + vbCrLf +
+                QStringLiteral("Store the changes made in the datasheet of sensor ") + s_.CurrentInstrumentID +
+                QStringLiteral(" now, then export?"),
+            Buttons::YesNo, Icon::Question, kTitle, Answer::Yes);
+        if (store != Answer::Yes)
+            return;
+        editing_.reset();
+        if (!Read_Values_From_Grid())
+            return;
+        Form_Load();  // the grid shows what is stored now
+    }
+    ComputedValuesGrid computed(*grid_);
+    {
+        BusyCursor busy;
+        if (!prepareComputedValues(s_, computed))
+            return;
+    }
+    FlexGridToExcel(s_, computed, computed.rowCount() + 1, computed.columnCount() + 1, 1, s_.CurrentInstrumentID);
 }
 
 bool frmDatasheet::Read_Values_From_Grid() {

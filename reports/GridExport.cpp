@@ -204,12 +204,12 @@ QString csvField(QString text) {
     return text;
 }
 
-void writeGridCsv(const QAbstractItemModel& grid, const QString& path) {
+void writeGridCsv(const QAbstractItemModel& grid, const QString& path, int colCount) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw notWritten(file.errorString(), path);
     const int rows = grid.rowCount() + 1;
-    const int columns = grid.columnCount();
+    const int columns = colCount < 0 ? grid.columnCount() : std::min(colCount, grid.columnCount());
     for (int r = 0; r < rows; ++r) {
         QStringList fields;
         for (int c = 0; c < columns; ++c)

@@ -53,10 +53,11 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
 // a comma, a quote or a line break.
 QString csvField(QString text);
 
-// Writes every row and column of `grid` (the header first) as comma-separated
-// text in UTF-8 at `path`: a field holding a comma, a quote or a line break is
-// quoted. The file appears whole or not at all; throws when it cannot be written.
-void writeGridCsv(const QAbstractItemModel& grid, const QString& path);
+// Writes every row and the first colCount columns (every column when
+// negative) of `grid`, the header first, as comma-separated text in UTF-8 at
+// `path`: a field holding a comma, a quote or a line break is quoted. The file
+// appears whole or not at all; throws when it cannot be written.
+void writeGridCsv(const QAbstractItemModel& grid, const QString& path, int colCount = -1);
 
 // The export command: writes Datasheet.xlsx in the data folder and opens it
 // with the user's spreadsheet program. A file that cannot be written is

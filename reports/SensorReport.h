@@ -1,15 +1,14 @@
 #pragma once
-// The report command of the readings panel: after the report window, a
-// word-processor document for the current sensor, with the logo in the page
-// header, the title, the identification and installation lines and, as
-// chosen, the two displacement charts on pages of their own.
+// The report command of the readings panel: what was typed is stored, the
+// report window asks for the contents and the kind of document, then the
+// report of the current sensor is written and opened.
+
+#include "reports/ReportContent.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <utility>
-#include <vector>
 
 class QAbstractButton;
 class QWidget;
@@ -17,18 +16,7 @@ class QWidget;
 namespace rv {
 
 struct AppState;
-class Recordset;
-class WordDocument;
 class frmReport;
-
-// The document written for the user, in the data folder; each report replaces it.
-inline const QString kReportFileName = QStringLiteral("SensorReport.docx");
-// The logo of the page header, delivered into the data folder.
-inline const QString kLogoFileName = QStringLiteral("qslogo.jpg");
-
-// The nine lines under the title: label (three leading blanks) and value,
-// from the current row of the sensors and the report date as text.
-std::vector<std::pair<QString, QString>> reportFieldLines(const Recordset& sensors, const QString& reportDate);
 
 class SensorReport : public QObject {
 public:
@@ -38,8 +26,7 @@ public:
         std::function<bool()> storeReading;
         // Draws the chart of a graph tab for the current sensor off screen
         // and writes it as the picture `path`.
-        enum class Picture { Written, NotDrawn, NotWritten };
-        std::function<Picture(int tab, const QString& path)> chartPicture;
+        ChartPictureFn chartPicture;
     };
     // owner: the window the report window belongs to.
     // reportButton: the "Report" image of the readings tab.
@@ -51,12 +38,6 @@ public:
     frmReport* dialog() const { return dialog_; }
 
 private:
-    // Has the chart of the graph tab drawn and adds its page; false when its
-    // picture cannot be written.
-    bool addChartPage(WordDocument& doc, int tab, const QString& pictureName, const QString& caption);
-    // The message naming a file that could not be written, and its log entry.
-    void tellNotWritten(const QString& what, const QString& path, const QString& why, int number);
-
     AppState& s_;
     QWidget* owner_;
     Hooks hooks_;

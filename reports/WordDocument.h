@@ -42,6 +42,9 @@ public:
     // Writes the document to `path` in one step: an existing file is replaced
     // only by a complete document. Throws when it cannot be written.
     void save(const QString& path) const;
+    // Writes the same content as a PDF (A4, the same margins, the header on
+    // every page), in one step as well. Throws when it cannot be written.
+    void savePdf(const QString& path) const;
 
     // The parts of the package by name (what save writes).
     std::vector<std::pair<QString, QByteArray>> parts() const;

@@ -93,6 +93,13 @@ QString passRowsSql(const QString& id, const QString& flagColumn) {
            QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY _rowid_");
 }
 
+QString flaggedColumnsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
+    QString sql = QStringLiteral("SELECT _rowid_");
+    for (const QString& c : columns)
+        sql += QStringLiteral(", ") + quotedColumn(c);
+    return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn);
+}
+
 QString computedColumnsSql(const QString& id, bool loads) {
     QStringList columns;
     for (int n = 1; n <= column::kChannels; ++n)
@@ -157,6 +164,10 @@ PlottedRowsQuery::PlottedRowsQuery(SQLite::Database& db, const QString& id, cons
 
 PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn)
     : SqlStatement(db, utf8(passRowsSql(id, flagColumn))) {}
+
+FlaggedColumnsQuery::FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                                         const QStringList& columns)
+    : SqlStatement(db, utf8(flaggedColumnsSql(id, flagColumn, columns))) {}
 
 ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads)
     : SqlStatement(db, utf8(computedColumnsSql(id, loads))) {}

@@ -59,6 +59,16 @@ public:
     PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn);
 };
 
+// Reads `columns` of the rows a preparation pass recomputed (`flagColumn`
+// set): the rowid, then the columns in the order given.
+class FlaggedColumnsQuery : public SqlStatement {
+public:
+    static constexpr int kRowid = 0;
+    static constexpr int kFirstColumn = 1;
+    FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                        const QStringList& columns);
+};
+
 // Writes the computed columns of one reading. Parameters: zero1 … zero10,
 // NumTemp, Disp1 … Disp5, with `loads` also Stretch1 … Stretch5 and Load1 …
 // Load5; the reading's rowid last.

@@ -1,13 +1,21 @@
 #include "tools/ToolCommands.h"
 
 #include "app/AppState.h"
+#include "calc/CalcReltoRoof.h"
+#include "calc/GraphPasses.h"
 #include "calc/Overview.h"
+#include "graphs/ChartData.h"
+#include "graphs/ChartPicture.h"
 #include "logger/LoggerFile.h"
 #include "logger/LoggerImport.h"
 #include "maintenance/BackupFiles.h"
 #include "platform/DataFolder.h"
 #include "platform/SingleInstance.h"
+#include "readings/ComputedValues.h"
+#include "readings/DatasheetModel.h"
 #include "reports/GridExport.h"
+#include "reports/ReportContent.h"
+#include "store/DisplaySettings.h"
 #include "store/DatabaseFile.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
@@ -122,6 +130,41 @@ std::optional<QDate> todayOption(const QStringList& args, const char* command, Q
         return std::nullopt;
     }
     return day;
+}
+
+// The value of --wait in seconds; nothing when it is not a count.
+std::optional<int> waitOption(const QStringList& args) {
+    const auto text = optionValue(args, QStringLiteral("--wait"), QString::number(kLockWaitMs / 1000));
+    bool ok = false;
+    const int seconds = text ? text->toInt(&ok) : 0;
+    if (!ok || seconds < 0)
+        return std::nullopt;
+    return seconds;
+}
+
+// The sensor named on the command line (the argument after the command), or empty.
+QString sensorArgument(const QStringList& args) {
+    return args.size() >= 3 && !args[2].startsWith(QStringLiteral("--")) ? args[2] : QString();
+}
+
+// Makes sensor `id` the current one of the session as the window does when
+// it is shown: its record, its type's channels and its anchor positions.
+// False (and the user told) when there is no such sensor or reading table.
+bool openSensor(AppState& s, const QString& id, const char* command, QTextStream& err) {
+    openSensorRecordset(s, id);
+    if (!isSensorNumber(id) || s.SensorsRS.RecordCount() <= 0) {
+        err << "rockvisor-tool " << command << ": there is no sensor " << id << '\n';
+        return false;
+    }
+    if (!s.DBConnection->tableExists(id.toStdString())) {
+        err << "rockvisor-tool " << command << ": sensor " << id
+            << " has no reading table (open it once in the window)\n";
+        return false;
+    }
+    s.CurrentInstrumentID = id;
+    SetSensorType(s, s.SensorsRS.Field(QStringLiteral("SensorType")).toString());
+    CalcReltoRoof(s);
+    return true;
 }
 
 QString number(const std::optional<double>& v, int decimals) {
@@ -257,14 +300,7 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
     int code = 1;
     try {
         session.open();
-        openSensorRecordset(s, id);
-        Recordset& sensors = s.SensorsRS;
-        if (!isSensorNumber(id) || sensors.RecordCount() <= 0) {
-            err << "rockvisor-tool import: there is no sensor " << id << '\n';
-        } else if (!s.DBConnection->tableExists(id.toStdString())) {
-            err << "rockvisor-tool import: sensor " << id << " has no reading table (open it once in the window)\n";
-        } else {
-            SetSensorType(s, sensors.Field(QStringLiteral("SensorType")).toString());
+        if (openSensor(s, id, "import", err)) {
             const LoggerTable rows = readLoggerFile(file);
             if (rows.rowCount() == 0) {
                 err << "rockvisor-tool import: " << QDir::toNativeSeparators(file) << ": No data was found to append\n";
@@ -482,6 +518,140 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
     err << "rockvisor-tool check: " << problems.size() << " problem(s) found in " << QDir::toNativeSeparators(path)
         << '\n';
     return 1;
+}
+
+int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString usage = QStringLiteral(
+        "usage: rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] "
+        "[--data-folder DIR]\n");
+    const QString id = sensorArgument(args);
+    const auto format = optionValue(args, QStringLiteral("--format"), QStringLiteral("xlsx"));
+    const auto outPath = optionValue(args, QStringLiteral("--out"), QString());
+    const auto wait = waitOption(args);
+    if (id.isEmpty() || !format || (*format != QStringLiteral("xlsx") && *format != QStringLiteral("csv")) ||
+        !outPath || !wait) {
+        err << usage;
+        return 2;
+    }
+    const bool computed = args.contains(QStringLiteral("--computed"));
+    const bool csv = *format == QStringLiteral("csv");
+    const DataFolders folders = resolveDataFolders(args);
+    if (databaseOf(folders, "export", err).isEmpty())
+        return 1;
+    // The computed values are brought up to date by the preparation pass,
+    // which writes into the database: never under a running window.
+    SingleInstance lock(folders.companyFolder);
+    if (computed && !lock.acquire(*wait * 1000)) {
+        err << "rockvisor-tool export: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
+            << "; the computed values cannot be brought up to date (close it and try again)\n";
+        return 1;
+    }
+    ToolSession session(folders, QDate(), err);
+    AppState& s = session.state;
+    const QString path = !outPath->isEmpty()
+                             ? QFileInfo(*outPath).absoluteFilePath()
+                             : s.dataFile(csv ? QStringLiteral("Datasheet.csv") : kGridWorkbookName);
+    try {
+        session.open();
+        if (!openSensor(s, id, "export", err))
+            return 1;
+        DatasheetModel datasheet;
+        if (!PopulateFlexGrid(datasheet, *s.DBConnection, id)) {
+            err << "rockvisor-tool export: the readings of sensor " << id << " cannot be read\n";
+            return 1;
+        }
+        if (datasheet.noReadings()) {
+            err << "rockvisor-tool export: sensor " << id << " has no readings; nothing was exported\n";
+            return 1;
+        }
+        ComputedValuesGrid withValues(datasheet);
+        if (computed && !prepareComputedValues(s, withValues)) {
+            err << "rockvisor-tool export: no computed values for sensor " << id << "; nothing was exported\n";
+            return 1;
+        }
+        // The columns the window's export copies: the grid's but its last one.
+        const QAbstractItemModel& grid = computed ? static_cast<const QAbstractItemModel&>(withValues) : datasheet;
+        const int columns = computed ? withValues.columnCount() : datasheet.columnCount() - 1;
+        if (csv)
+            writeGridCsv(grid, path, columns);
+        else
+            writeGridWorkbook(grid, grid.rowCount() + 1, columns + 1, id, path);
+        out << QDir::toNativeSeparators(path) << ": " << datasheet.readingCount() << " readings of sensor " << id
+            << (computed ? QStringLiteral(" with computed values") : QString()) << '\n';
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool export: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString usage = QStringLiteral(
+        "usage: rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] "
+        "[--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]\n");
+    const QString id = sensorArgument(args);
+    const auto outPath = optionValue(args, QStringLiteral("--out"), QString());
+    const auto wait = waitOption(args);
+    const auto today = todayOption(args, "report", err);
+    if (id.isEmpty() || !outPath || !wait || !today) {
+        err << usage;
+        return 2;
+    }
+    ReportRequest request;
+    request.pdf = args.contains(QStringLiteral("--pdf"));
+    request.cover = !args.contains(QStringLiteral("--no-cover"));
+    request.temporal = !args.contains(QStringLiteral("--no-time"));
+    request.spatial = !args.contains(QStringLiteral("--no-length"));
+    if (!outPath->isEmpty())
+        request.path = QFileInfo(*outPath).absoluteFilePath();
+    const DataFolders folders = resolveDataFolders(args);
+    if (databaseOf(folders, "report", err).isEmpty())
+        return 1;
+    // The charts' preparation passes write into the database: never under a running window.
+    SingleInstance lock(folders.companyFolder);
+    if ((request.temporal || request.spatial) && !lock.acquire(*wait * 1000)) {
+        err << "rockvisor-tool report: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
+            << "; the charts cannot be brought up to date (close it and try again)\n";
+        return 1;
+    }
+    ToolSession session(folders, *today, err);
+    AppState& s = session.state;
+    QString written;
+    try {
+        session.open();
+        if (!openSensor(s, id, "report", err))
+            return 1;
+        ChartChoices choices;
+        if (const auto own = readDisplaySetting(*s.DBConnection, QStringLiteral("TemperatureOwnAxis")))
+            choices.temperatureOwnAxis = *own == QStringLiteral("1");
+        // Each chart as its tab draws it for the choices the window keeps.
+        const auto chartPicture = [&](int tab, const QString& path) {
+            switch (PrepareGraphData(s, tab)) {
+            case GraphReadiness::Ready:
+                break;
+            case GraphReadiness::TooFew:
+                s.prompts->MsgBox(tooFewReadingsMessage(tab == 3 || tab == 5), Buttons::OK);
+                return ChartPictureResult::NotDrawn;
+            case GraphReadiness::Refused:
+            case GraphReadiness::Unreadable:
+                return ChartPictureResult::NotDrawn;
+            }
+            const bool loads = tab == 5 || tab == 6;
+            const ChartData chart = tab == 3 || tab == 5 ? timeChartData(s, loads, choices)
+                                                         : lengthChartData(s, loads, choices);
+            return writeChartPicture(chart, path) ? ChartPictureResult::Written : ChartPictureResult::NotWritten;
+        };
+        written = WriteSensorReport(s, request, chartPicture);
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool report: sensor " << id << ": " << e.what() << '\n';
+        return 1;
+    }
+    if (written.isEmpty()) {
+        err << "rockvisor-tool report: no report of sensor " << id << " was written\n";
+        return 1;
+    }
+    out << QDir::toNativeSeparators(written) << '\n';
+    return 0;
 }
 
 }  // namespace rv::tool

@@ -25,6 +25,13 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err);
 // window to end before it refuses, in milliseconds, unless told (--wait).
 inline constexpr int kLockWaitMs = 10000;
 
+// rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]
+int runExport(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length]
+//                      [--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]
+int runReport(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 

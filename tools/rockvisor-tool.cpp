@@ -5,22 +5,25 @@
 //   rockvisor-tool check [--data-folder DIR]
 //   rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd]
 //                        [--wait SECONDS] [--data-folder DIR]
+//   rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] [...]
+//   rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]
+//   rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [...]
 //   rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 //
-// delivers the database file the program expects into its data folder, with
-// the user manual RockvisorManual.pdf and the logo qslogo.jpg of the reports;
-// with --demo the database gets a few demonstration sensors with months of
-// readings. An existing database is never overwritten; a manual or logo
-// missing from a data folder that has its database is added.
+// init delivers the database file the program expects into its data folder,
+// with the user manual RockvisorManual.pdf and the logo qslogo.jpg of the
+// reports; with --demo the database gets a few demonstration sensors with
+// months of readings. An existing database is never overwritten; a manual or
+// logo missing from a data folder that has its database is added.
 //
-// status prints every sensor with its status, latest values and rate (exit
-// code 3 when one is in alarm or overdue, for a scheduled job); check looks
-// the database over (the file, the program's tables, every sensor's reading
-// table) and prints what it found; import appends a logger file's readings
-// as the window's import does (same marks by interval, duplicates refused,
-// one transaction, the file kept in backup/), waiting up to 10 s (--wait)
-// for a running window to end; backup makes the day's backup as the
-// Utilities tab does and prints its file.
+// The other commands do what the window does, for scheduled jobs: status
+// prints every sensor with its status (exit code 3 when one is in alarm or
+// overdue), check looks the database over, import appends a logger file (or
+// watches a folder for them), export writes the datasheet (with the
+// computed values when asked), report writes the sensor report (.docx or
+// PDF) with its charts, backup makes the day's backup. Commands that write
+// wait up to 10 s (--wait) for a window open on the same data folder to end.
+// Nothing here needs a display.
 
 #include "platform/DataFolder.h"
 #include "store/Delivery.h"
@@ -28,38 +31,75 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
+
+#include <array>
+#include <memory>
 
 namespace {
 
-int usage(QTextStream& err) {
-    err << "usage: rockvisor-tool init [--demo] [--data-folder DIR]\n"
-           "       rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]\n"
-           "       rockvisor-tool check [--data-folder DIR]\n"
-           "       rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd] "
-           "[--wait SECONDS] [--data-folder DIR]\n"
-           "       rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]\n";
-    return 2;
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    int (*run)(const QStringList&, QTextStream&, QTextStream&);
+};
+
+const std::array<Command, 7> kCommands = {{
+    {"init", "init [--demo] [--data-folder DIR]",
+     "Delivers an empty database (or with --demo the demonstration one), the manual and the report logo into the "
+     "data folder; an existing database is never overwritten.",
+     nullptr},
+    {"status", "status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]",
+     "Prints every sensor with its status, latest reading, largest displacement and load and 7-day rate; exit "
+     "code 3 when a sensor is in Alarm or Overdue.",
+     rv::tool::runStatus},
+    {"check", "check [--data-folder DIR]",
+     "Checks the database: the file, the program's tables, every sensor's reading table and its columns.",
+     rv::tool::runCheck},
+    {"import",
+     "import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd] [--wait SECONDS] "
+     "[--data-folder DIR]\n       rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] "
+     "[the options above but SENSOR FILE]",
+     "Appends a logger file's readings to a sensor as the window's import does; with --watch imports every "
+     "RV<sensor>.txt dropped into DIR and logs each result in import.log of the data folder.",
+     rv::tool::runImport},
+    {"export",
+     "export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]",
+     "Writes the sensor's datasheet as a spreadsheet (Datasheet.xlsx in the data folder unless --out), with "
+     "--computed also the zero readings, temperature, displacements, strains and loads.",
+     rv::tool::runExport},
+    {"report",
+     "report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--today yyyy-mm-dd] "
+     "[--wait SECONDS] [--data-folder DIR]",
+     "Writes the sensor report with its Disp v Time and Disp v Length charts (SensorReport.docx, or with --pdf "
+     "SensorReport.pdf, in the data folder unless --out).",
+     rv::tool::runReport},
+    {"backup", "backup [--today yyyy-mm-dd] [--data-folder DIR]",
+     "Makes the day's backup of the database into the backup folder, as the Utilities tab does.", rv::tool::runBackup},
+}};
+
+int usage(QTextStream& stream, int code) {
+    stream << "usage:";
+    bool first = true;
+    for (const Command& c : kCommands) {
+        stream << (first ? " " : "       ") << "rockvisor-tool " << c.usage << '\n';
+        first = false;
+    }
+    stream << "Run \"rockvisor-tool COMMAND --help\" for what a command does; \"man rockvisor-tool\" for the "
+              "whole manual.\n";
+    return code;
 }
 
-}  // namespace
+const Command* commandNamed(const QString& name) {
+    for (const Command& c : kCommands)
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() >= 2 && args[1] == QStringLiteral("status"))
-        return rv::tool::runStatus(args, out, err);
-    if (args.size() >= 2 && args[1] == QStringLiteral("check"))
-        return rv::tool::runCheck(args, out, err);
-    if (args.size() >= 2 && args[1] == QStringLiteral("import"))
-        return rv::tool::runImport(args, out, err);
-    if (args.size() >= 2 && args[1] == QStringLiteral("backup"))
-        return rv::tool::runBackup(args, out, err);
-    if (args.size() < 2 || args[1] != QStringLiteral("init"))
-        return usage(err);
-
+int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool demo = false;
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--demo")) {
@@ -67,9 +107,9 @@ int main(int argc, char* argv[]) {
         } else if (args[i] == QStringLiteral("--data-folder")) {
             ++i;  // its value is read by resolveDataFolders
             if (i >= args.size())
-                return usage(err);
+                return usage(err, 2);
         } else if (!args[i].startsWith(QStringLiteral("--data-folder="))) {
-            return usage(err);
+            return usage(err, 2);
         }
     }
     const rv::DataFolders folders = rv::resolveDataFolders(args);
@@ -84,4 +124,35 @@ int main(int argc, char* argv[]) {
         filesOk = filesOk && r.ok;
     }
     return database.ok && filesOk ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const QString name = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // Charts and documents are drawn with fonts, which need the graphical
+    // side of Qt: off screen, so that no display is needed.
+    std::unique_ptr<QCoreApplication> app;
+    if (name == QStringLiteral("report") || name == QStringLiteral("export")) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments();
+    const Command* command = commandNamed(name);
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help"))
+        return usage(out, 0);
+    if (!command)
+        return usage(err, 2);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << "usage: rockvisor-tool " << command->usage << "\n\n" << command->summary << '\n';
+        return 0;
+    }
+    if (!command->run)
+        return runInit(args, out, err);
+    return command->run(args, out, err);
 }
