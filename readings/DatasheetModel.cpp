@@ -10,8 +10,7 @@ namespace rv {
 
 using namespace datasheet;
 
-DatasheetModel::DatasheetModel(QObject* parent)
-    : QAbstractTableModel(parent) {}
+DatasheetModel::DatasheetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 const QIcon& DatasheetModel::flagIcon(bool shown) const {
     if (onIcon_.isNull()) {

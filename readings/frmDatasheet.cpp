@@ -7,10 +7,10 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "platform/Progress.h"
+#include "readings/ComputedValues.h"
 #include "readings/DatasheetModel.h"
 #include "readings/DatasheetRules.h"
 #include "readings/ReadingsPanel.h"
-#include "readings/ComputedValues.h"
 #include "reports/GridExport.h"
 #include "store/ReadingTable.h"
 #include "store/SensorData.h"
@@ -200,11 +200,11 @@ void frmDatasheet::Image1_Click() {
     // The computed values are worked out from the stored readings: what was
     // changed here is stored first, or nothing is exported.
     if (gridChanged_) {
-        const Answer store = s_.prompts->MsgBox(
-            QStringLiteral("The computed values are worked out from the stored readings.") + vbCrLf +
-                QStringLiteral("Store the changes made in the datasheet of sensor ") + s_.CurrentInstrumentID +
-                QStringLiteral(" now, then export?"),
-            Buttons::YesNo, Icon::Question, kTitle, Answer::Yes);
+        const Answer store =
+            s_.prompts->MsgBox(QStringLiteral("The computed values are worked out from the stored readings.") + vbCrLf +
+                                   QStringLiteral("Store the changes made in the datasheet of sensor ") +
+                                   s_.CurrentInstrumentID + QStringLiteral(" now, then export?"),
+                               Buttons::YesNo, Icon::Question, kTitle, Answer::Yes);
         if (store != Answer::Yes)
             return;
         editing_.reset();

@@ -38,9 +38,8 @@ QFont runFont(bool bold, int points) {
 
 void WordDocument::savePdf(const QString& path) const {
     const auto notWritten = [&](const QString& why) {
-        return RvError(err::PermissionDenied,
-                       QStringLiteral("Permission denied ") + QDir::toNativeSeparators(path) + QStringLiteral(" (") +
-                           why + QLatin1Char(')'));
+        return RvError(err::PermissionDenied, QStringLiteral("Permission denied ") + QDir::toNativeSeparators(path) +
+                                                  QStringLiteral(" (") + why + QLatin1Char(')'));
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

@@ -65,8 +65,7 @@ class FlaggedColumnsQuery : public SqlStatement {
 public:
     static constexpr int kRowid = 0;
     static constexpr int kFirstColumn = 1;
-    FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
-                        const QStringList& columns);
+    FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 };
 
 // Writes the computed columns of one reading. Parameters: zero1 … zero10,

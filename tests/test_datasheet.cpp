@@ -759,4 +759,36 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
     EXPECT_GT(book.width(2), 0.0);
 }
 
+TEST_F(Datasheet, TheComputedValuesAreExportedFromTheStoredReadingsAfterThePass) {
+    arrangeThree();
+    start();
+    toReadings();
+    const QString path = env.dataFolder() + QStringLiteral("/Datasheet.xlsx");
+    withDatasheet([&](frmDatasheet& sheet) {
+        QTest::mouseClick(sheet.ui()->chkComputed, Qt::LeftButton);
+        ASSERT_TRUE(sheet.ui()->chkComputed->isChecked());
+        select(sheet, 2, 4);
+        QTest::keyClicks(view(sheet), QStringLiteral("5"));  // typed, not yet stored
+        env.prompts.answer(Answer::Yes);                     // store it, then export
+        sheet.ui()->Image1->click();
+        ASSERT_GE(env.prompts.calls().size(), 1U);
+        EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
+            QStringLiteral("The computed values are worked out from the stored readings.")));
+        EXPECT_EQ(env.shell.opened, QStringList{path});
+        EXPECT_FALSE(sheet.GridChanged());  // stored: closing asks nothing more
+    });
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("Channel1")), QVariant(QStringLiteral("5")));
+    const Workbook book = readWorkbook(path);
+    ASSERT_TRUE(book.readable);
+    EXPECT_EQ(book.rows(), 4);
+    EXPECT_EQ(book.text(QStringLiteral("J1")), QStringLiteral("PlotTemporal"));
+    EXPECT_EQ(book.text(QStringLiteral("K1")), QStringLiteral("Zero 1 (mm)"));
+    // Relative to the first reading on the time graphs (storing the grid
+    // wrote the flags it shows: every reading is on them now).
+    EXPECT_EQ(book.text(QStringLiteral("K2")), QStringLiteral("0"));
+    EXPECT_EQ(book.text(QStringLiteral("K3")), QStringLiteral("1"));
+    EXPECT_EQ(book.text(QStringLiteral("K4")), QStringLiteral("4"));
+    EXPECT_TRUE(book.isNumber(QStringLiteral("K4")));
+}
+
 }  // namespace

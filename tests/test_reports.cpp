@@ -18,6 +18,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -340,6 +341,36 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
     // The charts were drawn for this sensor.
     EXPECT_FALSE(ui->ChartT->isHidden());
     EXPECT_FALSE(ui->ChartS->isHidden());
+}
+
+TEST_F(Report, ThePdfChoiceWritesTheSameContentAsAPdfAndOpensIt) {
+    arrange(4, 4, 3);
+    withLogo();
+    start();
+    toReadings();
+    report([](frmReport* d) {
+        EXPECT_TRUE(d->ui()->optWord->isChecked());  // the word-processor document unless chosen
+        QTest::mouseClick(d->ui()->optPdf, Qt::LeftButton);
+        QTest::mouseClick(d->ui()->cmdOK, Qt::LeftButton);
+    });
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    const QString pdf = env.dataFolder() + QStringLiteral("/SensorReport.pdf");
+    EXPECT_EQ(env.shell.opened, QStringList{pdf});
+    EXPECT_FALSE(QFileInfo::exists(reportPath()));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    // The cover page and a page for each chart, with the pictures the document would hold.
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 3);
+    EXPECT_GE(bytes.count("/Subtype /Image"), 3);  // the logo and two charts
+    EXPECT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+
+    // The choice is kept for the next report of the run.
+    report([](frmReport* d) {
+        EXPECT_TRUE(d->ui()->optPdf->isChecked());
+        d->ui()->cmdCancel->click();
+    });
 }
 
 TEST_F(Report, AChartThatCannotBeDrawnIsNotReplacedByAnotherSensorsChart) {

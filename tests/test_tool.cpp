@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <vector>
+
 using namespace rv;
 using rv::test::TestEnv;
 
@@ -268,6 +272,164 @@ TEST(ToolImport, WatchImportsEachDroppedFileOnceItIsCompleteAndLogsIt) {
     ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(entries[0].contains(QStringLiteral("RV260361001.txt (imported): 3 records appended to 260361001")));
     EXPECT_TRUE(entries[1].contains(QStringLiteral("RV260361002.txt (imported): 3 records appended to 260361002")));
+}
+
+}  // namespace
+
+namespace {
+
+// The comma-separated lines of a file, each split into its fields (no field here is quoted).
+std::vector<QStringList> csvLines(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    std::vector<QStringList> lines;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines.push_back(QString::fromUtf8(line.trimmed()).split(QLatin1Char(',')));
+    return lines;
+}
+
+TEST(ToolExport, WritesTheDatasheetAndTheComputedValuesThePassStores) {
+    TestEnv env;
+    env.useDemoDatabase();
+    const char* id = "260361002";
+    {
+        // Values left by an earlier pass must not be exported as they are:
+        // the pass runs first. One reading is taken off the time graphs.
+        auto db = env.open();
+        db->exec("UPDATE \"260361002\" SET Disp1 = 999, Load1 = 999");
+        db->exec("UPDATE \"260361002\" SET Plottemporal = False WHERE ReadingDate = '2026/07/01'");
+    }
+    const QString csv = env.dataFolder() + QStringLiteral("/computed.csv");
+    ToolRun r = tool(env, {QStringLiteral("export"), QLatin1String(id), QStringLiteral("--computed"),
+                           QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("174 readings of sensor 260361002 with computed values")));
+
+    const std::vector<QStringList> lines = csvLines(csv);
+    ASSERT_EQ(lines.size(), 175u);  // the header and every reading
+    const QStringList& header = lines[0];
+    EXPECT_EQ(header[0], QStringLiteral("DateTime Key"));
+    const int disp1 = static_cast<int>(header.indexOf(QStringLiteral("Disp 1 (mm)")));
+    const int load5 = static_cast<int>(header.indexOf(QStringLiteral("Load 5 (kN)")));
+    ASSERT_GT(disp1, 9);
+    ASSERT_EQ(load5, header.size() - 1);
+    EXPECT_TRUE(header.contains(QStringLiteral("Strain 3 (mm/mm)")));
+
+    // Every exported value is what the pass stored, row by row.
+    auto db = env.open();
+    SQLite::Statement st(*db, "SELECT DateTimeKey, Plottemporal, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, "
+                              "Stretch2, Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
+                              "FROM \"260361002\"");
+    std::map<QString, std::vector<std::optional<double>>> stored;
+    while (st.executeStep()) {
+        auto& row = stored[QString::fromStdString(st.getColumn(0).getString())];
+        const bool plotted = st.getColumn(1).getInt() != 0;
+        for (int c = 2; c <= 16; ++c)
+            row.push_back(plotted ? std::optional(st.getColumn(c).getDouble()) : std::nullopt);
+    }
+    int compared = 0;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        const QStringList& f = lines[l];
+        ASSERT_EQ(f.size(), header.size());
+        const auto& row = stored.at(f[0]);
+        for (int c = 0; c < 15; ++c) {
+            const QString& cell = f[disp1 + c];
+            if (!row[static_cast<std::size_t>(c)]) {
+                EXPECT_TRUE(cell.isEmpty()) << f[0].toStdString();  // not on the time graphs: no values
+                continue;
+            }
+            const double v = *row[static_cast<std::size_t>(c)];
+            EXPECT_NEAR(cell.toDouble(), v, 1e-9 * std::max(1.0, std::abs(v))) << f[0].toStdString();
+            EXPECT_NE(v, 999.0);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 173 * 15);
+
+    // The plain export: the datasheet's columns only, into the data folder's workbook.
+    r = tool(env, {QStringLiteral("export"), QLatin1String(id)});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Datasheet.xlsx")));
+    r = tool(env, {QStringLiteral("export"), QLatin1String(id), QStringLiteral("--format"), QStringLiteral("csv"),
+                   QStringLiteral("--out"), csv});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(csvLines(csv)[0].size(), 10);
+
+    // Refusals name what is at fault.
+    r = tool(env, {QStringLiteral("export"), QStringLiteral("260369999")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("there is no sensor 260369999"))) << r.err.toStdString();
+    EXPECT_EQ(
+        tool(env, {QStringLiteral("export"), QLatin1String(id), QStringLiteral("--format"), QStringLiteral("ods")})
+            .code,
+        2);
+    SingleInstance window(env.folders.companyFolder);
+    ASSERT_TRUE(window.acquire());
+    r = tool(env, {QStringLiteral("export"), QLatin1String(id), QStringLiteral("--computed"), QStringLiteral("--wait"),
+                   QStringLiteral("0")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Rockvisor is open on"))) << r.err.toStdString();
+}
+
+TEST(ToolReport, WritesTheReportAsDocumentOrPdfWithItsCharts) {
+    TestEnv env;
+    env.useDemoDatabase();
+    // The logo of the page header is delivered beside the database, which stays as it is.
+    tool(env, {QStringLiteral("init")});
+    ASSERT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/qslogo.jpg")));
+    ToolRun r = tool(env, {QStringLiteral("report"), QStringLiteral("260361002"), QStringLiteral("--pdf")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString pdf = env.dataFolder() + QStringLiteral("/SensorReport.pdf");
+    EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(pdf));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 3)
+        << "the cover and one page per chart";
+    EXPECT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+
+    const QString docx = env.dataFolder() + QStringLiteral("/out/report.docx");
+    QDir().mkpath(env.dataFolder() + QStringLiteral("/out"));
+    r = tool(env, {QStringLiteral("report"), QStringLiteral("260361002"), QStringLiteral("--out"), docx,
+                   QStringLiteral("--no-length")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QFile word(docx);
+    ASSERT_TRUE(word.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(word.readAll().startsWith("PK"));
+
+    // A sensor with too few plotted readings gets its report without the chart, and is told why.
+    {
+        auto db = env.open();
+        db->exec("UPDATE \"260361003\" SET Plottemporal = False WHERE ReadingDate > '2026/06/20'");
+    }
+    r = tool(env, {QStringLiteral("report"), QStringLiteral("260361003"), QStringLiteral("--no-length")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("You must have at least 2 readings to view the plot.")));
+
+    // No logo, no report.
+    QFile::remove(env.dataFolder() + QStringLiteral("/qslogo.jpg"));
+    r = tool(env, {QStringLiteral("report"), QStringLiteral("260361002")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no report of sensor 260361002"))) << r.err.toStdString();
+}
+
+TEST(ToolCommands, EveryCommandAnswersHelpAndTheToolLinksNoWidgets) {
+    TestEnv env;
+    for (const char* command : {"init", "status", "check", "import", "export", "report", "backup"}) {
+        const ToolRun r = tool(env, {QLatin1String(command), QStringLiteral("--help")});
+        EXPECT_EQ(r.code, 0) << command;
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("usage: rockvisor-tool ") + QLatin1String(command))) << command;
+    }
+    EXPECT_EQ(tool(env, {QStringLiteral("frobnicate")}).code, 2);
+
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {QStringLiteral(ROCKVISOR_TOOL)});
+    ASSERT_TRUE(ldd.waitForFinished(30000));
+    const QString libraries = QString::fromUtf8(ldd.readAllStandardOutput());
+    EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core"))) << libraries.toStdString();
+    EXPECT_FALSE(libraries.contains(QStringLiteral("libQt6Widgets"))) << libraries.toStdString();
 }
 
 }  // namespace

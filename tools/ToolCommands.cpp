@@ -15,8 +15,8 @@
 #include "readings/DatasheetModel.h"
 #include "reports/GridExport.h"
 #include "reports/ReportContent.h"
-#include "store/DisplaySettings.h"
 #include "store/DatabaseFile.h"
+#include "store/DisplaySettings.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 
@@ -548,9 +548,8 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     ToolSession session(folders, QDate(), err);
     AppState& s = session.state;
-    const QString path = !outPath->isEmpty()
-                             ? QFileInfo(*outPath).absoluteFilePath()
-                             : s.dataFile(csv ? QStringLiteral("Datasheet.csv") : kGridWorkbookName);
+    const QString path = !outPath->isEmpty() ? QFileInfo(*outPath).absoluteFilePath()
+                                             : s.dataFile(csv ? QStringLiteral("Datasheet.csv") : kGridWorkbookName);
     try {
         session.open();
         if (!openSensor(s, id, "export", err))
@@ -637,8 +636,8 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
                 return ChartPictureResult::NotDrawn;
             }
             const bool loads = tab == 5 || tab == 6;
-            const ChartData chart = tab == 3 || tab == 5 ? timeChartData(s, loads, choices)
-                                                         : lengthChartData(s, loads, choices);
+            const ChartData chart =
+                tab == 3 || tab == 5 ? timeChartData(s, loads, choices) : lengthChartData(s, loads, choices);
             return writeChartPicture(chart, path) ? ChartPictureResult::Written : ChartPictureResult::NotWritten;
         };
         written = WriteSensorReport(s, request, chartPicture);

@@ -65,8 +65,7 @@ const std::array<Command, 7> kCommands = {{
      "Appends a logger file's readings to a sensor as the window's import does; with --watch imports every "
      "RV<sensor>.txt dropped into DIR and logs each result in import.log of the data folder.",
      rv::tool::runImport},
-    {"export",
-     "export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]",
+    {"export", "export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]",
      "Writes the sensor's datasheet as a spreadsheet (Datasheet.xlsx in the data folder unless --out), with "
      "--computed also the zero readings, temperature, displacements, strains and loads.",
      rv::tool::runExport},
