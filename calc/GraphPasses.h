@@ -30,13 +30,13 @@ void GetSpatialData(AppState& s, const PassInput& in);
 void GetTemporalLoadData(AppState& s, const PassInput& in);
 void GetSpatialLoadData(AppState& s, const PassInput& in);
 
+// The message when fewer than two readings are plotted (Plot Temporal or Plot Spatial).
+QString tooFewReadingsMessage(bool temporal);
+
 // The graph of tab 3 (Disp v Time), 4 (Disp v Length), 5 (Load v Time) or 6
 // (Load v Length) of the current sensor, made ready to draw: for the loads the
 // bolt size, E and the geometry are checked (the user told what to correct),
 // then the plotted readings are counted and the tab's preparation pass runs.
-// The message when fewer than two readings are plotted (Plot Temporal or Plot Spatial).
-QString tooFewReadingsMessage(bool temporal);
-
 enum class GraphReadiness { Ready, Refused, Unreadable, TooFew };
 GraphReadiness PrepareGraphData(AppState& s, int tab);
 
