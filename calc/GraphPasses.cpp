@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "store/Columns.h"
 #include "store/NumberFormat.h"
+#include "store/PassState.h"
 #include "store/ReadingTable.h"
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
@@ -65,43 +66,104 @@ struct Row {
     double temperature = 0;
 };
 
-void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
-    try {
-        const QString id = currentId(s);
-        SQLite::Database& db = *s.DBConnection;
+// A reading as the pass reads it.
+Row readRow(const PassRowsQuery& select) {
+    Row r;
+    r.rowid = select.integer(PassRowsQuery::kRowid);
+    for (int n = 0; n < 10; ++n)
+        r.channels[static_cast<std::size_t>(n)] = channelOf(select, PassRowsQuery::kFirstChannel + n);
+    r.temperature = temperatureOf(select, PassRowsQuery::kChannelT);
+    r.dated = !select.isNull(PassRowsQuery::kFullDate);
+    if (r.dated) {
+        const std::string_view date = select.text(PassRowsQuery::kFullDate);
+        std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
+    }
+    return r;
+}
 
-        // The plotted readings, earliest first. Reading the table in its own
-        // order and sorting here is several times quicker than following the
-        // date index row by row.
+// FullDate order as the database sorts it: undated first, equal dates by row.
+bool earlier(const Row& a, const Row& b) {
+    if (a.dated != b.dated)
+        return !a.dated;
+    const int c = std::strcmp(a.fullDate.data(), b.fullDate.data());
+    return c != 0 ? c < 0 : a.rowid < b.rowid;
+}
+
+// The pass and what its results depend on besides the readings themselves.
+QString passSignature(const AppState& s, GraphForm form, const PassInput& in, bool loads) {
+    QString text = QLatin1String(form == GraphForm::Temporal ? "temporal" : "spatial") +
+                   QLatin1String(loads ? " loads" : " displacements") +
+                   QLatin1String(in.headAtCollar ? " collar" : " toe");
+    if (loads) {
+        for (const float a : s.A)
+            text += QLatin1Char(' ') + QString::number(static_cast<double>(a), 'g', 9);
+        text += QStringLiteral(" E ") + QString::number(static_cast<double>(s.Eval), 'g', 9) +
+                QStringLiteral(" area ") + QString::number(s.Xarea);
+    }
+    return text;
+}
+
+// One reading by its rowid, when it still stands plotted and unchanged.
+std::optional<Row> unchangedPlottedRow(SQLite::Database& db, const QString& id, GraphForm form, std::int64_t rowid) {
+    PassRowsQuery one(db, id, flagColumn(form), PassRowsQuery::Rows::One);
+    one.bind(1, static_cast<std::int64_t>(rowid));
+    if (!one.step() || one.integer(PassRowsQuery::kFlagged) == 0 || one.integer(PassRowsQuery::kChanged) != 0)
+        return std::nullopt;
+    return readRow(one);
+}
+
+void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
+    QString id;
+    try {
+        id = currentId(s);
+        SQLite::Database& db = *s.DBConnection;
+        const QString signature = passSignature(s, form, in, loads);
+
+        // After a pass over the same inputs, only the readings changed since
+        // (typed, imported or edited, each marked) are recomputed: the others
+        // hold what a pass over every reading would store again. Every
+        // reading is recomputed when the reference reading (the earliest
+        // plotted) or the reading the last pass stopped at changed or went,
+        // or when a changed reading comes before the reference.
+        std::optional<PassState> last;
+        attempt([&] { last = readPassState(db, id); });
+        std::optional<Row> reference;
+        std::optional<Row> stop;
         std::vector<Row> rows;
-        {
-            PassRowsQuery select(db, id, flagColumn(form));
-            while (select.step()) {
-                Row r;
-                r.rowid = select.integer(PassRowsQuery::kRowid);
-                for (int n = 0; n < 10; ++n)
-                    r.channels[static_cast<std::size_t>(n)] = channelOf(select, PassRowsQuery::kFirstChannel + n);
-                r.temperature = temperatureOf(select, PassRowsQuery::kChannelT);
-                r.dated = !select.isNull(PassRowsQuery::kFullDate);
-                if (r.dated) {
-                    const std::string_view date = select.text(PassRowsQuery::kFullDate);
-                    std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
-                }
-                rows.push_back(std::move(r));
+        bool incremental = false;
+        if (last && last->signature == signature) {
+            reference = unchangedPlottedRow(db, id, form, last->reference);
+            if (last->stoppedAt != 0)
+                stop = unchangedPlottedRow(db, id, form, last->stoppedAt);
+            if (reference && (last->stoppedAt == 0 || stop)) {
+                PassRowsQuery select(db, id, flagColumn(form), PassRowsQuery::Rows::PlottedChanged);
+                while (select.step())
+                    rows.push_back(readRow(select));
+                incremental =
+                    std::none_of(rows.begin(), rows.end(), [&](const Row& r) { return earlier(r, *reference); });
+                if (!incremental)
+                    rows.clear();
             }
         }
-        // FullDate order as the database sorts it: undated first, equal dates by
-        // row. Readings are mostly stored in time order already.
+        if (!incremental) {
+            // The plotted readings. Reading the table in its own order and
+            // sorting here is several times quicker than following the date
+            // index row by row.
+            reference.reset();
+            stop.reset();
+            PassRowsQuery select(db, id, flagColumn(form));
+            while (select.step())
+                rows.push_back(readRow(select));
+        }
+        // Readings are mostly stored in time order already.
         std::vector<std::uint32_t> order(rows.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<std::uint32_t>(i);
-        const auto earlier = [&rows](std::uint32_t a, std::uint32_t b) {
-            if (rows[a].dated != rows[b].dated)
-                return !rows[a].dated;
-            return std::strcmp(rows[a].fullDate.data(), rows[b].fullDate.data()) < 0;
-        };
-        if (!std::is_sorted(order.begin(), order.end(), earlier))
-            std::stable_sort(order.begin(), order.end(), earlier);
+        const auto byDate = [&rows](std::uint32_t a, std::uint32_t b) { return earlier(rows[a], rows[b]); };
+        if (!std::is_sorted(order.begin(), order.end(), byDate))
+            std::sort(order.begin(), order.end(), byDate);
+        if (incremental && rows.empty())
+            return;  // nothing changed: nothing to write
         if (rows.empty()) {
             LogError(s,
                      RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
@@ -112,13 +174,17 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                                                                "been deleted. Requested operation requires a current "
                                                                "record."));
         }
-        const std::array<ChannelValue, 10> offsets = rows[order.front()].channels;
+        if (!reference)
+            reference = rows[order.front()];
+        PassState state{signature, reference->rowid, incremental ? last->stoppedAt : 0};
+        const std::array<ChannelValue, 10> offsets = reference->channels;
 
         // One statement, reused for every row, in one transaction.
         ComputedColumnsUpdate update(db, id, loads);
         SQLite::Transaction tx(db);
 
         bool referenceMissingLogged = false;
+        int written = 0;
         auto bindOptional = [&update](int index, const std::optional<double>& v) {
             if (v)
                 update.bind(index, *v);
@@ -143,6 +209,11 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         try {
             for (const std::uint32_t index : order) {
                 const Row& r = rows[index];
+                // A pass over every reading stops again where the last one
+                // stopped: the changed readings after it stay as they are.
+                if (stop && earlier(*stop, r))
+                    break;
+                state.stoppedAt = r.rowid;  // until the reading is stored
                 ZeroRow z = SetZeros(r.channels, r.temperature, offsets);
                 if (z.referenceMissing && !referenceMissingLogged) {
                     LogError(s, RvError(err::TypeMismatch, QStringLiteral("Type mismatch")),
@@ -185,12 +256,29 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 }
                 update.bind(k, static_cast<std::int64_t>(r.rowid));
                 update.run();
+                ++written;
+                state.stoppedAt = incremental ? last->stoppedAt : 0;
             }
+        } catch (const RvError& e) {
+            // The rows stored so far keep their new values; the next pass
+            // over the same inputs knows where this one stopped.
+            if (e.number() == 94)
+                attempt([&] {
+                    markReadingUnchanged(db, id, state.stoppedAt);
+                    writePassState(db, id, state);
+                });
+            else
+                attempt([&] { forgetPassState(db, id); });
+            tx.commit();
+            throw;
         } catch (...) {
-            // The rows stored so far keep their new values.
+            attempt([&] { forgetPassState(db, id); });
             tx.commit();
             throw;
         }
+        // A pass that found only readings after its stop leaves the state as it was.
+        if (!incremental || written > 0)
+            writePassState(db, id, state);
         tx.commit();
     } catch (const std::exception& e) {
         LogError(s, e, tag);

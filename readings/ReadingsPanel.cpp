@@ -268,6 +268,9 @@ bool ReadingsPanel::SaveReadings() {
             store(QStringLiteral("Channel%1").arg(i + 1), channels[static_cast<std::size_t>(i)]);
         storeFlag(QStringLiteral("Plottemporal"), ui_.chkTemporal->isChecked());
         storeFlag(QStringLiteral("PlotSpatial"), ui_.chkSpatial->isChecked());
+        // A changed reading is marked, so that the next preparation pass recomputes it.
+        if (rs.EditPending())
+            rs.SetField(QStringLiteral("IsDirty"), true);
         rs.Update();
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
@@ -328,6 +331,7 @@ void ReadingsPanel::CheckDateTime() {
             rs.SetField(QStringLiteral("FullDate"), fullDateText(QDateTime(date, time)));
             rs.SetField(QStringLiteral("ReadingDate"), readingDateText(date));
             rs.SetField(QStringLiteral("ReadingTime"), T);
+            rs.SetField(QStringLiteral("IsDirty"), true);
             rs.Update();
             rs.Requery();
             rs.MoveFirst();

@@ -2,6 +2,7 @@
 
 #include "store/Columns.h"
 #include "store/Monitoring.h"
+#include "store/PassState.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -72,6 +73,7 @@ int countPlottedReadings(SQLite::Database& db, const QString& id, const QString&
 void deleteAllReadings(SQLite::Database& db, const QString& id) {
     db.exec(utf8(QStringLiteral("DELETE FROM ") + quotedTable(id)));
     forgetSensorSummary(db, id);
+    forgetPassState(db, id);
 }
 
 namespace {
@@ -85,12 +87,23 @@ QString plottedRowsSql(const QString& id, const QString& flagColumn, const QStri
            column::FullDate();
 }
 
-QString passRowsSql(const QString& id, const QString& flagColumn) {
+QString passRowsSql(const QString& id, const QString& flagColumn, PassRowsQuery::Rows rows, bool marked) {
     QString sql = QStringLiteral("SELECT _rowid_");
     for (int n = 1; n <= column::kChannels; ++n)
         sql += QStringLiteral(", ") + column::Channel(n);
-    return sql + QStringLiteral(", ") + column::ChannelT() + QStringLiteral(", ") + column::FullDate() +
-           QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY _rowid_");
+    const QString changed = marked ? column::IsDirty() + QStringLiteral(" = True") : QStringLiteral("1");
+    sql += QStringLiteral(", ") + column::ChannelT() + QStringLiteral(", ") + column::FullDate() +
+           QStringLiteral(", ") + flagColumn + QStringLiteral(" = True, ") + changed + QStringLiteral(" FROM ") +
+           quotedTable(id);
+    switch (rows) {
+    case PassRowsQuery::Rows::Plotted:
+        return sql + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY _rowid_");
+    case PassRowsQuery::Rows::PlottedChanged:
+        return sql + whereFlagged(flagColumn) + QStringLiteral(" AND ") + changed + QStringLiteral(" ORDER BY _rowid_");
+    case PassRowsQuery::Rows::One:
+        break;
+    }
+    return sql + whereRowid();
 }
 
 QString flaggedColumnsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
@@ -100,7 +113,13 @@ QString flaggedColumnsSql(const QString& id, const QString& flagColumn, const QS
     return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn);
 }
 
-QString computedColumnsSql(const QString& id, bool loads) {
+// Whether the reading table has the mark of a changed reading (a table of
+// an old database may lack it: its passes then recompute every reading).
+bool hasChangeMark(SQLite::Database& db, const QString& id) {
+    return columnsOf(db, id).contains(column::IsDirty(), Qt::CaseInsensitive);
+}
+
+QString computedColumnsSql(const QString& id, bool loads, bool marked) {
     QStringList columns;
     for (int n = 1; n <= column::kChannels; ++n)
         columns << column::zero(n);
@@ -113,7 +132,9 @@ QString computedColumnsSql(const QString& id, bool loads) {
         for (int k = 1; k <= column::kAnchors; ++k)
             columns << column::Load(k);
     }
-    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(columns) + whereRowid();
+    // The reading's values are up to date with its inputs: it is no longer changed.
+    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(columns) +
+           (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 0") : QString()) + whereRowid();
 }
 
 QString storedZerosSql(const QString& id) {
@@ -133,11 +154,14 @@ QString datasheetRowsSql(const QString& id, const QStringList& columns) {
            quotedTable(id) + QStringLiteral(" ORDER BY ") + column::FullDate();
 }
 
-QString datasheetRowUpdateSql(const QString& id, const QStringList& columns) {
+QString datasheetRowUpdateSql(SQLite::Database& db, const QString& id, const QStringList& columns) {
     QStringList quoted;
     for (const QString& c : columns)
         quoted << quotedColumn(c);
-    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) + whereRowid();
+    // A reading changed here is marked, so that the next preparation pass recomputes it.
+    const bool marked = hasChangeMark(db, id) && !columns.contains(column::IsDirty(), Qt::CaseInsensitive);
+    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) +
+           (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 1") : QString()) + whereRowid();
 }
 
 QString loggerRowInsertSql(const QString& id, bool temperature, int channels) {
@@ -162,15 +186,24 @@ PlottedRowsQuery::PlottedRowsQuery(SQLite::Database& db, const QString& id, cons
                                    const QStringList& columns)
     : SqlStatement(db, utf8(plottedRowsSql(id, flagColumn, columns))) {}
 
-PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn)
-    : SqlStatement(db, utf8(passRowsSql(id, flagColumn))) {}
+PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, Rows rows)
+    : SqlStatement(db, utf8(passRowsSql(id, flagColumn, rows, hasChangeMark(db, id)))) {}
 
 FlaggedColumnsQuery::FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
                                          const QStringList& columns)
     : SqlStatement(db, utf8(flaggedColumnsSql(id, flagColumn, columns))) {}
 
+void markReadingUnchanged(SQLite::Database& db, const QString& id, std::int64_t rowid) {
+    if (!hasChangeMark(db, id))
+        return;
+    SQLite::Statement st(db, utf8(QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" SET ") +
+                                  column::IsDirty() + QStringLiteral(" = 0") + whereRowid()));
+    st.bind(1, rowid);
+    st.exec();
+}
+
 ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads)
-    : SqlStatement(db, utf8(computedColumnsSql(id, loads))) {}
+    : SqlStatement(db, utf8(computedColumnsSql(id, loads, hasChangeMark(db, id)))) {}
 
 StoredZerosQuery::StoredZerosQuery(SQLite::Database& db, const QString& id)
     : SqlStatement(db, utf8(storedZerosSql(id))) {}
@@ -293,7 +326,7 @@ DatasheetRowsQuery::DatasheetRowsQuery(SQLite::Database& db, const QString& id, 
 // The writers of readings forget the sensor's summary as they are prepared
 // (within the caller's transaction: a write rolled back keeps it).
 DatasheetRowUpdate::DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns)
-    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(id, columns))) {
+    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(db, id, columns))) {
     forgetSensorSummary(db, id);
 }
 

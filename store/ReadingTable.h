@@ -48,15 +48,23 @@ public:
     PlottedRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 };
 
-// Reads the rows a preparation pass recomputes (`flagColumn` set), in the
-// table's own order: the rowid, Channel1 … Channel10, ChannelT, FullDate.
+// Reads the rows a preparation pass recomputes, in the table's own order:
+// the rowid, Channel1 … Channel10, ChannelT, FullDate, whether `flagColumn`
+// is set and whether the reading changed since the last pass (IsDirty).
 class PassRowsQuery : public SqlStatement {
 public:
     static constexpr int kRowid = 0;
     static constexpr int kFirstChannel = 1;
     static constexpr int kChannelT = 11;
     static constexpr int kFullDate = 12;
-    PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn);
+    static constexpr int kFlagged = 13;
+    static constexpr int kChanged = 14;
+    enum class Rows {
+        Plotted,         // every reading with `flagColumn` set
+        PlottedChanged,  // those of them changed since the last pass
+        One,             // the reading whose rowid is parameter 1
+    };
+    PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, Rows rows = Rows::Plotted);
 };
 
 // Reads `columns` of the rows a preparation pass recomputed (`flagColumn`
@@ -68,13 +76,17 @@ public:
     FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 };
 
-// Writes the computed columns of one reading. Parameters: zero1 … zero10,
+// Writes the computed columns of one reading and marks it unchanged. Parameters: zero1 … zero10,
 // NumTemp, Disp1 … Disp5, with `loads` also Stretch1 … Stretch5 and Load1 …
 // Load5; the reading's rowid last.
 class ComputedColumnsUpdate : public SqlStatement {
 public:
     ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads);
 };
+
+// Marks one reading as seen by the preparation pass (which stopped at it),
+// when the table has the mark.
+void markReadingUnchanged(SQLite::Database& db, const QString& id, std::int64_t rowid);
 
 // Reads back zero1 … zero10 and NumTemp (columns 0 … 10) stored for the
 // reading whose rowid is parameter 1.
@@ -120,8 +132,8 @@ public:
     DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns);
 };
 
-// Writes back one datasheet row (the sensor's kept summary is forgotten): parameters are the values of `columns` in
-// the order given, then the row's rowid; exec() tells whether it was there.
+// Writes back one datasheet row, marked changed (the sensor's kept summary is forgotten): parameters are the values of
+// `columns` in the order given, then the row's rowid; exec() tells whether it was there.
 class DatasheetRowUpdate : public SQLite::Statement {
 public:
     DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns);

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "store/Columns.h"
 #include "store/Monitoring.h"
+#include "store/PassState.h"
 
 #include <QRegularExpression>
 
@@ -138,6 +139,7 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
 void dropReadingTable(SQLite::Database& db, const QString& id) {
     db.exec((QStringLiteral("DROP TABLE ") + quotedTable(id)).toStdString());
     forgetSensorSummary(db, id);
+    forgetPassState(db, id);
 }
 
 QStringList userTables(SQLite::Database& db) {

@@ -512,7 +512,9 @@ TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
     const double zero4 = stored(QStringLiteral("zero4"), 3);
     {
         auto db = env.open();
-        db->exec("UPDATE `150361001` SET Channel3 = 'abc', Channel1 = '12.95' WHERE ReadingDate = '2015/06/03'");
+        // Changed and marked, as every writer of the program marks a reading it changes.
+        db->exec("UPDATE `150361001` SET Channel3 = 'abc', Channel1 = '12.95', IsDirty = 1 "
+                 "WHERE ReadingDate = '2015/06/03'");
     }
     ui->SSTab1->setCurrentIndex(0);
     ui->SSTab1->setCurrentIndex(3);

@@ -204,7 +204,7 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
              "('a', '2015-06-30 00:00:00', 1, '20.0', '2.00', NULL)");
 
     PassRowsQuery rows(*db, id, QStringLiteral("Plottemporal"));
-    ASSERT_EQ(rows.columnCount(), PassRowsQuery::kFullDate + 1);
+    ASSERT_EQ(rows.columnCount(), PassRowsQuery::kChanged + 1);
     std::vector<std::int64_t> rowids;
     QStringList read;
     while (rows.step()) {
