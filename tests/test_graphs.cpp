@@ -525,4 +525,33 @@ TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
     EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.30 - 0.45, 1e-9);  // the rest of the row still computed
 }
 
+TEST_F(GraphTabsTest, AReadingEditedOnTheReadingsTabIsRecomputedAtTheNextOpening) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.25, 1e-9);
+    const double zero1Day2 = stored(QStringLiteral("zero1"), 2);
+
+    // The last reading, typed over on the Readings tab and stored by leaving it.
+    ui->SSTab1->setCurrentIndex(2);
+    ASSERT_EQ(ui->txtReadingID->text(), QStringLiteral("150361001 2015/06/03 08:00:00"));
+    ui->txtChannel_1->setFocus();
+    ui->txtChannel_1->selectAll();
+    QTest::keyClicks(ui->txtChannel_1, QStringLiteral("13.10"));
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 0.60, 1e-9);
+    EXPECT_NEAR(stored(QStringLiteral("Disp1"), 3), 0.30 - 0.60, 1e-9);  // relative to the deepest anchor
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("zero1"), 2), zero1Day2);
+
+    // The first reading taken off the time graphs: the reference moves to the second.
+    ui->SSTab1->setCurrentIndex(2);
+    ui->imgPrevData->click();
+    ui->imgPrevData->click();
+    ASSERT_EQ(ui->txtReadingID->text(), QStringLiteral("150361001 2015/06/01 08:00:00"));
+    QTest::mouseClick(ui->chkTemporal, Qt::LeftButton);
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 2), 0.0, 1e-12);
+    EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 13.10 - 12.60, 1e-9);
+}
+
 }  // namespace
