@@ -9,15 +9,15 @@
 
 namespace rv::bench {
 
-constexpr int kSensors = 5000;
-constexpr int kReadings = 100000;
-
 struct BenchData {
     DataFolders folders;  // data folder holding the generated database
-    QString bigSensor;    // the sensor with kReadings readings (the highest number)
+    QString bigSensor;    // the sensor with `readings` readings (the highest number)
+    int sensors = 5000;
+    int readings = 100000;
 };
 
-// Prints "<name> <value> <unit> (target <target>)".
+// Prints "<name> <value> <unit> (target <target>)" and keeps the figure for
+// the comparison of the scales.
 void report(const char* name, double value, const char* unit, const char* target);
 
 // A control of the main window, by its name.

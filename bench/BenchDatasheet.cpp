@@ -1,5 +1,5 @@
 // The reading datasheet at a mine's scale: opening it on the sensor with
-// 100,000 readings (from the click on "Datasheet" to the painted window) and
+// many readings (from the click on "Datasheet" to the painted window) and
 // copying its grid into the spreadsheet workbook.
 
 #include "bench/Bench.h"
@@ -56,15 +56,15 @@ void benchDatasheet(const BenchData& data) {
     control<QToolButton>(window, "imgDatasheet")->click();
     QApplication::processEvents();
 
-    if (rows != kReadings)
-        qFatal("the datasheet showed %d readings instead of %d", rows, kReadings);
+    if (rows != data.readings)
+        qFatal("the datasheet showed %d readings instead of %d", rows, data.readings);
     const QString workbook = state.dataFile(QStringLiteral("Datasheet.xlsx"));
     if (shell.opened != QStringList{workbook} || QFileInfo(workbook).size() == 0)
         qFatal("the workbook was not written");
     if (!prompts.calls().empty())
         qFatal("unexpected message: %s", qPrintable(prompts.texts().join(QStringLiteral(" | "))));
-    report("opening the datasheet, 100,000 readings", openMs, "ms", "< 500 ms");
-    report("spreadsheet export of 100,000 readings", exportMs, "ms", "< 3000 ms");
+    report("opening the datasheet", openMs, "ms", "< 200 ms; < 500 ms at 1,000,000");
+    report("spreadsheet export", exportMs, "ms", "< 1500 ms; < 15 s at 1,000,000");
     window.close();
     window.Form_Terminate();
 }

@@ -1,4 +1,4 @@
-// Figures of the graph preparation and drawing on the sensor with 100,000 readings.
+// Figures of the graph preparation and drawing on the sensor with many readings.
 
 #include "bench/Bench.h"
 
@@ -7,6 +7,7 @@
 #include "calc/CalcReltoRoof.h"
 #include "calc/GraphPasses.h"
 #include "graphs/Graphs.h"
+#include "store/PassState.h"
 #include "support/Doubles.h"
 
 #include <QApplication>
@@ -17,6 +18,12 @@
 #include <qcustomplot.h>
 
 namespace rv::bench {
+
+namespace {
+
+double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+}  // namespace
 
 void benchGraphs(const BenchData& data) {
     QtPrompts prompts;
@@ -36,39 +43,53 @@ void benchGraphs(const BenchData& data) {
     state.Eval = 205.0F;
     state.Xarea = 357;
 
-    // The first pass fills fields never computed before (the rows grow); every
-    // later opening of the tab recomputes fields already there.
+    // The first pass fills fields never computed before (the rows grow); a
+    // pass over every reading later rewrites fields already there.
     QElapsedTimer t;
     t.start();
     GetTemporalLoadData(state, in);
-    report("temporal load pass, first ever (fields empty)", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-           "(once per sensor)");
+    report("temporal load pass, first ever (fields empty)", msSince(t), "ms", "(once per sensor)");
+    forgetPassState(*state.DBConnection, data.bigSensor);
     t.restart();
     GetTemporalLoadData(state, in);
-    report("temporal load pass, 100,000 plotted readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-           "< 500 ms");
+    report("temporal load pass, every reading", msSince(t), "ms", "< 500 ms");
+    t.restart();
+    GetTemporalLoadData(state, in);
+    report("temporal load pass, nothing changed", msSince(t), "ms", "(the readings read, none written)");
 
     GetTemporalData(state, in);
+    auto* tabs = control<QTabWidget>(window, "SSTab1");
     {
         // Draw on the shown tab so that the picture is really painted.
-        const QSignalBlocker quiet(control<QTabWidget>(window, "SSTab1"));
-        control<QTabWidget>(window, "SSTab1")->setCurrentIndex(3);
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(3);
     }
     QApplication::processEvents();
     t.restart();
     window.graphs().DrawTgraph();
     control<QCustomPlot>(window, "ChartT")->repaint();
-    report("drawing Disp v Time, 100,000 readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 500 ms");
+    report("drawing Disp v Time", msSince(t), "ms", "< 500 ms");
 
+    // The tab as the user opens it: count, pass and drawing.
     {
-        const QSignalBlocker quiet(control<QTabWidget>(window, "SSTab1"));
-        control<QTabWidget>(window, "SSTab1")->setCurrentIndex(0);
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(0);
     }
+    forgetPassState(*state.DBConnection, data.bigSensor);
     t.restart();
-    control<QTabWidget>(window, "SSTab1")->setCurrentIndex(3);  // count, pass and drawing, as the user sees it
+    tabs->setCurrentIndex(3);
     control<QCustomPlot>(window, "ChartT")->repaint();
-    report("opening the Disp v Time tab, 100,000 readings", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms",
-           "(whole tab)");
+    report("first opening of Disp v Time (every reading)", msSince(t), "ms", "< 600 ms; < 5 s at 1,000,000");
+    tabs->setCurrentIndex(0);
+    t.restart();
+    tabs->setCurrentIndex(3);
+    control<QCustomPlot>(window, "ChartT")->repaint();
+    report("repeat opening of Disp v Time (nothing changed)", msSince(t), "ms", "< 200 ms; < 1 s at 1,000,000");
+
+    // Every tab opened once more: what the program holds with the sensor open everywhere.
+    for (const int tab : {1, 2, 4, 5, 6, 7, 8, 3})
+        tabs->setCurrentIndex(tab);
+    QApplication::processEvents();
     window.close();
     window.Form_Terminate();
 }

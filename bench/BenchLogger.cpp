@@ -91,7 +91,7 @@ double sqliteShellImport(const QString& shell, const QString& folder, const QStr
 void benchLoggerImport(const BenchData& data) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("990161001.txt"));
-    writeLoggerFile(file, kReadings);
+    writeLoggerFile(file, data.readings);
 
     // An empty sensor of its own, removed again at the end.
     const QString id = QStringLiteral("990161001");
@@ -111,8 +111,8 @@ void benchLoggerImport(const BenchData& data) {
         const LoggerAppendCount count =
             appendLoggerRows(db, id, rows, marks, DateLayout::YearMonthDay, LoggerFieldsWritten{true, 6});
         best = std::min(best, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        if (count.appended != kReadings)
-            qFatal("the logger import appended %d of %d lines", count.appended, kReadings);
+        if (count.appended != data.readings)
+            qFatal("the logger import appended %d of %d lines", count.appended, data.readings);
     }
     // The same import through the command line (the process started and
     // ended included), every row marked as above.
@@ -130,14 +130,14 @@ void benchLoggerImport(const BenchData& data) {
             qFatal("rockvisor-tool import failed: %s", tool.readAllStandardError().constData());
         toolBest = std::min(toolBest, static_cast<double>(t.nsecsElapsed()) / 1e6);
         if (db.execAndGet((QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)).toStdString()).getInt() !=
-            kReadings)
+            data.readings)
             qFatal("rockvisor-tool import did not append every line");
     }
     dropReadingTable(db, id);
     db.exec((QStringLiteral("DELETE FROM Sensors WHERE InstrumentID = '") + id + QStringLiteral("'")).toStdString());
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    report("logger import, 100,000 lines all marked", best, "ms", "< 1000 ms");
+    report("logger import, every line marked", best, "ms", "(in the window)");
     report("rockvisor-tool import of the same file", toolBest, "ms", "(a process of its own)");
     if (shell.isEmpty()) {
         std::printf("%-48s (the sqlite3 shell is not installed)\n", "sqlite3 .import of the same file");
@@ -147,12 +147,12 @@ void benchLoggerImport(const BenchData& data) {
     for (int run = 0; run < kRuns; ++run) {
         int rows = 0;
         shellBest = std::min(shellBest, sqliteShellImport(shell, dir.path(), file, run, rows));
-        if (rows != kReadings)
-            qFatal("sqlite3 imported %d of %d lines", rows, kReadings);
+        if (rows != data.readings)
+            qFatal("sqlite3 imported %d of %d lines", rows, data.readings);
     }
     report("sqlite3 .import of the same file", shellBest, "ms", "reference");
-    report("logger import / sqlite3 .import", best / shellBest, "x", "< 2");
-    report("rockvisor-tool import / sqlite3 .import", toolBest / shellBest, "x", "< 2");
+    report("logger import / sqlite3 .import", best / shellBest, "x", "<= 1.5");
+    report("rockvisor-tool import / sqlite3 .import", toolBest / shellBest, "x", "<= 1.5");
 }
 
 }  // namespace rv::bench

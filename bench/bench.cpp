@@ -1,6 +1,9 @@
-// Benchmarks at a mine's scale: a database of 5,000 sensors, one of them with
-// 100,000 readings (a reading every ten minutes for two years). Prints one
-// line per figure: name, measured value, target.
+// Benchmarks at a mine's scale: a database of 5,000 sensors (--sensors N),
+// one of them with 100,000 readings (a reading every ten minutes for two
+// years) and then 1,000,000 (a reading a minute) — --readings N[,M…] chooses
+// the scales. Prints one line per figure (name, measured value, target) for
+// each scale, then each figure at every scale with its growth: linear growth
+// is ×10 from 100,000 to 1,000,000 readings.
 
 #include "bench/Bench.h"
 
@@ -20,16 +23,33 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace rv::bench;
 
 namespace rv::bench {
 
+namespace {
+
+struct Figure {
+    std::string name;
+    std::string unit;
+    double value = 0;
+};
+// The figures of each scale, in the order measured.
+std::vector<std::vector<Figure>> figures;
+
+}  // namespace
+
 void report(const char* name, double value, const char* unit, const char* target) {
-    std::printf("%-48s %10.1f %-3s (target %s)\n", name, value, unit, target);
+    std::printf("%-52s %10.1f %-3s (target %s)\n", name, value, unit, target);
     std::fflush(stdout);
+    if (!figures.empty())
+        figures.back().push_back({name, unit, value});
 }
 
 void benchStartup(const BenchData& data) {
@@ -44,7 +64,7 @@ void benchStartup(const BenchData& data) {
         qFatal("start-up failed");
     window.show();
     QApplication::processEvents();
-    report("start-up to a shown window, 5,000 sensors", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 1000 ms");
+    report("start-up to a shown window", static_cast<double>(t.nsecsElapsed()) / 1e6, "ms", "< 1000 ms");
     window.close();
     window.Form_Terminate();
 }
@@ -62,36 +82,66 @@ QString sensorId(int i) {
 }
 
 // The benchmark database; returns the id of the sensor with many readings.
-QString buildDatabase(const QString& folder) {
+QString buildDatabase(const QString& folder, int sensors, int readings) {
     const auto delivered = rv::deliverDatabase(folder, false);
     if (!delivered.ok)
         qFatal("%s", qPrintable(delivered.message));
     SQLite::Database db(QDir(folder).filePath(rv::kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Transaction tx(db);
-    for (int i = 0; i < kSensors; ++i) {
+    for (int i = 0; i < sensors; ++i) {
         const QString id = sensorId(i);
         rv::insertSensor(
             db, id, QStringLiteral("Level %1").arg(1000 + 15 * (i % 12)), QStringLiteral("Drift %1").arg(i % 40),
             i % 2 ? QStringLiteral("SS47") : QStringLiteral("SS39"), i % 3 != 0, QDate(2023, 1, 1).addDays(i % 700));
         rv::createReadingTable(db, id);
     }
-    const QString big = sensorId(kSensors - 1);
+    const QString big = sensorId(sensors - 1);
     std::vector<rv::DemoReading> rows;
-    rows.reserve(kReadings);
+    rows.reserve(static_cast<std::size_t>(readings));
+    // Two years of readings, whatever their number.
     const QDateTime start(QDate(2024, 1, 1), QTime(0, 0, 0));
-    for (int r = 0; r < kReadings; ++r) {
+    const qint64 step = std::max<qint64>(1, 2LL * 365 * 86400 / readings);
+    for (int r = 0; r < readings; ++r) {
         rv::DemoReading d;
-        d.at = start.addSecs(600LL * r);
-        d.temperature = 18 + 2 * std::sin(r / 5000.0);
+        d.at = start.addSecs(step * r);
+        const double share = static_cast<double>(r) / readings;  // of the two years
+        d.temperature = 18 + 2 * std::sin(share * 20.0);
         for (int c = 0; c < 5; ++c)
-            d.channels[c] = 12 + 3.5 * c + (5 - c) * 0.8 * std::log1p(r / 2000.0);
+            d.channels[c] = 12 + 3.5 * c + (5 - c) * 0.8 * std::log1p(share * 50.0);
         d.plotTemporal = true;
-        d.plotSpatial = r % 1008 == 0;
+        d.plotSpatial = r % std::max(1, readings / 100) == 0;
         rows.push_back(d);
     }
     rv::insertReadings(db, big, rows);
     tx.commit();
     return big;
+}
+
+// The peak memory since it was last reset, in MB (0 when unknown).
+double peakMemoryMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The value of option `name` ("--readings 100000,1000000" or "--readings=…").
+QString option(const QStringList& args, const QString& name, const QString& fallback) {
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == name && i + 1 < args.size())
+            return args[i + 1];
+        if (args[i].startsWith(name + QLatin1Char('=')))
+            return args[i].mid(name.size() + 1);
+    }
+    return fallback;
 }
 
 }  // namespace
@@ -100,34 +150,58 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    rv::DataFolders folders;
-    folders.companyFolder = dir.filePath(QStringLiteral("Quellstone"));
-    folders.appDataFolder = folders.companyFolder + QStringLiteral("/Rockvisor");
+    const QStringList args = QCoreApplication::arguments();
+    std::vector<int> scales;
+    for (const QString& n : option(args, QStringLiteral("--readings"), QStringLiteral("100000,1000000"))
+                                .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        scales.push_back(n.toInt());
+    const int sensors = option(args, QStringLiteral("--sensors"), QStringLiteral("5000")).toInt();
+    if (scales.empty() || std::any_of(scales.begin(), scales.end(), [](int n) { return n < 100; }) || sensors < 1) {
+        std::fprintf(stderr, "usage: rockvisor-bench [--readings N[,M...]] [--sensors N] [--no-overview]\n");
+        return 2;
+    }
 
-    QElapsedTimer build;
-    build.start();
-    BenchData data;
-    data.folders = folders;
-    data.bigSensor = buildDatabase(folders.appDataFolder);
-    std::printf("database: %d sensors, %d readings for one sensor, built in %.1f s\n", kSensors, kReadings,
-                build.elapsed() / 1000.0);
+    for (const int readings : scales) {
+        QTemporaryDir dir;
+        BenchData data;
+        data.folders.companyFolder = dir.filePath(QStringLiteral("Quellstone"));
+        data.folders.appDataFolder = data.folders.companyFolder + QStringLiteral("/Rockvisor");
+        data.sensors = sensors;
+        data.readings = readings;
+        QElapsedTimer build;
+        build.start();
+        data.bigSensor = buildDatabase(data.folders.appDataFolder, sensors, readings);
+        std::printf("\ndatabase: %d sensors, %d readings for one sensor, built in %.1f s\n", sensors, readings,
+                    build.elapsed() / 1000.0);
+        figures.emplace_back();
+        resetPeakMemory();
+        benchStartup(data);
+        benchGraphs(data);
+        benchDatasheet(data);
+        report("peak memory, the sensor open on every tab", peakMemoryMb(), "MB", "< 200 MB; < 400 MB at 1,000,000");
+        benchLoggerImport(data);
+    }
+    if (!args.contains(QStringLiteral("--no-overview"))) {
+        std::printf("\n");
+        figures.emplace_back();
+        benchOverview();
+    }
 
-    benchStartup(data);
-    benchGraphs(data);
-    benchDatasheet(data);
-    benchLoggerImport(data);
-    benchOverview();
-
-    // The whole run's peak memory: the window with 100,000 readings open, the
-    // graphs, the datasheet and the import all included.
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:")) {
-                const double kib = line.mid(6).trimmed().split(' ').value(0).toDouble();
-                report("peak memory of the whole run", kib / 1024.0, "MB", "< 300 MB");
-            }
+    // Each figure at every scale, and how much it grew.
+    if (scales.size() >= 2) {
+        std::printf("\n%-52s", "figure");
+        for (const int readings : scales)
+            std::printf(" %12d", readings);
+        std::printf("  growth (readings x%.0f)\n", static_cast<double>(scales.back()) / scales.front());
+        for (std::size_t f = 0; f < figures.front().size(); ++f) {
+            const Figure& first = figures.front()[f];
+            std::printf("%-52s", first.name.c_str());
+            for (std::size_t s = 0; s < scales.size(); ++s)
+                std::printf(" %9.1f %-2s", f < figures[s].size() ? figures[s][f].value : 0.0, first.unit.c_str());
+            const double last = f < figures[scales.size() - 1].size() ? figures[scales.size() - 1][f].value : 0.0;
+            if (first.value > 0)
+                std::printf("  x%.1f", last / first.value);
+            std::printf("\n");
         }
     }
     return 0;
