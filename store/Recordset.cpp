@@ -160,11 +160,12 @@ void Recordset::requireOpen() const {
         throw RvError(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-void Recordset::Open(SQLite::Database& db, const QString& sql, const QVariantList& params) {
+void Recordset::Open(SQLite::Database& db, const QString& sql, const QVariantList& params, Loading loading) {
     Close();
     db_ = &db;
     sql_ = sql;
     params_ = params;
+    loading_ = loading;
     table_ = singleTableOf(sql);
     try {
         load();
@@ -186,6 +187,8 @@ void Recordset::Close() {
     deleted_.clear();
     pool_.clear();
     pool_.shrink_to_fit();
+    pages_.clear();
+    paged_ = false;
     rowOfRowid_.clear();
     view_.clear();
     posOfRow_.clear();
@@ -233,14 +236,25 @@ void Recordset::load() {
     rowids_.clear();
     deleted_.clear();
     pool_.clear();
+    pages_.clear();
     rowOfRowid_.clear();
     pending_.clear();
     adding_ = false;
     onDeleted_ = false;
-    while (st->step()) {
-        readRow(*st, first);
-        rowids_.push_back(hasRowid_ ? st->integer(0) : static_cast<std::int64_t>(rowids_.size() + 1));
-        deleted_.push_back(false);
+    // Paged: the same rows in the same order, their identities only.
+    static const QRegularExpression selectAll(QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto all = selectAll.match(sql_);
+    paged_ = loading_ == Loading::Paged && hasRowid_ && all.hasMatch();
+    if (paged_) {
+        st.reset();
+        loadRowids(QStringLiteral("SELECT _rowid_ FROM ") + sql_.mid(all.capturedEnd()));
+    } else {
+        while (st->step()) {
+            readRow(*st, first);
+            rowids_.push_back(hasRowid_ ? st->integer(0) : static_cast<std::int64_t>(rowids_.size() + 1));
+            deleted_.push_back(false);
+        }
     }
     rowOfRowid_.reserve(static_cast<int>(rowids_.size()));
     for (int r = 0; r < static_cast<int>(rowids_.size()); ++r)
@@ -249,34 +263,108 @@ void Recordset::load() {
     pos_ = view_.empty() ? -1 : 0;
 }
 
+Recordset::Cell Recordset::readCell(const SqlStatement& st, int col, std::string& pool) {
+    Cell cell;
+    switch (st.type(col)) {
+    case SQLITE_INTEGER:
+        cell.type = 1;
+        cell.i = st.integer(col);
+        break;
+    case SQLITE_FLOAT:
+        cell.type = 2;
+        cell.d = st.number(col);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        cell.type = 3;
+        const std::string_view bytes = st.text(col);
+        cell.off = pool.size();
+        cell.len = static_cast<std::uint32_t>(bytes.size());
+        pool.append(bytes.data(), bytes.size());
+        break;
+    }
+    default:
+        break;
+    }
+    return cell;
+}
+
 void Recordset::readRow(const SqlStatement& st, int firstCol) {
     const int n = FieldCount();
-    for (int i = 0; i < n; ++i) {
-        const int col = i + firstCol;
-        Cell cell;
-        switch (st.type(col)) {
-        case SQLITE_INTEGER:
-            cell.type = 1;
-            cell.i = st.integer(col);
-            break;
-        case SQLITE_FLOAT:
-            cell.type = 2;
-            cell.d = st.number(col);
-            break;
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            cell.type = 3;
-            const std::string_view bytes = st.text(col);
-            cell.off = pool_.size();
-            cell.len = static_cast<std::uint32_t>(bytes.size());
-            pool_.append(bytes.data(), bytes.size());
-            break;
-        }
-        default:
-            break;
-        }
-        cells_.push_back(cell);
+    for (int i = 0; i < n; ++i)
+        cells_.push_back(readCell(st, i + firstCol, pool_));
+}
+
+void Recordset::loadRowids(const QString& rowidSql) {
+    SqlStatement ids(*db_, rowidSql.toStdString());
+    for (int i = 0; i < params_.size(); ++i)
+        bindValue(ids, i + 1, params_.at(i));
+    while (ids.step()) {
+        rowids_.push_back(ids.integer(0));
+        deleted_.push_back(false);
     }
+}
+
+const Recordset::Page& Recordset::pageOf(int row) const {
+    const int index = row / kPageRows;
+    if (const auto found = pages_.find(index); found != pages_.end()) {
+        found->second.used = ++pageClock_;
+        return found->second;
+    }
+    // The page least recently used makes room.
+    if (pages_.size() >= kKeptPages) {
+        auto oldest = pages_.begin();
+        for (auto p = pages_.begin(); p != pages_.end(); ++p)
+            if (p->second.used < oldest->second.used)
+                oldest = p;
+        pages_.erase(oldest);
+    }
+    const int first = index * kPageRows;
+    const int count = std::min(kPageRows, static_cast<int>(rowids_.size()) - first);
+    const std::size_t columns = columns_.size();
+    Page page;
+    page.cells.assign(static_cast<std::size_t>(count) * columns, Cell{});
+    QStringList names, marks;
+    for (const QString& c : columns_)
+        names << quoteName(c);
+    for (int k = 0; k < count; ++k)
+        marks << QStringLiteral("?");
+    SqlStatement st(*db_, (QStringLiteral("SELECT _rowid_, ") + names.join(QStringLiteral(", ")) +
+                           QStringLiteral(" FROM ") + quoteName(table_) + QStringLiteral(" WHERE _rowid_ IN (") +
+                           marks.join(QStringLiteral(", ")) + QStringLiteral(")"))
+                              .toStdString());
+    for (int k = 0; k < count; ++k)
+        st.bind(k + 1, static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(first + k)]));
+    while (st.step()) {
+        const int r = rowOfRowid_.value(st.integer(0), -1) - first;
+        if (r < 0 || r >= count)
+            continue;
+        for (std::size_t c = 0; c < columns; ++c)
+            page.cells[static_cast<std::size_t>(r) * columns + c] = readCell(st, static_cast<int>(c) + 1, page.pool);
+    }
+    page.used = ++pageClock_;
+    return pages_.emplace(index, std::move(page)).first->second;
+}
+
+std::pair<const Recordset::Cell*, const std::string*> Recordset::cellAt(int row, int col) const {
+    const std::size_t columns = columns_.size();
+    if (!paged_)
+        return {&cells_[static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(col)], &pool_};
+    const Page& page = pageOf(row);
+    return {&page.cells[static_cast<std::size_t>(row % kPageRows) * columns + static_cast<std::size_t>(col)],
+            &page.pool};
+}
+
+QVariant Recordset::valueAt(int row, int col) const {
+    const auto [cell, pool] = cellAt(row, col);
+    return cellValue(*cell, *pool);
+}
+
+void Recordset::storeCell(int row, int col, const QVariant& value) {
+    if (paged_)
+        pages_.erase(row / kPageRows);  // read again from the database when next used
+    else
+        cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)] = makeCell(value);
 }
 
 void Recordset::rebuildView() {
@@ -427,14 +515,14 @@ int Recordset::columnOrThrow(const QString& name) const {
     return col;
 }
 
-QVariant Recordset::cellValue(const Cell& c) const {
+QVariant Recordset::cellValue(const Cell& c, const std::string& pool) {
     switch (c.type) {
     case 1:
         return QVariant(static_cast<qlonglong>(c.i));
     case 2:
         return QVariant(c.d);
     case 3:
-        return QVariant(QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)));
+        return QVariant(QString::fromUtf8(pool.data() + c.off, static_cast<qsizetype>(c.len)));
     default:
         return QVariant();
     }
@@ -453,7 +541,7 @@ QVariant Recordset::Field(int index) const {
     if (adding_)
         return QVariant();
     const int row = requireCurrentRow();
-    return cellValue(cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(index)]);
+    return valueAt(row, index);
 }
 
 bool Recordset::IsNull(int index) const { return Field(index).isNull(); }
@@ -465,7 +553,7 @@ QVariant Recordset::FieldAt(int position, int index) const {
                       QStringLiteral("Item cannot be found in the collection corresponding to the requested "
                                      "name or ordinal."));
     const int row = view_[static_cast<std::size_t>(position - 1)];
-    return cellValue(cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(index)]);
+    return valueAt(row, index);
 }
 
 void Recordset::SetField(const QString& name, const QVariant& value) { SetField(columnOrThrow(name), value); }
@@ -581,8 +669,11 @@ void Recordset::Update() {
         sel.bind(1, static_cast<std::int64_t>(rowid));
         if (!sel.step())
             throw RvError(err::NoCurrentRecord, QStringLiteral("The new row cannot be read back."));
-        readRow(sel, 0);
         const int row = static_cast<int>(rowids_.size());
+        if (paged_)
+            pages_.erase(row / kPageRows);  // the new row is read with its page
+        else
+            readRow(sel, 0);
         rowids_.push_back(rowid);
         deleted_.push_back(false);
         rowOfRowid_.insert(rowid, row);
@@ -612,7 +703,7 @@ void Recordset::Update() {
                       QStringLiteral("Row cannot be located for updating. Some values may have been changed "
                                      "since it was last read."));
     for (const auto& [col, value] : pending_)
-        cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)] = makeCell(value);
+        storeCell(row, col, value);
     pending_.clear();
     wrote();
 }
@@ -646,7 +737,8 @@ void Recordset::Requery() {
 }
 
 bool Recordset::matches(int row, const FilterClause& clause, int col) const {
-    const Cell& c = cells_[static_cast<std::size_t>(row) * columns_.size() + static_cast<std::size_t>(col)];
+    const auto [cell, pool] = cellAt(row, col);
+    const Cell& c = *cell;
     if (c.type == 0 || !clause.value.isValid() || clause.value.isNull())
         return false;
     std::optional<int> cmp;
@@ -654,7 +746,7 @@ bool Recordset::matches(int row, const FilterClause& clause, int col) const {
     if (v.typeId() == QMetaType::QDate) {
         if (c.type != 3)
             return false;
-        const auto d = dateOfText(QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)));
+        const auto d = dateOfText(QString::fromUtf8(pool->data() + c.off, static_cast<qsizetype>(c.len)));
         if (!d)
             return false;
         cmp = threeWay(*d, v.toDate());
@@ -666,12 +758,12 @@ bool Recordset::matches(int row, const FilterClause& clause, int col) const {
         else if (c.type == 2)
             cellNum = c.d;
         else
-            cellNum = QString::fromUtf8(pool_.data() + c.off, static_cast<qsizetype>(c.len)).trimmed().toDouble(&ok);
+            cellNum = QString::fromUtf8(pool->data() + c.off, static_cast<qsizetype>(c.len)).trimmed().toDouble(&ok);
         if (!ok)
             return false;
         cmp = threeWay(cellNum, v.toDouble());
     } else {
-        const QString text = cellValue(c).toString();
+        const QString text = cellValue(c, *pool).toString();
         cmp = QString::compare(text, v.toString(), Qt::CaseInsensitive);
         cmp = *cmp < 0 ? -1 : (*cmp > 0 ? 1 : 0);
     }

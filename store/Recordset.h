@@ -1,6 +1,9 @@
 #pragma once
 // A client-side cursor over one query of the database: every row of the
-// result is loaded in order, and the cursor moves over them in O(1).
+// result is loaded in order, and the cursor moves over them in O(1). Opened
+// paged, only the rows' identities are read up front and the rows
+// themselves a page at a time when first used, a few pages kept: a table of
+// a million readings is opened at once and held in little memory.
 //
 // Rows are kept compactly (16 bytes a cell, text in one pool) so that a
 // sensor with 100,000 readings stays small in memory. Writes go through to
@@ -60,9 +63,14 @@ public:
     Recordset(const Recordset&) = delete;
     Recordset& operator=(const Recordset&) = delete;
 
+    enum class Loading {
+        All,    // every row read at once
+        Paged,  // "SELECT * FROM table …" only: the rows read a page at a time when used
+    };
     // Runs `sql` (a SELECT over one table) with bound `params` and loads its rows.
     // Positioned on the first row, or at BOF and EOF when there is none.
-    void Open(SQLite::Database& db, const QString& sql, const QVariantList& params = {});
+    void Open(SQLite::Database& db, const QString& sql, const QVariantList& params = {},
+              Loading loading = Loading::All);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     // Called after each row this recordset inserts, updates or deletes (until
@@ -134,12 +142,29 @@ private:
         Cell() : i(0) {}
     };
 
+    // A page of rows read when first used.
+    struct Page {
+        std::vector<Cell> cells;  // rows × columns
+        std::string pool;
+        std::uint64_t used = 0;
+    };
+    static constexpr int kPageRows = 512;
+    static constexpr std::size_t kKeptPages = 32;
+
     void load();
+    void loadRowids(const QString& rowidSql);
+    const Page& pageOf(int row) const;
+    // A cell of row `row` and the text pool it points into.
+    std::pair<const Cell*, const std::string*> cellAt(int row, int col) const;
+    QVariant valueAt(int row, int col) const;
+    // The row's cell changed in the database: kept up to date (or read again).
+    void storeCell(int row, int col, const QVariant& value);
     void rebuildView();
     void requireOpen() const;
     int requireCurrentRow() const;  // index into rows, or throws
     int columnOrThrow(const QString& name) const;
-    QVariant cellValue(const Cell& c) const;
+    static QVariant cellValue(const Cell& c, const std::string& pool);
+    static Cell readCell(const SqlStatement& st, int col, std::string& pool);
     Cell makeCell(const QVariant& v);
     bool matches(int row, const FilterClause& clause, int col) const;
     void flushBeforeMove();
@@ -151,6 +176,10 @@ private:
     QVariantList params_;
     QString table_;
     bool hasRowid_ = false;
+    Loading loading_ = Loading::All;
+    bool paged_ = false;  // Paged asked for and possible for this query
+    mutable std::map<int, Page> pages_;
+    mutable std::uint64_t pageClock_ = 0;
 
     QStringList columns_;
     QHash<QString, int> columnIndex_;  // lower-case name → index

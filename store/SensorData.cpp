@@ -38,7 +38,8 @@ void OpenSensorData(AppState& s) {
                 return;
         }
         s.ReadingsRS.Open(*s.DBConnection,
-                          QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"));
+                          QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"), {},
+                          Recordset::Loading::Paged);
         // A reading typed, re-keyed or deleted changes the sensor's summary.
         s.ReadingsRS.setOnWrite([&db = *s.DBConnection, id] { forgetSensorSummary(db, id); });
         if (!s.ReadingsRS.BOF() && !s.ReadingsRS.EOF_())

@@ -8,12 +8,16 @@
 #include "store/Recordset.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +25,9 @@ using namespace rv;
 
 namespace {
 
-// Five readings of one sensor, inserted out of date order.
-class RecordsetTest : public ::testing::Test {
+// Five readings of one sensor, inserted out of date order; the recordset
+// opened with all its rows read and paged.
+class RecordsetTest : public ::testing::TestWithParam<Recordset::Loading> {
 protected:
     void SetUp() override {
         db.exec("CREATE TABLE `150361001` (DateTimeKey TEXT NOT NULL PRIMARY KEY, ReadingDate TEXT, "
@@ -33,7 +38,7 @@ protected:
                 "('k5', '2015/05/01', NULL, '5.00', 0, 'level 1040', '2015-05-01 08:00:00'),"
                 "('k2', '2015/02/01', '19.8', '2.00', NULL, 'Level 1115', '2015-02-01 08:00:00'),"
                 "('k4', '2015/04/01', '20.7', '4.00', 1, 'Level 1040', '2015-04-01 08:00:00')");
-        rs.Open(db, QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate"));
+        rs.Open(db, QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate"), {}, GetParam());
     }
     QString key() const { return rs.Field(QStringLiteral("DateTimeKey")).toString(); }
     QString storedChannel1(const QString& k) {
@@ -46,7 +51,7 @@ protected:
     Recordset rs;
 };
 
-TEST_F(RecordsetTest, MovesPositionsAndEnds) {
+TEST_P(RecordsetTest, MovesPositionsAndEnds) {
     EXPECT_EQ(rs.RecordCount(), 5);
     EXPECT_EQ(rs.AbsolutePosition(), 1);
     EXPECT_EQ(key(), QStringLiteral("k1"));
@@ -68,7 +73,7 @@ TEST_F(RecordsetTest, MovesPositionsAndEnds) {
     EXPECT_THROW(rs.SetAbsolutePosition(6), RvError);
 }
 
-TEST_F(RecordsetTest, FieldsByNameWithoutRegardToCaseAndNulls) {
+TEST_P(RecordsetTest, FieldsByNameWithoutRegardToCaseAndNulls) {
     rs.SetAbsolutePosition(2);
     EXPECT_EQ(rs.Field(QStringLiteral("datetimekey")).toString(), QStringLiteral("k2"));
     EXPECT_EQ(rs.Field(QStringLiteral("CHANNEL1")).toString(), QStringLiteral("2.00"));
@@ -82,7 +87,7 @@ TEST_F(RecordsetTest, FieldsByNameWithoutRegardToCaseAndNulls) {
     }
 }
 
-TEST_F(RecordsetTest, BookmarksSurviveMovesFiltersRequeryAndReopening) {
+TEST_P(RecordsetTest, BookmarksSurviveMovesFiltersRequeryAndReopening) {
     rs.SetAbsolutePosition(4);
     const auto mark = rs.GetBookmark();
     EXPECT_NE(mark, 0);
@@ -106,7 +111,7 @@ TEST_F(RecordsetTest, BookmarksSurviveMovesFiltersRequeryAndReopening) {
     EXPECT_EQ(again.AbsolutePosition(), 4);
 }
 
-TEST_F(RecordsetTest, FindSearchesForwardFromTheCurrentRow) {
+TEST_P(RecordsetTest, FindSearchesForwardFromTheCurrentRow) {
     rs.SetAbsolutePosition(2);
     EXPECT_TRUE(rs.Find(QStringLiteral("Channel1"), QStringLiteral("4.00")));
     EXPECT_EQ(key(), QStringLiteral("k4"));
@@ -116,7 +121,7 @@ TEST_F(RecordsetTest, FindSearchesForwardFromTheCurrentRow) {
     EXPECT_TRUE(rs.EOF_());
 }
 
-TEST_F(RecordsetTest, FiltersCombineClausesCompareTextWithoutCaseAndDatesAsDates) {
+TEST_P(RecordsetTest, FiltersCombineClausesCompareTextWithoutCaseAndDatesAsDates) {
     struct Case {
         std::vector<FilterClause> clauses;
         QStringList keys;
@@ -145,7 +150,7 @@ TEST_F(RecordsetTest, FiltersCombineClausesCompareTextWithoutCaseAndDatesAsDates
     EXPECT_EQ(rs.RecordCount(), 5);
 }
 
-TEST_F(RecordsetTest, WritesGoThroughToTheDatabase) {
+TEST_P(RecordsetTest, WritesGoThroughToTheDatabase) {
     rs.SetAbsolutePosition(3);
     rs.SetField(QStringLiteral("channel1"), QStringLiteral("3.50"));
     EXPECT_EQ(rs.Field(QStringLiteral("Channel1")).toString(), QStringLiteral("3.50"));  // pending edit
@@ -181,7 +186,7 @@ TEST_F(RecordsetTest, WritesGoThroughToTheDatabase) {
     EXPECT_EQ(key(), QStringLiteral("k1"));
 }
 
-TEST_F(RecordsetTest, DeleteLeavesTheCursorOnTheDeletedRowUntilTheNextMove) {
+TEST_P(RecordsetTest, DeleteLeavesTheCursorOnTheDeletedRowUntilTheNextMove) {
     rs.SetAbsolutePosition(3);
     rs.Delete();
     EXPECT_EQ(storedChannel1(QStringLiteral("k3")), QStringLiteral("<gone>"));
@@ -201,6 +206,87 @@ TEST_F(RecordsetTest, DeleteLeavesTheCursorOnTheDeletedRowUntilTheNextMove) {
     rs.Delete();
     rs.MovePrevious();
     EXPECT_EQ(key(), QStringLiteral("k2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOrPaged, RecordsetTest,
+                         ::testing::Values(Recordset::Loading::All, Recordset::Loading::Paged));
+
+// A table of 20,000 readings (more pages than a paged recordset keeps), inserted in an order other than the dates', so
+// that a page holds rows from all over the table.
+void fillManyReadings(SQLite::Database& db) {
+    db.exec("CREATE TABLE `150361001` (DateTimeKey TEXT NOT NULL PRIMARY KEY, Channel1 TEXT, Plottemporal INTEGER, "
+            "FullDate TEXT)");
+    {
+        SQLite::Statement ins(db, "INSERT INTO `150361001` VALUES (?, ?, ?, ?)");
+        for (int i = 0; i < 20000; ++i) {
+            const int day = (i * 7919) % 20000;
+            ins.reset();
+            ins.bind(1, "k" + std::to_string(day));
+            ins.bind(2, std::to_string(day) + ".00");
+            ins.bind(3, day % 3 == 0 ? 1 : 0);
+            ins.bind(4, QDateTime(QDate(2010, 1, 1), QTime(0, 0))
+                            .addSecs(3600LL * day)
+                            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                            .toStdString());
+            ins.exec();
+        }
+    }
+}
+
+TEST(RecordsetPaged, ManyPagesReadAsWhenEveryRowIsRead) {
+    // The same table twice: each recordset writes into its own.
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Database db2(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    fillManyReadings(db);
+    fillManyReadings(db2);
+    const QString sql = QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate");
+    Recordset all, paged;
+    all.Open(db, sql);
+    paged.Open(db2, sql, {}, Recordset::Loading::Paged);
+    ASSERT_EQ(paged.RecordCount(), 20000);
+    const auto same = [&](const char* when) {
+        ASSERT_EQ(paged.RecordCount(), all.RecordCount()) << when;
+        // Forward, then backward (every page read again after it was let go).
+        for (const int position : {1, 700, 1400, 2600, 19999, 3000, 2, 20000}) {
+            if (position > all.RecordCount())
+                continue;
+            all.SetAbsolutePosition(position);
+            paged.SetAbsolutePosition(position);
+            for (int c = 0; c < all.FieldCount(); ++c)
+                ASSERT_EQ(paged.Field(c), all.Field(c)) << when << " at " << position;
+        }
+        for (int position = 1; position <= all.RecordCount(); ++position)
+            ASSERT_EQ(paged.FieldAt(position, 1), all.FieldAt(position, 1)) << when << " at " << position;
+    };
+    same("opened");
+    // An edit far into the table, seen at once and after the page was let go.
+    for (Recordset* rs : {&all, &paged}) {
+        rs->SetAbsolutePosition(14321);
+        rs->SetField(QStringLiteral("Channel1"), QStringLiteral("edited"));
+        rs->Update();
+    }
+    same("edited");
+    for (Recordset* rs : {&all, &paged}) {
+        rs->MoveFirst();
+        ASSERT_TRUE(rs->Find(QStringLiteral("Channel1"), QStringLiteral("edited")));
+        EXPECT_EQ(rs->AbsolutePosition(), 14321);
+        rs->SetFilter({{QStringLiteral("Plottemporal"), FilterOp::Equal, 1}});
+    }
+    same("filtered");
+    for (Recordset* rs : {&all, &paged}) {
+        rs->ClearFilter();
+        rs->AddNew();
+        rs->SetField(QStringLiteral("DateTimeKey"), QStringLiteral("new"));
+        rs->SetField(QStringLiteral("FullDate"), QStringLiteral("2030-01-01 00:00:00"));
+        rs->Update();
+        rs->SetAbsolutePosition(17);
+        rs->Delete();
+        rs->MoveNext();
+    }
+    same("added and deleted");
+    for (Recordset* rs : {&all, &paged})
+        rs->Requery();
+    same("queried again");
 }
 
 TEST(RecordsetEmpty, AnEmptyResultIsAtBothEnds) {
