@@ -293,4 +293,46 @@ ChartData lengthChartData(AppState& s, bool loads, const ChartChoices& choices) 
     return chart;
 }
 
+void reduceForColumns(const double* x, const double* y, qsizetype n, double xLower, double xUpper, int columns,
+                      QVector<double>& rx, QVector<double>& ry) {
+    if (columns < 1 || n < 4LL * columns || !(xUpper > xLower)) {
+        rx = QVector<double>(x, x + n);
+        ry = QVector<double>(y, y + n);
+        return;
+    }
+    rx.clear();
+    ry.clear();
+    rx.reserve(4LL * columns + 16);
+    ry.reserve(4LL * columns + 16);
+    const double width = (xUpper - xLower) / columns;
+    qsizetype i = 0;
+    while (i < n) {
+        if (std::isnan(y[i]) || std::isnan(x[i])) {
+            rx << x[i];
+            ry << y[i];  // the line breaks here
+            ++i;
+            continue;
+        }
+        const double column = std::floor((x[i] - xLower) / width);
+        qsizetype first = i, lo = i, hi = i, last = i;
+        for (++i; i < n && !std::isnan(y[i]) && !std::isnan(x[i]) && std::floor((x[i] - xLower) / width) == column;
+             ++i) {
+            if (y[i] < y[lo])
+                lo = i;
+            if (y[i] > y[hi])
+                hi = i;
+            last = i;
+        }
+        qsizetype kept[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
+        qsizetype previous = -1;
+        for (const qsizetype k : kept) {
+            if (k == previous)
+                continue;
+            rx << x[k];
+            ry << y[k];
+            previous = k;
+        }
+    }
+}
+
 }  // namespace rv

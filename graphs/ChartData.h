@@ -80,4 +80,11 @@ std::pair<double, double> rangeWithLevels(double lower, double upper, const std:
 // nothing when none has a value.
 std::optional<std::pair<double, double>> valueBounds(const std::vector<ChartSeries>& series);
 
+// The n points x, y of a series reduced for drawing `columns` pixel columns
+// wide over xLower … xUpper: in each column the first, smallest, largest and
+// last point, in their order, so that the drawn line looks as with every
+// point. A gap (NaN) is kept. Fewer than four points a column are returned whole.
+void reduceForColumns(const double* x, const double* y, qsizetype n, double xLower, double xUpper, int columns,
+                      QVector<double>& rx, QVector<double>& ry);
+
 }  // namespace rv

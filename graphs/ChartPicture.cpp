@@ -69,49 +69,6 @@ void drawDiamond(QPainter& p, const QPointF& at, double size) {
 
 }  // namespace
 
-void reduceForColumns(const QVector<double>& x, const QVector<double>& y, double xLower, double xUpper, int columns,
-                      QVector<double>& rx, QVector<double>& ry) {
-    const qsizetype n = std::min(x.size(), y.size());
-    if (columns < 1 || n < 4LL * columns || !(xUpper > xLower)) {
-        rx = x.mid(0, n);
-        ry = y.mid(0, n);
-        return;
-    }
-    rx.clear();
-    ry.clear();
-    rx.reserve(4LL * columns + 16);
-    ry.reserve(4LL * columns + 16);
-    const double width = (xUpper - xLower) / columns;
-    qsizetype i = 0;
-    while (i < n) {
-        if (std::isnan(y[i]) || std::isnan(x[i])) {
-            rx << x[i];
-            ry << y[i];  // the line breaks here
-            ++i;
-            continue;
-        }
-        const double column = std::floor((x[i] - xLower) / width);
-        qsizetype first = i, lo = i, hi = i, last = i;
-        for (++i; i < n && !std::isnan(y[i]) && !std::isnan(x[i]) && std::floor((x[i] - xLower) / width) == column;
-             ++i) {
-            if (y[i] < y[lo])
-                lo = i;
-            if (y[i] > y[hi])
-                hi = i;
-            last = i;
-        }
-        qsizetype kept[4] = {first, std::min(lo, hi), std::max(lo, hi), last};
-        qsizetype previous = -1;
-        for (const qsizetype k : kept) {
-            if (k == previous)
-                continue;
-            rx << x[k];
-            ry << y[k];
-            previous = k;
-        }
-    }
-}
-
 void paintChart(QPainter& p, const QRectF& area, const ChartData& c) {
     const double W = kChartPictureWidth;
     const double H = kChartPictureHeight;
@@ -275,7 +232,8 @@ void paintChart(QPainter& p, const QRectF& area, const ChartData& c) {
         const QColor colour = chartstyle::seriesColour(c.kind, s.slot);
         QVector<double> xs, ys;
         if (c.kind == ChartKind::Time)
-            reduceForColumns(s.x, s.y, xLo, xHi, static_cast<int>(plot.width() * 3), xs, ys);
+            reduceForColumns(s.x.constData(), s.y.constData(), std::min(s.x.size(), s.y.size()), xLo, xHi,
+                             static_cast<int>(plot.width() * 3), xs, ys);
         else
             xs = s.x, ys = s.y;
         p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

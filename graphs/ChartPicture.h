@@ -31,12 +31,4 @@ enum class ChartPictureResult { Written, NotDrawn, NotWritten };
 // Writes the chart as a JPEG picture; false when the file cannot be written.
 bool writeChartPicture(const ChartData& chart, const QString& path);
 
-// The points of a series reduced for drawing `columns` pixel columns wide
-// over xLower … xUpper: in each column the first, smallest, largest and last
-// point, in their order, so that the drawn line looks as with every point.
-// A gap (NaN) is kept. Series with fewer than four points per column are
-// returned whole.
-void reduceForColumns(const QVector<double>& x, const QVector<double>& y, double xLower, double xUpper, int columns,
-                      QVector<double>& rx, QVector<double>& ry);
-
 }  // namespace rv

@@ -135,6 +135,8 @@ ChartView::ChartView(QCustomPlot* chart, ChartKind kind, const QString& leftTitl
     right->setRange(left->range());
     if (kind == ChartKind::Time) {
         bottom->setTicker(QSharedPointer<DateAxisTicker>::create());
+        // Zoomed or scrolled: the readings of the range shown, reduced to its width.
+        connect(bottom, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { reduceToRange(); });
         bottom->setTickLabelRotation(15);
     } else {
         auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
@@ -200,6 +202,7 @@ void ChartView::clearSeries() {
             c->data()->clear();
         switchSeries(i, false);
     }
+    full_.clear();
     annotation_->setText(QString());
 }
 
@@ -339,6 +342,31 @@ void ChartView::fitLevels() {
     chart_->yAxis->setRange(lower, upper);
 }
 
+void ChartView::reduceToRange() {
+    if (kind_ != ChartKind::Time || full_.empty())
+        return;
+    const QCPRange r = chart_->xAxis->range();
+    // The chart's width in pixels (a chart not laid out yet is drawn as wide as a picture).
+    const int columns = std::max(chart_->axisRect()->width(), kPictureWidth);
+    for (const ChartSeries& s : full_) {
+        const qsizetype n = std::min(s.x.size(), s.y.size());
+        const double* x = s.x.constData();
+        // Readings without a date come first and cannot be drawn; the range
+        // shown is found by its dates, with one reading beyond each side so
+        // that the lines run on to the frame.
+        const double* dated = std::find_if(x, x + n, [](double v) { return !std::isnan(v); });
+        const double* from = std::lower_bound(dated, x + n, r.lower);
+        const double* to = std::upper_bound(from, x + n, r.upper);
+        if (from > dated)
+            --from;
+        if (to < x + n)
+            ++to;
+        QVector<double> xs, ys;
+        reduceForColumns(from, s.y.constData() + (from - x), to - from, r.lower, r.upper, columns, xs, ys);
+        series(s.slot)->setData(xs, ys, true);
+    }
+}
+
 void ChartView::show(const ChartData& d) {
     setTitle(d.title);
     clearSeries();
@@ -349,16 +377,15 @@ void ChartView::show(const ChartData& d) {
             return;  // no plotted reading could be read: the chart is left empty
     }
     for (const ChartSeries& s : d.series) {
-        if (kind_ == ChartKind::Time) {
-            QCPGraph* g = series(s.slot);
-            g->setData(s.x, s.y, true);
-        } else {
+        if (kind_ == ChartKind::Length)
             curve(s.slot)->setData(s.x, s.y);
-        }
         plottable(s.slot)->setName(s.name);
         switchSeries(s.slot, true);
     }
     if (kind_ == ChartKind::Time) {
+        full_ = d.series;
+        chart_->xAxis->setRange(d.xLower, d.xUpper);
+        reduceToRange();
         thinMarkers();
         setOwnAxis(0, !d.ownAxisLabel.isEmpty(), d.ownAxisLabel);
         applyScale(d.scale);
@@ -366,7 +393,6 @@ void ChartView::show(const ChartData& d) {
         ticker->setDateTimeFormat(d.hourLabels ? QStringLiteral("HH:mm") : QStringLiteral("yyyy/MM/dd"));
         ticker->setTickCount(d.timeTickCount);
         chart_->xAxis->setLabel(d.xLabel);
-        chart_->xAxis->setRange(d.xLower, d.xUpper);
     } else {
         lengthMaximum_ = d.lengthMaximum;
         setPaddedRange(chart_->xAxis, 0, lengthMaximum_);

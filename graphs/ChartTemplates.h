@@ -100,7 +100,11 @@ public:
     // Widens the value axis so that every level lies inside the chart.
     void fitLevels();
 
-    // Draws what the chart shows: its series, axes, scale and levels.
+    // Draws what the chart shows: its series, axes, scale and levels. A time
+    // chart's series are handed to the chart reduced to the points that
+    // draw the same picture at its width (each pixel column's first,
+    // smallest, largest and last), and again for the range shown whenever it
+    // changes: zoomed in far enough, every reading is drawn.
     void show(const ChartData& d);
 
 private:
@@ -108,6 +112,7 @@ private:
     void onMouseRelease(QMouseEvent* event);
     void onZoomRect(const QRect& rect, QMouseEvent* event);
     void onSeriesClick(QCPAbstractPlottable* series, int dataIndex);
+    void reduceToRange();
 
     QCustomPlot* chart_;
     ChartKind kind_;
@@ -119,6 +124,7 @@ private:
     QString leftTitle_;
     QMetaObject::Connection mirror_;  // the right axis follows the left one
     int ownAxisSeries_ = -1;          // the series drawn against the right axis
+    std::vector<ChartSeries> full_;   // a time chart's series, every reading (shared with what was read)
     AxisScale scale_;
     double lengthMaximum_ = 3.0;
     QPoint pressPos_;

@@ -1,6 +1,7 @@
 // The scale rules of the graphs and the places of the date labels. Links
 // only the rules library.
 
+#include "graphs/ChartData.h"
 #include "graphs/ScaleRules.h"
 #include "support/Printing.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -135,3 +137,43 @@ TEST(ScaleRules, HalvesRoundToEven) {
 }
 
 }  // namespace
+
+TEST(ReducedSeries, EachPixelColumnKeepsItsFirstSmallestLargestAndLastPoint) {
+    // 100,000 points over 0 … 1000 with a spike, a dip and a gap.
+    const int n = 100000;
+    QVector<double> x(n), y(n);
+    for (int i = 0; i < n; ++i) {
+        x[i] = i / 100.0;
+        y[i] = std::sin(i / 500.0);
+    }
+    y[12345] = 40;
+    y[67890] = -40;
+    y[50000] = std::nan("");
+    QVector<double> rx, ry;
+    reduceForColumns(x.constData(), y.constData(), n, 0, 1000, 100, rx, ry);
+    ASSERT_EQ(rx.size(), ry.size());
+    EXPECT_LE(rx.size(), 4 * 100 + 8);
+    // Every point kept is a point of the series, in order.
+    for (int k = 1; k < rx.size(); ++k)
+        EXPECT_LT(rx[k - 1], rx[k]);
+    EXPECT_EQ(rx.front(), x.front());
+    EXPECT_EQ(rx.back(), x.back());
+    EXPECT_TRUE(ry.contains(40.0));
+    EXPECT_TRUE(ry.contains(-40.0));
+    EXPECT_TRUE(std::any_of(ry.begin(), ry.end(), [](double v) { return std::isnan(v); }));  // the line still breaks
+    // Within each column the reduced points reach the column's own extremes.
+    for (int column = 0; column < 100; ++column) {
+        double lo = 1e9, hi = -1e9, rlo = 1e9, rhi = -1e9;
+        for (int i = column * 1000; i < (column + 1) * 1000; ++i)
+            if (!std::isnan(y[i]))
+                lo = std::min(lo, y[i]), hi = std::max(hi, y[i]);
+        for (int k = 0; k < rx.size(); ++k)
+            if (rx[k] >= column * 10.0 && rx[k] < (column + 1) * 10.0 && !std::isnan(ry[k]))
+                rlo = std::min(rlo, ry[k]), rhi = std::max(rhi, ry[k]);
+        EXPECT_EQ(rlo, lo) << column;
+        EXPECT_EQ(rhi, hi) << column;
+    }
+    // Few points a column: every point drawn.
+    reduceForColumns(x.constData(), y.constData(), 1000, 0, 10, 300, rx, ry);
+    EXPECT_EQ(rx.size(), 1000);
+}

@@ -17,6 +17,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <qcustomplot.h>
 
@@ -47,6 +48,7 @@ protected:
         sensor.bind(1, collar ? 1 : 0);
         sensor.bind(2, size);
         sensor.exec();
+        SQLite::Transaction tx(*db);
         SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                                    "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                                    "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -67,6 +69,7 @@ protected:
             ins.bind(12, r.spatial ? 1 : 0);
             ins.exec();
         }
+        tx.commit();
     }
     static QDateTime at(int day, int hour = 8, int minute = 0) {
         return QDateTime(QDate(2015, 6, day), QTime(hour, minute));
@@ -552,6 +555,47 @@ TEST_F(GraphTabsTest, AReadingEditedOnTheReadingsTabIsRecomputedAtTheNextOpening
     ui->SSTab1->setCurrentIndex(3);
     EXPECT_NEAR(stored(QStringLiteral("zero1"), 2), 0.0, 1e-12);
     EXPECT_NEAR(stored(QStringLiteral("zero1"), 3), 13.10 - 12.60, 1e-9);
+}
+
+TEST_F(GraphTabsTest, ManyReadingsAreDrawnReducedToTheWidthAndEveryReadingOnceZoomedIn) {
+    // A reading every ten minutes for about four months.
+    const QDateTime first(QDate(2015, 1, 1), QTime(0, 0));
+    std::vector<std::string> texts;
+    std::vector<Reading> many;
+    texts.reserve(20000);
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back(
+            QString::number(12.0 + 0.5 * std::sin(i / 300.0) + (i == 7777 ? 3.0 : 0.0), 'f', 2).toStdString());
+    for (int i = 0; i < 20000; ++i)
+        many.push_back({first.addSecs(600LL * i),
+                        {texts[static_cast<std::size_t>(i)].c_str(), "13.00", "13.50", "14.00", "14.50"},
+                        true,
+                        i % 2000 == 0});
+    arrange(many);
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    ASSERT_EQ(ui->SSTab1->currentIndex(), 3);
+    // Series 5 is anchor 1 (the collar side): its zero readings follow Channel1.
+    QCPGraph* g = view(3)->series(5);
+    ASSERT_GT(g->dataCount(), 0);
+    EXPECT_LT(g->dataCount(), 20000 / 2);
+    // The spike and the extremes are still drawn.
+    bool found = false;
+    const QCPRange values = g->getValueRange(found);
+    ASSERT_TRUE(found);
+    auto db = env.open();
+    SQLite::Statement st(*db, "SELECT max(Disp1), min(Disp1), count(*) FROM `150361001`");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_DOUBLE_EQ(values.upper, st.getColumn(0).getDouble());
+    EXPECT_DOUBLE_EQ(values.lower, st.getColumn(1).getDouble());
+
+    // Zoomed to one day: every reading of it (and one on each side).
+    const double from = static_cast<double>(first.addDays(30).toSecsSinceEpoch()) + first.offsetFromUtc();
+    ui->ChartT->xAxis->setRange(from, from + 86400);
+    EXPECT_EQ(g->dataCount(), 144 + 1 + 2);
+    // Back to the whole graph: reduced again.
+    view(3)->resetView();
+    EXPECT_LT(g->dataCount(), 20000 / 2);
 }
 
 }  // namespace
