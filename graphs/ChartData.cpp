@@ -25,37 +25,12 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The plotted readings of the current sensor, the columns asked for, in time order.
-struct PlotData {
-    QVector<double> when;  // seconds since 1970 of FullDate (read as UTC, shown as written)
-    QStringList dates;     // ReadingDate
-    std::vector<QVector<double>> columns;
-    int rows() const { return static_cast<int>(when.size()); }
-};
-
-PlotData loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
-    PlotData d;
+PlottedRows loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-    PlottedRowsQuery st(*s.DBConnection, id,
-                        form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"),
-                        columns);
-    d.columns.resize(static_cast<std::size_t>(columns.size()));
-    while (st.step()) {
-        d.when.push_back(st.isNull(PlottedRowsQuery::kSeconds) ? kNaN : st.number(PlottedRowsQuery::kSeconds));
-        const std::string_view date = st.text(PlottedRowsQuery::kReadingDate);
-        d.dates << QString::fromUtf8(date.data(), static_cast<qsizetype>(date.size()));
-        for (int c = 0; c < columns.size(); ++c) {
-            const int col = PlottedRowsQuery::kFirstColumn + c;
-            double value = kNaN;
-            if (st.isNumber(col)) {
-                value = st.number(col);
-            } else if (!st.isNull(col)) {
-                const std::string_view text = st.text(col);
-                value = parsePlainNumber(text.data(), text.size()).value_or(kNaN);
-            }
-            d.columns[static_cast<std::size_t>(c)].push_back(value);
-        }
-    }
-    return d;
+    // A length chart names its readings by date; a time chart needs its first and last date only.
+    return readPlottedRows(*s.DBConnection, id,
+                           form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"),
+                           columns, form == GraphForm::Spatial);
 }
 
 // The trigger levels of the chart: alert and alarm of the sensor (the site's
@@ -135,7 +110,7 @@ ChartData timeChartData(AppState& s, bool loads, const ChartChoices& choices) {
     attempt([&] { chart.title = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString(); });
     chart.yLabel = loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)");
 
-    PlotData d;
+    PlottedRows d;
     QStringList columns = {QStringLiteral("NumTemp")};
     if (loads) {
         for (int k = 1; k <= 5; ++k)
@@ -146,18 +121,18 @@ ChartData timeChartData(AppState& s, bool loads, const ChartChoices& choices) {
         columns << QStringLiteral("zero%1").arg(N);
     }
     attempt([&] { d = loadPlotData(s, GraphForm::Temporal, columns); });
-    if (d.rows() == 0)
+    if (d.count() == 0)
         return chart;
     chart.drawn = true;
     // The rate: each displacement's change per day since the reading before.
     const bool rate = !loads && choices.rate;
     if (rate) {
         for (int c = 1; c < columns.size(); ++c)
-            d.columns[static_cast<std::size_t>(c)] = changePerDay(d.when, d.columns[static_cast<std::size_t>(c)]);
+            d.columns[static_cast<std::size_t>(c)] = changePerDay(d.seconds, d.columns[static_cast<std::size_t>(c)]);
         chart.yLabel = QStringLiteral("Displacement rate (mm/day)");
     }
     auto add = [&](int slot, const QString& column, const QString& name) {
-        chart.series.push_back({slot, name, d.when, d.columns[static_cast<std::size_t>(columns.indexOf(column))]});
+        chart.series.push_back({slot, name, d.seconds, d.columns[static_cast<std::size_t>(columns.indexOf(column))]});
     };
     int span = 0;
     attempt([&] { span = static_cast<int>(readingDate(d.dates.front()).daysTo(readingDate(d.dates.back()))); });
@@ -194,8 +169,8 @@ ChartData timeChartData(AppState& s, bool loads, const ChartChoices& choices) {
         chart.timeTickCount = 6;
         chart.xLabel = QStringLiteral("Date");
     }
-    const double first = d.when.front();
-    const double last = d.when.back();
+    const double first = d.seconds.front();
+    const double last = d.seconds.back();
     const double pad = std::max((last - first) * 0.02, 600.0);
     // From two days on the axis begins at the first day's midnight, so
     // that the first date has its label too.
@@ -227,9 +202,9 @@ ChartData lengthChartData(AppState& s, bool loads, const ChartChoices& choices) 
             for (int k = 1; k <= nodes; ++k)
                 columns << QStringLiteral("Disp%1").arg(k);
         }
-        const PlotData d = loadPlotData(s, GraphForm::Spatial, columns);
+        const PlottedRows d = loadPlotData(s, GraphForm::Spatial, columns);
         chart.drawn = true;
-        const int count = d.rows();
+        const int count = d.count();
         chart.moreThan15 = count >= 16;
         const int first = count >= 16 ? count - 15 : 0;  // only the last fifteen readings
         // The bolt as stored with the sensor.

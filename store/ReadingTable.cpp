@@ -2,12 +2,19 @@
 
 #include "store/Columns.h"
 #include "store/Monitoring.h"
+#include "store/NumberFormat.h"
 #include "store/PassState.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 namespace rv {
 
@@ -79,12 +86,11 @@ void deleteAllReadings(SQLite::Database& db, const QString& id) {
 namespace {
 
 QString plottedRowsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
-    QString sql = QStringLiteral("SELECT CAST(strftime('%s', ") + column::FullDate() + QStringLiteral(") AS REAL), ") +
-                  column::ReadingDate();
+    QString sql =
+        QStringLiteral("SELECT _rowid_, ") + column::FullDate() + QStringLiteral(", ") + column::ReadingDate();
     for (const QString& c : columns)
         sql += QStringLiteral(", ") + quotedColumn(c);
-    return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY ") +
-           column::FullDate();
+    return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn);
 }
 
 QString passRowsSql(const QString& id, const QString& flagColumn, PassRowsQuery::Rows rows, bool marked) {
@@ -182,9 +188,125 @@ QString loggerRowInsertSql(const QString& id, bool temperature, int channels) {
 
 }  // namespace
 
-PlottedRowsQuery::PlottedRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
-                                   const QStringList& columns)
-    : SqlStatement(db, utf8(plottedRowsSql(id, flagColumn, columns))) {}
+std::optional<double> fullDateSeconds(std::string_view t) {
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    int parts[6] = {};
+    const int at[6] = {0, 5, 8, 11, 14, 17};
+    const int width[6] = {4, 2, 2, 2, 2, 2};
+    for (int p = 0; p < 6; ++p) {
+        for (int k = 0; k < width[p]; ++k) {
+            const char ch = t[static_cast<std::size_t>(at[p] + k)];
+            if (ch < '0' || ch > '9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (ch - '0');
+        }
+    }
+    const int y = parts[0], m = parts[1], d = parts[2];
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && leap ? 1 : 0) || parts[3] > 23 || parts[4] > 59 ||
+        parts[5] > 59)
+        return std::nullopt;
+    // Days since 1970-01-01 of the civil date.
+    const int yy = y - (m <= 2 ? 1 : 0);
+    const int era = yy / 400;
+    const int yoe = yy - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe - 719468;
+    return static_cast<double>(days * 86400 + parts[3] * 3600 + parts[4] * 60 + parts[5]);
+}
+
+PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                            const QStringList& columns, bool everyDate) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    // The readings in the table's order first.
+    struct Row {
+        std::int64_t rowid = 0;
+        bool dated = false;
+        std::array<char, 24> fullDate{};  // compared as the database compares the text
+        std::uint32_t dateAt = 0, dateLength = 0;
+    };
+    std::vector<Row> rows;
+    std::vector<double> seconds;
+    std::string datePool;
+    const auto width = static_cast<std::size_t>(columns.size());
+    std::vector<double> values;
+    std::unique_ptr<SqlStatement> otherDate;  // a FullDate in another form, read by the database
+    SqlStatement st(db, utf8(plottedRowsSql(id, flagColumn, columns)));
+    while (st.step()) {
+        Row r;
+        r.rowid = st.integer(0);
+        double when = kNaN;
+        if (!st.isNull(1)) {
+            r.dated = true;
+            const std::string_view date = st.text(1);
+            std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
+            if (const auto s = fullDateSeconds(date)) {
+                when = *s;
+            } else {
+                if (!otherDate)
+                    otherDate = std::make_unique<SqlStatement>(db, "SELECT CAST(strftime('%s', ?) AS REAL)");
+                otherDate->reset();
+                otherDate->bind(1, std::string(date));
+                if (otherDate->step() && !otherDate->isNull(0))
+                    when = otherDate->number(0);
+                otherDate->reset();
+            }
+        }
+        const std::string_view readingDate = st.text(2);
+        r.dateAt = static_cast<std::uint32_t>(datePool.size());
+        r.dateLength = static_cast<std::uint32_t>(readingDate.size());
+        datePool.append(readingDate.data(), readingDate.size());
+        for (std::size_t c = 0; c < width; ++c) {
+            const int col = 3 + static_cast<int>(c);
+            double value = kNaN;
+            if (st.isNumber(col)) {
+                value = st.number(col);
+            } else if (!st.isNull(col)) {
+                const std::string_view text = st.text(col);
+                value = parsePlainNumber(text.data(), text.size()).value_or(kNaN);
+            }
+            values.push_back(value);
+        }
+        seconds.push_back(when);
+        rows.push_back(r);
+    }
+    // FullDate order: undated first, equal dates by row.
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    const auto earlier = [&rows](std::uint32_t a, std::uint32_t b) {
+        const Row& x = rows[a];
+        const Row& y = rows[b];
+        if (x.dated != y.dated)
+            return !x.dated;
+        const int c = std::strcmp(x.fullDate.data(), y.fullDate.data());
+        return c != 0 ? c < 0 : x.rowid < y.rowid;
+    };
+    if (!std::is_sorted(order.begin(), order.end(), earlier))
+        std::sort(order.begin(), order.end(), earlier);
+
+    PlottedRows out;
+    const auto n = static_cast<qsizetype>(rows.size());
+    out.seconds.resize(n);
+    out.columns.assign(width, QVector<double>(n));
+    const auto dateOf = [&](std::uint32_t i) {
+        return QString::fromUtf8(datePool.data() + rows[i].dateAt, static_cast<qsizetype>(rows[i].dateLength));
+    };
+    for (qsizetype k = 0; k < n; ++k) {
+        const std::uint32_t i = order[static_cast<std::size_t>(k)];
+        out.seconds[k] = seconds[i];
+        for (std::size_t c = 0; c < width; ++c)
+            out.columns[c][k] = values[i * width + c];
+        if (everyDate)
+            out.dates << dateOf(i);
+    }
+    if (!everyDate && n > 0)
+        out.dates << dateOf(order.front()) << dateOf(order.back());
+    return out;
+}
 
 PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, Rows rows)
     : SqlStatement(db, utf8(passRowsSql(id, flagColumn, rows, hasChangeMark(db, id)))) {}

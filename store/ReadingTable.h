@@ -11,6 +11,12 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <QStringList>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -37,16 +43,24 @@ void deleteAllReadings(SQLite::Database& db, const QString& id);
 
 // ------------------------------------------------------------ the graphs
 
-// Reads the plotted rows of sensor `id` (its `flagColumn` set), in FullDate
-// order: FullDate as seconds since 1970 (a real; null when not a date),
-// ReadingDate, then `columns` in the order given.
-class PlottedRowsQuery : public SqlStatement {
-public:
-    static constexpr int kSeconds = 0;
-    static constexpr int kReadingDate = 1;
-    static constexpr int kFirstColumn = 2;
-    PlottedRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
+// The plotted readings of a sensor, earliest first.
+struct PlottedRows {
+    QVector<double> seconds;               // FullDate as seconds since 1970 (read as UTC); NaN when it is not a date
+    QStringList dates;                     // ReadingDate of every reading, or of the first and last only
+    std::vector<QVector<double>> columns;  // as asked; NaN for null or a text that is not a number
+    int count() const { return static_cast<int>(seconds.size()); }
 };
+
+// Reads the readings of sensor `id` with `flagColumn` set, in FullDate order
+// as the database sorts it (undated first, equal dates by row), with the
+// values of `columns`. The table is read in its own order and the readings
+// sorted here, several times quicker than following the date index.
+PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                            const QStringList& columns, bool everyDate);
+
+// A FullDate "yyyy-MM-dd HH:mm:ss" as seconds since 1970 (read as UTC);
+// nothing for any other text (which the database's own date functions read).
+std::optional<double> fullDateSeconds(std::string_view text);
 
 // Reads the rows a preparation pass recomputes, in the table's own order:
 // the rowid, Channel1 … Channel10, ChannelT, FullDate, whether `flagColumn`

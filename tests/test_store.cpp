@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace rv;
 using rv::test::TestEnv;
 
@@ -168,30 +170,55 @@ TEST(ReadingTable, PlottedRowsComeInDateOrderWithTheColumnsAskedFor) {
         return static_cast<double>(QDateTime(day, time, Qt::UTC).toSecsSinceEpoch());
     };
 
-    PlottedRowsQuery temporal(*db, id, QStringLiteral("Plottemporal"),
-                              {QStringLiteral("Load2"), QStringLiteral("NumTemp")});
-    ASSERT_EQ(temporal.columnCount(), PlottedRowsQuery::kFirstColumn + 2);
-    const auto text = [](const SqlStatement& st, int col) { return QString::fromUtf8(st.text(col)); };
-    ASSERT_TRUE(temporal.step());
-    EXPECT_TRUE(temporal.isNull(PlottedRowsQuery::kSeconds));
-    EXPECT_EQ(text(temporal, PlottedRowsQuery::kReadingDate), QStringLiteral("none"));
-    ASSERT_TRUE(temporal.step());
-    EXPECT_EQ(temporal.number(PlottedRowsQuery::kSeconds), seconds(QDate(2015, 6, 30), QTime(8, 0)));
-    EXPECT_EQ(text(temporal, PlottedRowsQuery::kReadingDate), QStringLiteral("2015/06/30"));
-    EXPECT_TRUE(temporal.isNull(PlottedRowsQuery::kFirstColumn));
-    EXPECT_EQ(temporal.number(PlottedRowsQuery::kFirstColumn + 1), 19.0);
-    ASSERT_TRUE(temporal.step());
-    EXPECT_EQ(temporal.number(PlottedRowsQuery::kSeconds), seconds(QDate(2015, 7, 1), QTime(6, 30)));
-    EXPECT_EQ(text(temporal, PlottedRowsQuery::kFirstColumn), QStringLiteral("7.25"));
-    EXPECT_EQ(temporal.number(PlottedRowsQuery::kFirstColumn + 1), 21.5);
-    EXPECT_FALSE(temporal.step());
+    const PlottedRows temporal = readPlottedRows(*db, id, QStringLiteral("Plottemporal"),
+                                                 {QStringLiteral("Load2"), QStringLiteral("NumTemp")}, true);
+    ASSERT_EQ(temporal.count(), 3);
+    ASSERT_EQ(temporal.columns.size(), 2U);
+    EXPECT_TRUE(std::isnan(temporal.seconds[0]));  // undated first
+    EXPECT_EQ(temporal.seconds[1], seconds(QDate(2015, 6, 30), QTime(8, 0)));
+    EXPECT_EQ(temporal.seconds[2], seconds(QDate(2015, 7, 1), QTime(6, 30)));
+    EXPECT_EQ(temporal.dates,
+              (QStringList{QStringLiteral("none"), QStringLiteral("2015/06/30"), QStringLiteral("2015/07/01")}));
+    EXPECT_TRUE(std::isnan(temporal.columns[0][1]));  // null
+    EXPECT_EQ(temporal.columns[0][2], 7.25);          // a text that is a number
+    EXPECT_EQ(temporal.columns[1][0], 20.0);
+    EXPECT_EQ(temporal.columns[1][1], 19.0);
+    EXPECT_EQ(temporal.columns[1][2], 21.5);
 
-    // The other flag takes the other rows, still earliest first.
-    PlottedRowsQuery spatial(*db, id, QStringLiteral("PlotSpatial"), {QStringLiteral("NumTemp")});
-    QStringList dates;
-    while (spatial.step())
-        dates << text(spatial, PlottedRowsQuery::kReadingDate);
-    EXPECT_EQ(dates, (QStringList{QStringLiteral("2015/06/29"), QStringLiteral("2015/06/30")}));
+    // The other flag takes the other rows, still earliest first; the first and last date only when asked so.
+    const PlottedRows spatial = readPlottedRows(*db, id, QStringLiteral("PlotSpatial"), {}, false);
+    EXPECT_EQ(spatial.count(), 2);
+    EXPECT_EQ(spatial.dates, (QStringList{QStringLiteral("2015/06/29"), QStringLiteral("2015/06/30")}));
+}
+
+TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
+    // The quick reading of the usual form, and the database's own for any other.
+    TestEnv env;
+    auto db = env.open();
+    for (const char* text : {"2015-06-30 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59", "2000-12-31 12:30:45",
+                             "1969-07-20 20:17:40"}) {
+        SQLite::Statement st(*db, "SELECT CAST(strftime('%s', ?) AS REAL)");
+        st.bind(1, text);
+        ASSERT_TRUE(st.executeStep());
+        ASSERT_TRUE(fullDateSeconds(text).has_value()) << text;
+        EXPECT_EQ(*fullDateSeconds(text), st.getColumn(0).getDouble()) << text;
+    }
+    for (const char* other : {"2015-06-31 08:00:00", "2023-02-29 08:00:00", "2015-06-30T08:00:00", "2015-06-30",
+                              "2015/06/30 08:00:00", "2015-06-30 24:00:00", ""})
+        EXPECT_FALSE(fullDateSeconds(other).has_value()) << other;
+
+    // A reading dated in another form is still placed and drawn where the database puts it.
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal) VALUES "
+             "('b', 'b', '2015-06-30 08:00:00', 1), ('a', 'a', '2015-06-30T07:00:00', 1), "
+             "('c', 'c', '2015-06-30', 1)");
+    const PlottedRows rows = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {}, true);
+    EXPECT_EQ(rows.dates, (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    const double day = static_cast<double>(QDateTime(QDate(2015, 6, 30), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(rows.seconds[0], day);
+    EXPECT_EQ(rows.seconds[1], day + 8 * 3600);
+    EXPECT_EQ(rows.seconds[2], day + 7 * 3600);
 }
 
 TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOneRow) {
@@ -374,7 +401,7 @@ TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
     TestEnv env;
     auto db = env.open();
     const QString bad = QStringLiteral("1` ; DROP TABLE Sensors; --");
-    EXPECT_THROW((void)(PlottedRowsQuery(*db, bad, QStringLiteral("Plottemporal"), {})), RvError);
+    EXPECT_THROW((void)(readPlottedRows(*db, bad, QStringLiteral("Plottemporal"), {}, false)), RvError);
     EXPECT_THROW((void)(PassRowsQuery(*db, bad, QStringLiteral("Plottemporal"))), RvError);
     EXPECT_THROW((void)(ComputedColumnsUpdate(*db, bad, true)), RvError);
     EXPECT_THROW((void)(StoredZerosQuery(*db, bad)), RvError);
