@@ -36,9 +36,10 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
     try {
         auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
         db->setBusyTimeout(2000);
-        // Room for a sensor's whole reading table, so that a pass over years of
-        // readings is written once, at its commit.
-        db->exec("PRAGMA cache_size = -65536");
+        // 16 MB of pages: a pass over years of readings spills what does not
+        // fit before its commit (measured no slower than holding a whole
+        // reading table), and the program stays small beside other work.
+        db->exec("PRAGMA cache_size = -16384");
         // Reading the catalogue proves the file is a database.
         db->execAndGet("SELECT count(*) FROM sqlite_master");
         return db;
