@@ -293,7 +293,7 @@ int OpenGraphData(AppState& s, GraphForm form) {
         id = currentId(s);
         if (!readingsCanOpen(s, id))
             return -1;
-        return countPlottedReadings(*s.DBConnection, id, flagColumn(form));
+        return countPlottedReadings(*s.DBConnection, id, flagColumn(form), 2);
     } catch (const std::exception& e) {
         s.prompts->MsgBox(QStringLiteral("The data table for Sensor ") + id + QStringLiteral(" could not be found") +
                               vbCrLf + QStringLiteral("A new table will be created"),

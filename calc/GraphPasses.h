@@ -11,7 +11,8 @@ struct AppState;
 enum class GraphForm { Temporal, Spatial };
 
 // Opens the current sensor's plotted readings (those with Plottemporal,
-// respectively PlotSpatial, set) and returns how many there are. When they
+// respectively PlotSpatial, set) and returns how many there are, counted up
+// to 2 (a graph needs two; the count ends there). When they
 // cannot be opened the reading table is created afresh (with a message) and
 // the count is 0; -1 when the sensor's number is no sensor number (the user
 // has been told). The passes and the drawings read the readings themselves,

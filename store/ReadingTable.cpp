@@ -71,9 +71,11 @@ int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& f
     return count.getColumn(0).getInt();
 }
 
-int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn) {
-    SQLite::Statement count(db,
-                            utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + whereFlagged(flagColumn)));
+int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn, int upTo) {
+    // Counting stops at `upTo`: the search ends with the readings needed.
+    const QString limit = upTo > 0 ? QStringLiteral(" LIMIT ") + QString::number(upTo) : QString();
+    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quotedTable(id) +
+                                     whereFlagged(flagColumn) + limit + QStringLiteral(")")));
     return count.executeStep() ? count.getColumn(0).getInt() : 0;
 }
 

@@ -37,7 +37,8 @@ int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& 
 int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
 // How many readings of sensor `id` have their plot flag (`flagColumn`,
 // "Plottemporal" or "PlotSpatial") set.
-int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn);
+// With `upTo` above 0 the count ends there (it says whether there are so many).
+int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn, int upTo = 0);
 // Deletes every reading of sensor `id`; the table stays.
 void deleteAllReadings(SQLite::Database& db, const QString& id);
 

@@ -140,6 +140,8 @@ TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
 
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 3);
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial")), 1);
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal"), 2), 2);  // enough to draw
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial"), 2), 1);
 
     // A range of days takes every time of its first and last day, nothing beside.
     const QDate june30(2015, 6, 30);
