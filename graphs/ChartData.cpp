@@ -14,6 +14,11 @@
 
 #include <QLocale>
 
+#include <SQLiteCpp/Database.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,13 +29,70 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// What the database was when plotted readings were last read: the same
+// file (by its identity and last change), the same connection and nothing
+// written since, by it or by anyone else.
+struct DatabaseMoment {
+    const void* connection = nullptr;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    long long changes = 0;  // rows changed through this connection
+    long long version = 0;  // commits by other connections
+    bool operator==(const DatabaseMoment& o) const {
+        return connection == o.connection && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec && changes == o.changes &&
+               version == o.version;
+    }
+};
+
+std::optional<DatabaseMoment> momentOf(SQLite::Database& db) {
+    sqlite3* handle = db.getHandle();
+    const char* file = sqlite3_db_filename(handle, "main");
+    struct stat info {};
+    if (!file || !*file || ::stat(file, &info) != 0)
+        return std::nullopt;
+    DatabaseMoment m;
+    m.connection = handle;
+    m.device = info.st_dev;
+    m.inode = info.st_ino;
+    m.size = info.st_size;
+    m.modified = info.st_mtim;
+    m.changes = sqlite3_total_changes64(handle);
+    m.version = db.execAndGet("PRAGMA data_version").getInt64();
+    return m;
+}
+
+// The readings last read, kept while the database stays as it was: opening
+// a graph again with nothing changed reads nothing. The values are shared
+// with the chart that shows them (no copy).
+struct PlotCache {
+    DatabaseMoment moment;
+    QString id;
+    GraphForm form = GraphForm::Temporal;
+    QStringList columns;
+    PlottedRows rows;
+};
+std::optional<PlotCache> lastRead;
+
 // The plotted readings of the current sensor, the columns asked for, in time order.
 PlottedRows loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
+    SQLite::Database& db = *s.DBConnection;
+    const std::optional<DatabaseMoment> now = momentOf(db);
+    if (now && lastRead && lastRead->moment == *now && lastRead->id == id && lastRead->form == form &&
+        lastRead->columns == columns)
+        return lastRead->rows;
     // A length chart names its readings by date; a time chart needs its first and last date only.
-    return readPlottedRows(*s.DBConnection, id,
-                           form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"),
-                           columns, form == GraphForm::Spatial);
+    PlottedRows rows = readPlottedRows(
+        db, id, form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"), columns,
+        form == GraphForm::Spatial);
+    if (now)
+        lastRead = PlotCache{*now, id, form, columns, rows};
+    else
+        lastRead.reset();
+    return rows;
 }
 
 // The trigger levels of the chart: alert and alarm of the sensor (the site's

@@ -598,4 +598,21 @@ TEST_F(GraphTabsTest, ManyReadingsAreDrawnReducedToTheWidthAndEveryReadingOnceZo
     EXPECT_LT(g->dataCount(), 20000 / 2);
 }
 
+TEST_F(GraphTabsTest, AChangeByAnotherProgramIsDrawnAtTheNextOpening) {
+    arrange(three());
+    start();
+    ui->SSTab1->setCurrentIndex(3);
+    QCPGraph* welded = view(3)->series(6);  // the welded ring: zero5
+    ASSERT_EQ(welded->dataCount(), 3);
+    EXPECT_NEAR(welded->data()->at(2)->value, 0.30, 1e-9);
+    {
+        // Written by another connection (another program on the same file).
+        auto db = env.open();
+        db->exec("UPDATE `150361001` SET zero5 = 9.5 WHERE ReadingDate = '2015/06/03'");
+    }
+    ui->SSTab1->setCurrentIndex(0);
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_NEAR(welded->data()->at(2)->value, 9.5, 1e-9);
+}
+
 }  // namespace
