@@ -11,6 +11,7 @@
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/SqlStatement.h"
+#include "store/TableChanges.h"
 
 #include <QLocale>
 
@@ -30,15 +31,15 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // What the database was when plotted readings were last read: the same
-// file (by its identity and last change), the same connection and nothing
-// written since, by it or by anyone else.
+// file (by its identity and last change), the same connection, no row of the
+// reading table changed through it since, and nothing committed by anyone else.
 struct DatabaseMoment {
     const void* connection = nullptr;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     timespec modified{};
-    long long changes = 0;  // rows changed through this connection
+    long long changes = 0;  // rows of the reading table changed through this connection
     long long version = 0;  // commits by other connections
     bool operator==(const DatabaseMoment& o) const {
         return connection == o.connection && device == o.device && inode == o.inode && size == o.size &&
@@ -47,7 +48,7 @@ struct DatabaseMoment {
     }
 };
 
-std::optional<DatabaseMoment> momentOf(SQLite::Database& db) {
+std::optional<DatabaseMoment> momentOf(SQLite::Database& db, const QString& table) {
     sqlite3* handle = db.getHandle();
     const char* file = sqlite3_db_filename(handle, "main");
     struct stat info {};
@@ -59,7 +60,9 @@ std::optional<DatabaseMoment> momentOf(SQLite::Database& db) {
     m.inode = info.st_ino;
     m.size = info.st_size;
     m.modified = info.st_mtim;
-    m.changes = sqlite3_total_changes64(handle);
+    m.changes = tableChanges(db, table);
+    if (m.changes < 0)
+        return std::nullopt;  // changes not counted: read every time
     m.version = db.execAndGet("PRAGMA data_version").getInt64();
     return m;
 }
@@ -80,7 +83,7 @@ std::optional<PlotCache> lastRead;
 PlottedRows loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
     SQLite::Database& db = *s.DBConnection;
-    const std::optional<DatabaseMoment> now = momentOf(db);
+    const std::optional<DatabaseMoment> now = momentOf(db, id);
     if (now && lastRead && lastRead->moment == *now && lastRead->id == id && lastRead->form == form &&
         lastRead->columns == columns)
         return lastRead->rows;

@@ -1,5 +1,7 @@
 #include "store/DatabaseFile.h"
 
+#include "store/TableChanges.h"
+
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 
@@ -40,6 +42,7 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
         // fit before its commit (measured no slower than holding a whole
         // reading table), and the program stays small beside other work.
         db->exec("PRAGMA cache_size = -16384");
+        countTableChanges(*db);
         // Reading the catalogue proves the file is a database.
         db->execAndGet("SELECT count(*) FROM sqlite_master");
         return db;

@@ -5,6 +5,7 @@
 #include "store/NumberFormat.h"
 #include "store/PassState.h"
 #include "store/Schema.h"
+#include "store/TableChanges.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -81,6 +82,7 @@ int countPlottedReadings(SQLite::Database& db, const QString& id, const QString&
 
 void deleteAllReadings(SQLite::Database& db, const QString& id) {
     db.exec(utf8(QStringLiteral("DELETE FROM ") + quotedTable(id)));
+    noteTableChanged(db, id);  // emptied at once: no row is reported
     forgetSensorSummary(db, id);
     forgetPassState(db, id);
 }

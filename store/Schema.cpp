@@ -4,6 +4,7 @@
 #include "store/Columns.h"
 #include "store/Monitoring.h"
 #include "store/PassState.h"
+#include "store/TableChanges.h"
 
 #include <QRegularExpression>
 
@@ -138,6 +139,7 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
 
 void dropReadingTable(SQLite::Database& db, const QString& id) {
     db.exec((QStringLiteral("DROP TABLE ") + quotedTable(id)).toStdString());
+    noteTableChanged(db, id);
     forgetSensorSummary(db, id);
     forgetPassState(db, id);
 }

@@ -3,6 +3,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
+#include "store/DatabaseFile.h"
 #include "store/Delivery.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
@@ -10,6 +11,7 @@
 #include "store/Schema.h"
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
+#include "store/TableChanges.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -618,3 +620,27 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
 }
 
 }  // namespace
+
+TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
+    TestEnv env;
+    const auto db = openDatabaseFile(env.databasePath());
+    ASSERT_TRUE(db);
+    const QString id = QStringLiteral("150361001");
+    createReadingTable(*db, id);
+    EXPECT_EQ(tableChanges(*db, id), 0);
+    db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('a'), ('b'), ('c')");
+    db->exec("UPDATE `150361001` SET Channel1 = '1.00' WHERE DateTimeKey = 'a'");
+    db->exec("DELETE FROM `150361001` WHERE DateTimeKey = 'b'");
+    EXPECT_EQ(tableChanges(*db, id), 5);
+    EXPECT_EQ(tableChanges(*db, QStringLiteral("Sensors")), 0);  // another table's count is its own
+    deleteAllReadings(*db, id);                                  // emptied at once, still counted
+    EXPECT_GT(tableChanges(*db, id), 5);
+
+    // Changes by another connection are not this one's.
+    const long long before = tableChanges(*db, id);
+    env.open()->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('x')");
+    EXPECT_EQ(tableChanges(*db, id), before);
+    // A connection not opened by the program is not counted.
+    SQLite::Database plain(env.databasePath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(tableChanges(plain, id), -1);
+}
