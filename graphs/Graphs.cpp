@@ -2,38 +2,20 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
-#include "calc/CalcReltoRoof.h"
-#include "calc/Calculations.h"
-#include "calc/GraphPasses.h"
-#include "graphs/AxisTicks.h"
 #include "graphs/ChartPicture.h"
 #include "graphs/ChartTemplates.h"
-#include "graphs/ScaleRules.h"
 #include "platform/Errors.h"
 #include "platform/UserFiles.h"
-#include "readings/ReadingRules.h"
 #include "store/DisplaySettings.h"
-#include "store/Monitoring.h"
-#include "store/NumberFormat.h"
-#include "store/ReadingTable.h"
-#include "store/Schema.h"
-#include "store/SqlStatement.h"
 #include "ui_DispLengthTab.h"
 #include "ui_DispTimeTab.h"
 #include "ui_LoadLengthTab.h"
 #include "ui_LoadTimeTab.h"
 
-#include <QFileInfo>
-#include <QLocale>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
-#include <SQLiteCpp/Database.h>
-
 #include <qcustomplot.h>
-
-#include <cmath>
-#include <limits>
 
 namespace rv {
 

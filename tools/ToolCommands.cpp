@@ -167,6 +167,18 @@ bool openSensor(AppState& s, const QString& id, const char* command, QTextStream
     return true;
 }
 
+// Takes the program's lock for a command that writes, waiting up to
+// `waitSeconds` for a window open on the data folder to end; false (and the
+// user told what did not happen) when it does not.
+bool awaitWindow(SingleInstance& lock, const DataFolders& folders, int waitSeconds, const char* command,
+                 const char* notDone, QTextStream& err) {
+    if (lock.acquire(waitSeconds * 1000))
+        return true;
+    err << "rockvisor-tool " << command << ": Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
+        << "; " << notDone << " (close it and try again)\n";
+    return false;
+}
+
 QString number(const std::optional<double>& v, int decimals) {
     return v ? QString::number(*v, 'f', decimals) : QString();
 }
@@ -290,11 +302,8 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
         return 1;
     // Nothing is written under a running window: its end is awaited a while.
     SingleInstance lock(folders.companyFolder);
-    if (!lock.acquire(waitSeconds * 1000)) {
-        err << "rockvisor-tool import: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
-            << "; nothing was imported (close it and try again)\n";
+    if (!awaitWindow(lock, folders, waitSeconds, "import", "nothing was imported", err))
         return 1;
-    }
     ToolSession session(folders, today, err);
     AppState& s = session.state;
     int code = 1;
@@ -541,11 +550,9 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
     // The computed values are brought up to date by the preparation pass,
     // which writes into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
-    if (computed && !lock.acquire(*wait * 1000)) {
-        err << "rockvisor-tool export: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
-            << "; the computed values cannot be brought up to date (close it and try again)\n";
+    if (computed &&
+        !awaitWindow(lock, folders, *wait, "export", "the computed values cannot be brought up to date", err))
         return 1;
-    }
     ToolSession session(folders, QDate(), err);
     AppState& s = session.state;
     const QString path = !outPath->isEmpty() ? QFileInfo(*outPath).absoluteFilePath()
@@ -608,11 +615,9 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     // The charts' preparation passes write into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
-    if ((request.temporal || request.spatial) && !lock.acquire(*wait * 1000)) {
-        err << "rockvisor-tool report: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
-            << "; the charts cannot be brought up to date (close it and try again)\n";
+    if ((request.temporal || request.spatial) &&
+        !awaitWindow(lock, folders, *wait, "report", "the charts cannot be brought up to date", err))
         return 1;
-    }
     ToolSession session(folders, *today, err);
     AppState& s = session.state;
     QString written;
