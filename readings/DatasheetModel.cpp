@@ -3,14 +3,19 @@
 #include "platform/Errors.h"
 #include "store/ReadingTable.h"
 
+#include <QSet>
+
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
 
 namespace rv {
 
 using namespace datasheet;
 
 DatasheetModel::DatasheetModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+DatasheetModel::~DatasheetModel() = default;
 
 const QIcon& DatasheetModel::flagIcon(bool shown) const {
     if (onIcon_.isNull()) {
@@ -26,10 +31,11 @@ void DatasheetModel::clear() {
     tableName_.clear();
     columnNames_.clear();
     bookmarks_.clear();
-    refs_.clear();
-    pool_.clear();
-    flags_.clear();
+    rows_.reset();
+    db_ = nullptr;
+    pages_.clear();
     edits_.clear();
+    switched_.clear();
 }
 
 void DatasheetModel::load(SQLite::Database& db, const QString& id) {
@@ -40,34 +46,11 @@ void DatasheetModel::load(SQLite::Database& db, const QString& id) {
         const QStringList all = readingColumnNames(db, id);
         if (all.size() < kColumns)
             throw RvError(err::ItemNotFound, QStringLiteral("The reading table has fewer than eleven columns."));
-        const QStringList names = all.mid(0, kColumns);
-        DatasheetRowsQuery rows(db, id, names);
+        columnNames_ = all.mid(0, kColumns);
+        rows_ = std::make_unique<DatasheetRowsQuery>(db, id, columnNames_);
+        bookmarks_ = readDatasheetRowids(db, id);
+        db_ = &db;
         tableName_ = id;
-        columnNames_ = names;
-        while (rows.executeStep()) {
-            bookmarks_.push_back(rows.getColumn(0).getInt64());
-            for (int c = 0; c < kTextColumns; ++c) {
-                const SQLite::Column value = rows.getColumn(c + 1);
-                TextRef r;
-                if (!value.isNull()) {
-                    const char* text = value.getText();  // numbers as the database writes them
-                    const int bytes = value.getBytes();
-                    r.offset = static_cast<std::uint32_t>(pool_.size());
-                    r.length = static_cast<std::uint32_t>(bytes);
-                    pool_.append(text, static_cast<std::size_t>(bytes));
-                }
-                refs_.push_back(r);
-            }
-            const QVariant spatial = columnValue(rows, kSpatialColumn + 1);
-            std::uint8_t bits = 0;
-            if (flagShown(columnValue(rows, kTemporalColumn + 1)))
-                bits |= TemporalShown;
-            if (flagShown(spatial))
-                bits |= SpatialShown;
-            if (spatial.isNull())
-                bits |= SpatialTextBlank;
-            flags_.push_back(bits);
-        }
         noReadings_ = bookmarks_.empty();
         loaded_ = true;
     } catch (...) {
@@ -78,11 +61,118 @@ void DatasheetModel::load(SQLite::Database& db, const QString& id) {
     endResetModel();
 }
 
+const DatasheetModel::Page& DatasheetModel::pageOf(int row) const {
+    const int index = row / kPageRows;
+    auto found = pages_.find(index);
+    if (found == pages_.end()) {
+        if (pages_.size() >= kKeptPages) {
+            auto oldest = pages_.begin();
+            for (auto it = pages_.begin(); it != pages_.end(); ++it)
+                if (it->second.used < oldest->second.used)
+                    oldest = it;
+            pages_.erase(oldest);
+        }
+        found = pages_.emplace(index, Page{}).first;
+        readPage(index * kPageRows, found->second);
+    }
+    found->second.used = ++pageClock_;
+    return found->second;
+}
+
+// Reads the cells of the rows from `first` on. Readings stored in date order
+// have neighbouring rowids: a page is then one short range of the table;
+// otherwise each row is read by its rowid. A row no longer in the table
+// reads as empty.
+void DatasheetModel::readPage(int first, Page& page) const {
+    const int count = std::min(kPageRows, readingCount() - first);
+    page.refs.assign(static_cast<std::size_t>(count) * kTextColumns, TextRef{});
+    page.flags.assign(static_cast<std::size_t>(count), TemporalShown | SpatialShown | SpatialTextBlank);
+    page.pool.clear();
+    if (count <= 0 || !rows_)
+        return;
+    const auto begin = bookmarks_.begin() + first;
+    const auto [low, high] = std::minmax_element(begin, begin + count);
+    std::vector<std::pair<std::int64_t, int>> wanted;  // rowid → row in the page, sorted
+    wanted.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r)
+        wanted.emplace_back(begin[r], r);
+    std::sort(wanted.begin(), wanted.end());
+
+    const auto readRow = [&](int r) {
+        for (int c = 0; c < kTextColumns; ++c) {
+            const int col = c + 1;
+            if (rows_->isNull(col))
+                continue;
+            const std::string_view text = rows_->text(col);  // numbers as the database writes them
+            TextRef& ref = page.refs[static_cast<std::size_t>(r) * kTextColumns + static_cast<std::size_t>(c)];
+            ref.offset = static_cast<std::uint32_t>(page.pool.size());
+            ref.length = static_cast<std::uint32_t>(text.size());
+            page.pool.append(text.data(), text.size());
+        }
+        const auto flagValue = [&](int col) {
+            if (rows_->isNull(col))
+                return QVariant();
+            if (rows_->type(col) == SQLITE_INTEGER)
+                return QVariant(static_cast<qlonglong>(rows_->integer(col)));
+            return QVariant(QString::fromUtf8(rows_->text(col)));
+        };
+        std::uint8_t bits = 0;
+        if (flagShown(flagValue(kTemporalColumn + 1)))
+            bits |= TemporalShown;
+        const QVariant spatial = flagValue(kSpatialColumn + 1);
+        if (flagShown(spatial))
+            bits |= SpatialShown;
+        if (spatial.isNull())
+            bits |= SpatialTextBlank;
+        page.flags[static_cast<std::size_t>(r)] = bits;
+    };
+    const auto rowOf = [&](std::int64_t rowid) {
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(rowid, 0));
+        return it != wanted.end() && it->first == rowid ? it->second : -1;
+    };
+    const bool range = *high - *low < 4 * static_cast<std::int64_t>(count);
+    const auto readRange = [&](std::int64_t from, std::int64_t to) {
+        rows_->reset();
+        rows_->bind(1, from);
+        rows_->bind(2, to);
+        while (rows_->step())
+            if (const int r = rowOf(rows_->integer(0)); r >= 0)
+                readRow(r);
+    };
+    if (range) {
+        readRange(*low, *high);
+    } else {
+        for (const auto& [rowid, r] : wanted)
+            readRange(rowid, rowid);
+    }
+    rows_->reset();
+}
+
+const DatasheetModel::TextRef& DatasheetModel::ref(int row, int column) const {
+    const Page& page = pageOf(row);
+    return page.refs[static_cast<std::size_t>(row % kPageRows) * kTextColumns + static_cast<std::size_t>(column)];
+}
+
+std::uint8_t DatasheetModel::storedFlags(int row) const {
+    return pageOf(row).flags[static_cast<std::size_t>(row % kPageRows)];
+}
+
+std::uint8_t DatasheetModel::flagBits(int row) const {
+    if (!switched_.isEmpty()) {
+        const auto it = switched_.constFind(row);
+        if (it != switched_.cend())
+            return it.value();
+    }
+    return storedFlags(row);
+}
+
 QString DatasheetModel::storedText(int row, int column) const {
-    const TextRef& r = ref(row, column);
+    const Page& page = pageOf(row);
+    const TextRef& r =
+        page.refs[static_cast<std::size_t>(row % kPageRows) * kTextColumns + static_cast<std::size_t>(column)];
     if (r.length == kNull || r.length == 0)
         return {};
-    return QString::fromUtf8(pool_.data() + r.offset, static_cast<qsizetype>(r.length));
+    return QString::fromUtf8(page.pool.data() + r.offset, static_cast<qsizetype>(r.length));
 }
 
 QString DatasheetModel::text(int row, int column) const {
@@ -126,19 +216,44 @@ std::optional<Cell> DatasheetModel::firstUnstorableEdit() const {
 }
 
 bool DatasheetModel::flag(int row, int column) const {
-    const std::uint8_t bits = flags_[static_cast<std::size_t>(row)];
-    return (bits & (column == kTemporalColumn ? TemporalShown : SpatialShown)) != 0;
+    return (flagBits(row) & (column == kTemporalColumn ? TemporalShown : SpatialShown)) != 0;
 }
 
 void DatasheetModel::switchFlag(int row, int column) {
     if (!isFlagColumn(column))
         return;
-    std::uint8_t& bits = flags_[static_cast<std::size_t>(row)];
+    std::uint8_t bits = flagBits(row);
     bits ^= column == kTemporalColumn ? TemporalShown : SpatialShown;
     if (column == kSpatialColumn)
         bits &= static_cast<std::uint8_t>(~SpatialTextBlank);
+    if (bits == storedFlags(row))
+        switched_.remove(row);
+    else
+        switched_.insert(row, bits);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::DecorationRole, FlagRole});
+}
+
+std::vector<int> DatasheetModel::rowsToWrite() const {
+    std::vector<int> rows;
+    if (db_ && columnNames_.size() == kColumns) {
+        const std::vector<std::int64_t> unsettled =
+            readUnsettledFlagRowids(*db_, tableName_, columnNames_[kTemporalColumn], columnNames_[kSpatialColumn]);
+        if (!unsettled.empty()) {
+            const QSet<std::int64_t> wanted(unsettled.begin(), unsettled.end());
+            for (int r = 0; r < readingCount(); ++r)
+                if (wanted.contains(bookmarks_[static_cast<std::size_t>(r)]))
+                    rows.push_back(r);
+        }
+    }
+    rows.reserve(rows.size() + static_cast<std::size_t>(edits_.size() + switched_.size()));
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
+        rows.push_back(static_cast<int>(it.key() / 16U));
+    for (auto it = switched_.cbegin(); it != switched_.cend(); ++it)
+        rows.push_back(it.key());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }
 
 int DatasheetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : readingCount(); }
@@ -159,7 +274,7 @@ QVariant DatasheetModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         if (column < kTextColumns)
             return text(row, column);
-        if (column == kSpatialColumn && !(flags_[static_cast<std::size_t>(row)] & SpatialTextBlank))
+        if (column == kSpatialColumn && !(flagBits(row) & SpatialTextBlank))
             return flagText(flag(row, column));
         return {};
     case Qt::DecorationRole:

@@ -1,11 +1,12 @@
 #pragma once
 // The grid of the reading datasheet: every reading of a sensor, one row per
 // reading in time order (FullDate, as the readings recordset orders them),
-// with the first eleven columns of the reading table. Only those columns are
-// read, and their texts are kept compactly (one shared buffer, no object per
-// cell), so that a sensor with 100,000 readings opens at once; typed changes
-// and switched flags are kept beside the texts read until they are written
-// back.
+// with the first eleven columns of the reading table. Opening reads only the
+// readings' row identities in order; the cells are read a page of rows at a
+// time when first shown (or exported), a few pages kept, so that a sensor
+// with a million readings opens at once and scrolls in little memory. Typed
+// changes and switched flags are kept beside the pages until they are
+// written back.
 
 #include "readings/DatasheetRules.h"
 #include "store/Recordset.h"
@@ -16,6 +17,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,16 +29,20 @@ class Database;
 
 namespace rv {
 
+class DatasheetRowsQuery;
+
 class DatasheetModel : public QAbstractTableModel {
 public:
     // Data role: whether a flag cell shows its "plotted" picture (bool).
     static constexpr int FlagRole = Qt::UserRole + 1;
 
     explicit DatasheetModel(QObject* parent = nullptr);
+    ~DatasheetModel() override;
 
     // Fills the grid from every reading of sensor `id` in db, replacing what
     // was there. Throws when the table cannot be read or has fewer than
-    // eleven columns; the grid is then empty.
+    // eleven columns; the grid is then empty. The cells are read from db
+    // when used: it must stay open while the grid is.
     void load(SQLite::Database& db, const QString& id);
 
     bool loaded() const { return loaded_; }
@@ -62,6 +69,11 @@ public:
     // The flag picture of a cell of column 9 or 10.
     bool flag(int row, int column) const;
     void switchFlag(int row, int column);
+    // The rows that writing the grid back changes, in grid order: those with
+    // a typed change or a switched flag, and those whose flags are stored as
+    // something else than 0 or 1 (written as the pictures show them). The
+    // other rows are left exactly as they are.
+    std::vector<int> rowsToWrite() const;
 
     // Read when first shown: a grid only exported never loads them.
     const QIcon& flagIcon(bool shown) const;
@@ -85,10 +97,22 @@ private:
         SpatialTextBlank = 4,  // stored null and not switched: no text beside the picture
     };
 
+    // The cells of kPageRows rows read together when first used.
+    struct Page {
+        std::vector<TextRef> refs;  // rows × 9
+        std::string pool;           // the texts (UTF-8), one after another
+        std::vector<std::uint8_t> flags;
+        std::uint64_t used = 0;
+    };
+    static constexpr int kPageRows = 256;
+    static constexpr std::size_t kKeptPages = 64;
+
     void clear();
-    const TextRef& ref(int row, int column) const {
-        return refs_[static_cast<std::size_t>(row) * kTextColumns + static_cast<std::size_t>(column)];
-    }
+    const Page& pageOf(int row) const;
+    void readPage(int first, Page& page) const;
+    const TextRef& ref(int row, int column) const;
+    std::uint8_t storedFlags(int row) const;
+    std::uint8_t flagBits(int row) const;
     QString storedText(int row, int column) const;
     static quint64 key(int row, int column) { return static_cast<quint64>(row) * 16U + static_cast<quint64>(column); }
 
@@ -97,10 +121,12 @@ private:
     QString tableName_;
     QStringList columnNames_;
     std::vector<Recordset::Bookmark> bookmarks_;
-    std::vector<TextRef> refs_;  // rows × 9
-    std::string pool_;           // every text read (UTF-8), one after another
-    std::vector<std::uint8_t> flags_;
-    QHash<quint64, QString> edits_;  // (row, column) → typed text
+    SQLite::Database* db_ = nullptr;
+    mutable std::unique_ptr<DatasheetRowsQuery> rows_;
+    mutable std::map<int, Page> pages_;  // first row / kPageRows → page
+    mutable std::uint64_t pageClock_ = 0;
+    QHash<quint64, QString> edits_;      // (row, column) → typed text
+    QHash<int, std::uint8_t> switched_;  // row → its flags once switched
     mutable QIcon onIcon_;
     mutable QIcon offIcon_;
 };

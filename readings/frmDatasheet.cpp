@@ -240,7 +240,8 @@ bool frmDatasheet::Read_Values_From_Grid() {
             grid_->columnNames().mid(kFirstChannelColumn, kSpatialColumn - kFirstChannelColumn + 1);
         SQLite::Transaction tx(db);
         DatasheetRowUpdate update(db, grid_->tableName(), written);
-        for (int r = 0; r < grid_->readingCount(); ++r) {
+        // Only the readings this changes are written (and marked for the next pass).
+        for (const int r : grid_->rowsToWrite()) {
             int k = 1;
             for (int c = kFirstChannelColumn; c <= kLastChannelColumn; ++c)
                 bindValue(update, k++, grid_->edited(r, c) ? QVariant(grid_->text(r, c)) : grid_->original(r, c));

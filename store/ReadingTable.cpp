@@ -161,7 +161,7 @@ QString datasheetRowsSql(const QString& id, const QStringList& columns) {
     for (const QString& c : columns)
         quoted << quotedColumn(c);
     return QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-           quotedTable(id) + QStringLiteral(" ORDER BY ") + column::FullDate();
+           quotedTable(id) + QStringLiteral(" WHERE _rowid_ BETWEEN ?1 AND ?2");
 }
 
 QString datasheetRowUpdateSql(SQLite::Database& db, const QString& id, const QStringList& columns) {
@@ -446,8 +446,32 @@ QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
     return names;
 }
 
+std::vector<std::int64_t> readDatasheetRowids(SQLite::Database& db, const QString& id) {
+    SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY ") +
+                             column::FullDate()));
+    std::vector<std::int64_t> rowids;
+    while (st.step())
+        rowids.push_back(st.integer(0));
+    return rowids;
+}
+
+std::vector<std::int64_t> readUnsettledFlagRowids(SQLite::Database& db, const QString& id, const QString& temporal,
+                                                  const QString& spatial) {
+    const auto settled = [](const QString& name) {
+        const QString c = quotedColumn(name);
+        return QStringLiteral("(typeof(") + c + QStringLiteral(") = 'integer' AND ") + c +
+               QStringLiteral(" IN (0, 1))");
+    };
+    SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" WHERE NOT (") +
+                             settled(temporal) + QStringLiteral(" AND ") + settled(spatial) + QLatin1Char(')')));
+    std::vector<std::int64_t> rowids;
+    while (st.step())
+        rowids.push_back(st.integer(0));
+    return rowids;
+}
+
 DatasheetRowsQuery::DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns)
-    : SQLite::Statement(db, utf8(datasheetRowsSql(id, columns))) {}
+    : SqlStatement(db, utf8(datasheetRowsSql(id, columns))) {}
 
 // The writers of readings forget the sensor's summary as they are prepared
 // (within the caller's transaction: a write rolled back keeps it).

@@ -140,9 +140,18 @@ std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QStri
 // The names of the columns of sensor `id`'s reading table, in table order.
 QStringList readingColumnNames(SQLite::Database& db, const QString& id);
 
-// Reads the datasheet rows of sensor `id` in FullDate order: the rowid, then
-// `columns` (named as the table names them) in the order given.
-class DatasheetRowsQuery : public SQLite::Statement {
+// The rowids of sensor `id`'s readings in FullDate order (undated first,
+// equal dates by row): the rows of the datasheet.
+std::vector<std::int64_t> readDatasheetRowids(SQLite::Database& db, const QString& id);
+
+// The rowids of sensor `id`'s readings whose flag columns `temporal` and
+// `spatial` do not both hold 0 or 1 (null, text, another number).
+std::vector<std::int64_t> readUnsettledFlagRowids(SQLite::Database& db, const QString& id, const QString& temporal,
+                                                  const QString& spatial);
+
+// Reads datasheet rows of sensor `id` by rowid, from ?1 to ?2: the rowid,
+// then `columns` (named as the table names them) in the order given.
+class DatasheetRowsQuery : public SqlStatement {
 public:
     DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns);
 };

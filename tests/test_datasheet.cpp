@@ -23,6 +23,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
 
 #include <zip.h>
 
@@ -340,6 +341,7 @@ protected:
         SQLite::Statement ins(*db,
                               "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
                               "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Transaction tx(*db);
         for (const Reading& r : readings) {
             ins.reset();
             ins.bind(1, readingKey(kId, r.at).toStdString());
@@ -353,6 +355,7 @@ protected:
             bindValue(ins, 9, r.spatial);
             ins.exec();
         }
+        tx.commit();
         // Every write to the reading table is counted.
         db->exec("CREATE TABLE writes (n INTEGER)");
         db->exec("CREATE TRIGGER counted AFTER UPDATE ON `150361001` BEGIN INSERT INTO writes VALUES (1); END");
@@ -539,8 +542,9 @@ TEST_F(Datasheet, TypingEditsChannelCellsOnly) {
                              "(No leaves the datasheet without storing them.)"));
     EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel2")), QVariant(QStringLiteral("12")));
-    // Every reading was written back, unchanged values as they were.
-    EXPECT_EQ(writes(), 3);
+    // Written back: the reading typed into and the one whose null Plottemporal
+    // showed plotted; the third is left exactly as it was.
+    EXPECT_EQ(writes(), 2);
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel2")),
               QVariant(QStringLiteral("7.25")));
     EXPECT_TRUE(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel3")).isNull());
@@ -594,7 +598,7 @@ TEST_F(Datasheet, TypingReplacesACellEscGivesItBackAndClosingAsksWhetherToStore)
               QVariant(QStringLiteral("3.00")));
 }
 
-TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
+TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingWritesTheReadingsThatChange) {
     arrangeThree();
     start();
     toReadings();
@@ -615,7 +619,7 @@ TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingStillRewritesEveryReading) {
         EXPECT_EQ(sheet.grid().data(sheet.grid().index(2, kSpatialColumn)).toString(), QStringLiteral("False"));
         env.prompts.answer(Answer::Yes);
     });
-    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(writes(), 2);  // the flag switched back leaves its reading alone
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Plottemporal")), QVariant(1LL));
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")), QVariant(1LL));
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/03"), QStringLiteral("PlotSpatial")), QVariant(0LL));
@@ -672,7 +676,7 @@ TEST_F(Datasheet, ATypedValueThatIsNotANumberKeepsTheWindowOpen) {
     EXPECT_EQ(env.prompts.calls().size(), 1U);  // the question only
     EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")),
               QVariant(QStringLiteral("2.00")));
-    EXPECT_EQ(writes(), 3);
+    EXPECT_EQ(writes(), 1);  // the typing was undone: only the null Plottemporal is written
 }
 
 TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
@@ -709,6 +713,59 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
     EXPECT_TRUE(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Plottemporal")).isNull());
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" frmDatasheet.G_ReadValuesFromGrid")));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("3 of 3"));  // the panel is back on its reading
+}
+
+// Many readings, half of them stored out of time order: the grid reads
+// its rows a page at a time (pages forgotten and read again as the user goes
+// back and forth), every row in its place, and storing writes only the
+// readings changed.
+TEST_F(Datasheet, AGridOfManyReadingsShowsEachInItsPlaceAndStoresOnlyWhatChanged) {
+    constexpr int kReadings = 20000;
+    const QDateTime first(QDate(2015, 1, 1), QTime(0, 0));
+    std::vector<Reading> readings;
+    for (int i = 0; i < kReadings; ++i) {
+        const int half = kReadings / 2;
+        const int minutes = i < half ? i : half + (i - half) * 7919 % half;
+        readings.push_back(
+            {first.addSecs(60LL * minutes), QString::number(minutes), QStringLiteral("1.00"), QVariant(), 1, 0});
+    }
+    arrange(readings);
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        forgetWrites();  // opening stored the panel's reading
+        const DatasheetModel& grid = sheet.grid();
+        ASSERT_EQ(grid.rowCount(), kReadings);
+        // Back and forth, far apart, then every row.
+        for (const int r : {kReadings - 1, 0, kReadings / 2, 17, kReadings - 300, 5000, kReadings - 1})
+            EXPECT_EQ(grid.text(r, 3), QString::number(r)) << r;
+        int wrong = 0;
+        for (int r = kReadings - 1; r >= 0; --r)
+            wrong += grid.text(r, 3) != QString::number(r) ||
+                     grid.text(r, 1) != readingDateText(first.addSecs(60LL * r).date());
+        EXPECT_EQ(wrong, 0);
+
+        QTest::keyClick(view(sheet), Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(view(sheet)->currentIndex().row(), kReadings - 1);
+        select(sheet, kReadings - 1, 4);
+        QTest::keyClicks(view(sheet), QStringLiteral("9.5"));
+        view(sheet)->scrollTo(grid.index(12345, kTemporalColumn));
+        clickCell(sheet, 12345, kTemporalColumn);
+        EXPECT_FALSE(shownFlag(sheet, 12345, kTemporalColumn));
+        env.prompts.answer(Answer::Yes);
+    });
+    EXPECT_EQ(writes(), 2);
+    auto db = env.open();
+    SQLite::Statement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM `150361001` "
+                              "WHERE ChannelT IN ('19999', '12345') ORDER BY ChannelT");
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(0).getString(), "12345");
+    EXPECT_EQ(st.getColumn(2).getInt(), 0);
+    EXPECT_EQ(st.getColumn(3).getInt(), 1);
+    ASSERT_TRUE(st.executeStep());
+    EXPECT_EQ(st.getColumn(1).getString(), "9.5");
+    EXPECT_EQ(st.getColumn(3).getInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE IsDirty = 1")), 2);
 }
 
 TEST_F(Datasheet, AValueOnThePanelThatIsNotANumberKeepsTheDatasheetClosed) {

@@ -317,15 +317,20 @@ TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
                                   QStringLiteral("FullDate")}));
 
     const QStringList shown = names.mid(0, 3);
-    std::vector<std::int64_t> rowids;
+    const std::vector<std::int64_t> rowids = readDatasheetRowids(*db, id);  // FullDate order
+    ASSERT_EQ(rowids.size(), 2U);
     QStringList keys;
     {
         DatasheetRowsQuery rows(*db, id, shown);
-        ASSERT_EQ(rows.getColumnCount(), 1 + shown.size());
-        while (rows.executeStep()) {
-            rowids.push_back(rows.getColumn(0).getInt64());
-            keys << QString::fromStdString(rows.getColumn(1).getString()) + QLatin1Char('/') +
-                        QString::fromStdString(rows.getColumn(2).getString());
+        ASSERT_EQ(rows.columnCount(), 1 + shown.size());
+        for (const std::int64_t rowid : rowids) {
+            rows.bind(1, rowid);
+            rows.bind(2, rowid);
+            ASSERT_TRUE(rows.step());
+            EXPECT_EQ(rows.integer(0), rowid);
+            keys << QString::fromUtf8(rows.text(1)) + QLatin1Char('/') + QString::fromUtf8(rows.text(2));
+            EXPECT_FALSE(rows.step());
+            rows.reset();
         }
     }
     EXPECT_EQ(keys, (QStringList{QStringLiteral("early/y"), QStringLiteral("late/x")}));  // FullDate order
