@@ -156,8 +156,13 @@ int main(int argc, char* argv[]) {
                                 .split(QLatin1Char(','), Qt::SkipEmptyParts))
         scales.push_back(n.toInt());
     const int sensors = option(args, QStringLiteral("--sensors"), QStringLiteral("5000")).toInt();
+    // --only: some of the figures (a quicker run while one of them is worked on).
+    const QStringList only =
+        option(args, QStringLiteral("--only"), QString()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     if (scales.empty() || std::any_of(scales.begin(), scales.end(), [](int n) { return n < 100; }) || sensors < 1) {
-        std::fprintf(stderr, "usage: rockvisor-bench [--readings N[,M...]] [--sensors N] [--no-overview]\n");
+        std::fprintf(stderr, "usage: rockvisor-bench [--readings N[,M...]] [--sensors N] [--no-overview] "
+                             "[--only startup,graphs,datasheet,import]\n");
         return 2;
     }
 
@@ -175,13 +180,17 @@ int main(int argc, char* argv[]) {
                     build.elapsed() / 1000.0);
         figures.emplace_back();
         resetPeakMemory();
-        benchStartup(data);
-        benchGraphs(data);
-        benchDatasheet(data);
+        if (wanted("startup"))
+            benchStartup(data);
+        if (wanted("graphs"))
+            benchGraphs(data);
+        if (wanted("datasheet"))
+            benchDatasheet(data);
         report("peak memory, the sensor open on every tab", peakMemoryMb(), "MB", "< 200 MB; < 400 MB at 1,000,000");
-        benchLoggerImport(data);
+        if (wanted("import"))
+            benchLoggerImport(data);
     }
-    if (!args.contains(QStringLiteral("--no-overview"))) {
+    if (!args.contains(QStringLiteral("--no-overview")) && only.isEmpty()) {
         std::printf("\n");
         figures.emplace_back();
         benchOverview();
