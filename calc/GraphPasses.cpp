@@ -145,39 +145,30 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     rows.clear();
             }
         }
-        if (!incremental) {
-            // The plotted readings. Reading the table in its own order and
-            // sorting here is several times quicker than following the date
-            // index row by row.
+        if (incremental) {
+            // Readings are mostly stored in time order already.
+            if (!std::is_sorted(rows.begin(), rows.end(), earlier))
+                std::sort(rows.begin(), rows.end(), earlier);
+            if (rows.empty())
+                return;  // nothing changed: nothing to write
+        } else {
             reference.reset();
             stop.reset();
-            PassRowsQuery select(db, id, flagColumn(form));
-            while (select.step())
-                rows.push_back(readRow(select));
+            if (countPlottedReadings(db, id, flagColumn(form), 1) == 0) {
+                LogError(s,
+                         RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
+                                                                      "record has been deleted. Requested operation "
+                                                                      "requires a current record.")),
+                         QStringLiteral(" Module1_GetOffsets"));
+                throw RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record "
+                                                                   "has been deleted. Requested operation requires a "
+                                                                   "current record."));
+            }
         }
-        // Readings are mostly stored in time order already.
-        std::vector<std::uint32_t> order(rows.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<std::uint32_t>(i);
-        const auto byDate = [&rows](std::uint32_t a, std::uint32_t b) { return earlier(rows[a], rows[b]); };
-        if (!std::is_sorted(order.begin(), order.end(), byDate))
-            std::sort(order.begin(), order.end(), byDate);
-        if (incremental && rows.empty())
-            return;  // nothing changed: nothing to write
-        if (rows.empty()) {
-            LogError(s,
-                     RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current "
-                                                                  "record has been deleted. Requested operation "
-                                                                  "requires a current record.")),
-                     QStringLiteral(" Module1_GetOffsets"));
-            throw RvError(err::NoCurrentRecord, QStringLiteral("Either BOF or EOF is True, or the current record has "
-                                                               "been deleted. Requested operation requires a current "
-                                                               "record."));
-        }
-        if (!reference)
-            reference = rows[order.front()];
-        PassState state{signature, reference->rowid, incremental ? last->stoppedAt : 0};
-        const std::array<ChannelValue, 10> offsets = reference->channels;
+        PassState state{signature, reference ? reference->rowid : 0, incremental ? last->stoppedAt : 0};
+        std::array<ChannelValue, 10> offsets{};
+        if (reference)
+            offsets = reference->channels;
 
         // One statement, reused for every row, in one transaction.
         ComputedColumnsUpdate update(db, id, loads);
@@ -207,12 +198,17 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
             return kept;
         };
         try {
-            for (const std::uint32_t index : order) {
-                const Row& r = rows[index];
+            // Stores the values of one reading; false once the pass stops.
+            const auto store = [&](const Row& r) {
+                if (!reference) {  // a pass over every reading: the earliest plotted is the reference
+                    reference = r;
+                    offsets = r.channels;
+                    state.reference = r.rowid;
+                }
                 // A pass over every reading stops again where the last one
                 // stopped: the changed readings after it stay as they are.
                 if (stop && earlier(*stop, r))
-                    break;
+                    return false;
                 state.stoppedAt = r.rowid;  // until the reading is stored
                 ZeroRow z = SetZeros(r.channels, r.temperature, offsets);
                 if (z.referenceMissing && !referenceMissingLogged) {
@@ -258,6 +254,33 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 update.run();
                 ++written;
                 state.stoppedAt = incremental ? last->stoppedAt : 0;
+                return true;
+            };
+            if (incremental) {
+                for (const Row& r : rows)
+                    if (!store(r))
+                        break;
+            } else {
+                // Every plotted reading in date order, one at a time (a
+                // million readings are never held at once). Readings stored
+                // in time order are read in the table's own order, several
+                // times quicker than following the date index; otherwise
+                // each is read by its rowid in the index's order.
+                const std::vector<std::int64_t> byDate = readRowidsInDateOrder(db, id);
+                if (std::is_sorted(byDate.begin(), byDate.end())) {
+                    PassRowsQuery select(db, id, flagColumn(form));
+                    while (select.step())
+                        if (!store(readRow(select)))
+                            break;
+                } else {
+                    PassRowsQuery one(db, id, flagColumn(form), PassRowsQuery::Rows::One);
+                    for (const std::int64_t rowid : byDate) {
+                        one.reset();
+                        one.bind(1, rowid);
+                        if (one.step() && one.integer(PassRowsQuery::kFlagged) != 0 && !store(readRow(one)))
+                            break;
+                    }
+                }
             }
         } catch (const RvError& e) {
             // The rows stored so far keep their new values; the next pass

@@ -48,7 +48,7 @@ void DatasheetModel::load(SQLite::Database& db, const QString& id) {
             throw RvError(err::ItemNotFound, QStringLiteral("The reading table has fewer than eleven columns."));
         columnNames_ = all.mid(0, kColumns);
         rows_ = std::make_unique<DatasheetRowsQuery>(db, id, columnNames_);
-        bookmarks_ = readDatasheetRowids(db, id);
+        bookmarks_ = readRowidsInDateOrder(db, id);
         db_ = &db;
         tableName_ = id;
         noReadings_ = bookmarks_.empty();

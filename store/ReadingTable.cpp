@@ -446,7 +446,7 @@ QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
     return names;
 }
 
-std::vector<std::int64_t> readDatasheetRowids(SQLite::Database& db, const QString& id) {
+std::vector<std::int64_t> readRowidsInDateOrder(SQLite::Database& db, const QString& id) {
     SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY ") +
                              column::FullDate()));
     std::vector<std::int64_t> rowids;

@@ -141,8 +141,8 @@ std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QStri
 QStringList readingColumnNames(SQLite::Database& db, const QString& id);
 
 // The rowids of sensor `id`'s readings in FullDate order (undated first,
-// equal dates by row): the rows of the datasheet.
-std::vector<std::int64_t> readDatasheetRowids(SQLite::Database& db, const QString& id);
+// equal dates by row), read from the date index alone.
+std::vector<std::int64_t> readRowidsInDateOrder(SQLite::Database& db, const QString& id);
 
 // The rowids of sensor `id`'s readings whose flag columns `temporal` and
 // `spatial` do not both hold 0 or 1 (null, text, another number).

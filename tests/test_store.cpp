@@ -317,7 +317,7 @@ TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
                                   QStringLiteral("FullDate")}));
 
     const QStringList shown = names.mid(0, 3);
-    const std::vector<std::int64_t> rowids = readDatasheetRowids(*db, id);  // FullDate order
+    const std::vector<std::int64_t> rowids = readRowidsInDateOrder(*db, id);  // FullDate order
     ASSERT_EQ(rowids.size(), 2U);
     QStringList keys;
     {
