@@ -6,6 +6,7 @@
 #include "calc/Calculations.h"
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/KeptReadings.h"
 #include "store/NumberFormat.h"
 #include "store/PassState.h"
 #include "store/ReadingTable.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,7 +178,24 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
 
         bool referenceMissingLogged = false;
         int written = 0;
-        auto bindOptional = [&update](int index, const std::optional<double>& v) {
+        // What the graph drawn next reads, as stored: kept by a pass over every reading.
+        const QStringList computed = computedColumnNames(loads);
+        std::vector<std::size_t> keepAt;
+        for (const QString& c : in.keep)
+            keepAt.push_back(static_cast<std::size_t>(computed.indexOf(c)));
+        bool keeping = !incremental && form == GraphForm::Temporal && !keepAt.empty() &&
+                       std::all_of(keepAt.begin(), keepAt.end(),
+                                   [&](std::size_t i) { return i < static_cast<std::size_t>(computed.size()); }) &&
+                       holdsNumbersExactly(db, id, in.keep);
+        if (keeping)
+            forgetKeptPlottedRows();  // every reading is written: what was kept is old
+        PlottedRows kept;
+        kept.columns.resize(keepAt.size());
+        DateSeconds seconds(db);
+        std::int64_t firstKept = 0, lastKept = 0;
+        std::array<double, 26> stored{};  // the values bound for one reading, NaN for null
+        auto bindOptional = [&update, &stored](int index, const std::optional<double>& v) {
+            stored[static_cast<std::size_t>(index - 1)] = v.value_or(std::numeric_limits<double>::quiet_NaN());
             if (v)
                 update.bind(index, *v);
             else
@@ -242,17 +261,29 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     const BoltForLoads bolt{s.A, s.Eval, s.Xarea};
                     const RowValues v = rowValues(zero, in.headAtCollar, loads ? &bolt : nullptr);
                     for (std::size_t i = 1; i <= 5; ++i)
-                        update.bind(k++, v.disp[i]);
+                        bindOptional(k++, v.disp[i]);
                     if (loads) {
                         for (std::size_t i = 1; i <= 5; ++i)
-                            update.bind(k++, v.strain[i]);
+                            bindOptional(k++, v.strain[i]);
                         for (std::size_t i = 1; i <= 5; ++i)
-                            update.bind(k++, v.load[i]);
+                            bindOptional(k++, v.load[i]);
                     }
                 }
                 update.bind(k, static_cast<std::int64_t>(r.rowid));
                 update.run();
                 ++written;
+                // A date cut short when read is read again by the graph.
+                if (keeping && r.dated && std::strlen(r.fullDate.data()) >= r.fullDate.size() - 1)
+                    keeping = false;
+                if (keeping) {
+                    kept.seconds.push_back(r.dated ? seconds(r.fullDate.data())
+                                                   : std::numeric_limits<double>::quiet_NaN());
+                    for (std::size_t c = 0; c < keepAt.size(); ++c)
+                        kept.columns[c].push_back(stored[keepAt[c]]);
+                    if (firstKept == 0)
+                        firstKept = r.rowid;
+                    lastKept = r.rowid;
+                }
                 state.stoppedAt = incremental ? last->stoppedAt : 0;
                 return true;
             };
@@ -267,6 +298,12 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 // times quicker than following the date index; otherwise
                 // each is read by its rowid in the index's order.
                 const std::vector<std::int64_t> byDate = readRowidsInDateOrder(db, id);
+                if (keeping) {
+                    // Room for every reading, taken once (what is not filled is never touched).
+                    kept.seconds.reserve(static_cast<qsizetype>(byDate.size()));
+                    for (QVector<double>& c : kept.columns)
+                        c.reserve(static_cast<qsizetype>(byDate.size()));
+                }
                 if (std::is_sorted(byDate.begin(), byDate.end())) {
                     PassRowsQuery select(db, id, flagColumn(form));
                     while (select.step())
@@ -303,6 +340,10 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         if (!incremental || written > 0)
             writePassState(db, id, state);
         tx.commit();
+        if (keeping && written > 0) {
+            kept.dates << readingDateOf(db, id, firstKept) << readingDateOf(db, id, lastKept);
+            keepPlottedRows(db, id, flagColumn(form), in.keep, 0, kept);
+        }
     } catch (const std::exception& e) {
         LogError(s, e, tag);
     }
@@ -325,6 +366,19 @@ int OpenGraphData(AppState& s, GraphForm form) {
         LogError(s, e, QStringLiteral(" Module1_OpenGraphData"));
         return 0;
     }
+}
+
+QStringList timeChartColumns(int channelCount, bool loads) {
+    QStringList columns = {column::NumTemp()};
+    if (loads) {
+        for (int k = 1; k <= column::kAnchors; ++k)
+            columns << column::Load(k);
+    } else {
+        for (int k = 1; k <= channelCount; ++k)
+            columns << column::Disp(k);
+        columns << column::zero(channelCount);
+    }
+    return columns;
 }
 
 void GetTemporalData(AppState& s, const PassInput& in) {
@@ -396,6 +450,8 @@ GraphReadiness PrepareGraphData(AppState& s, int tab) {
         return GraphReadiness::TooFew;
     PassInput in;
     in.headAtCollar = bolt.headAtCollar;
+    if (temporal)
+        in.keep = timeChartColumns(std::clamp(s.profile.ChannelCount, 0, 5), tab == 5);
     switch (tab) {
     case 3:
         attempt([&] { GetTemporalData(s, in); });

@@ -3,6 +3,7 @@
 // current sensor is recomputed relative to the earliest one and stored.
 
 #include <QString>
+#include <QStringList>
 
 namespace rv {
 
@@ -22,7 +23,14 @@ int OpenGraphData(AppState& s, GraphForm form);
 // What a pass needs to know of the sensor on screen.
 struct PassInput {
     bool headAtCollar = true;  // which displacements Disp1…Disp5 are (relative to the deepest anchor)
+    // Computed columns that the graph drawn next reads: a pass over every
+    // plotted reading keeps what it stored of them for it (no reading again).
+    QStringList keep;
 };
+
+// The columns a time graph draws: NumTemp, then Load1 … Load5 (loads), or
+// Disp1 … DispN and zeroN of a sensor with N channels (up to five).
+QStringList timeChartColumns(int channelCount, bool loads);
 
 // Zero readings and displacements over the temporal / spatial selection.
 void GetTemporalData(AppState& s, const PassInput& in);

@@ -7,18 +7,16 @@
 #include "calc/GraphPasses.h"
 #include "platform/Errors.h"
 #include "readings/ReadingRules.h"
+#include "store/Columns.h"
+#include "store/KeptReadings.h"
 #include "store/Monitoring.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/SqlStatement.h"
-#include "store/TableChanges.h"
 
 #include <QLocale>
 
 #include <SQLiteCpp/Database.h>
-
-#include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,71 +28,22 @@ namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// What the database was when plotted readings were last read: the same
-// file (by its identity and last change), the same connection, no row of the
-// reading table changed through it since, and nothing committed by anyone else.
-struct DatabaseMoment {
-    const void* connection = nullptr;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    long long changes = 0;  // rows of the reading table changed through this connection
-    long long version = 0;  // commits by other connections
-    bool operator==(const DatabaseMoment& o) const {
-        return connection == o.connection && device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec && changes == o.changes &&
-               version == o.version;
-    }
-};
-
-std::optional<DatabaseMoment> momentOf(SQLite::Database& db, const QString& table) {
-    sqlite3* handle = db.getHandle();
-    const char* file = sqlite3_db_filename(handle, "main");
-    struct stat info {};
-    if (!file || !*file || ::stat(file, &info) != 0)
-        return std::nullopt;
-    DatabaseMoment m;
-    m.connection = handle;
-    m.device = info.st_dev;
-    m.inode = info.st_ino;
-    m.size = info.st_size;
-    m.modified = info.st_mtim;
-    m.changes = tableChanges(db, table);
-    if (m.changes < 0)
-        return std::nullopt;  // changes not counted: read every time
-    m.version = db.execAndGet("PRAGMA data_version").getInt64();
-    return m;
-}
-
-// The readings last read, kept while the database stays as it was: opening
-// a graph again with nothing changed reads nothing. The values are shared
-// with the chart that shows them (no copy).
-struct PlotCache {
-    DatabaseMoment moment;
-    QString id;
-    GraphForm form = GraphForm::Temporal;
-    QStringList columns;
-    PlottedRows rows;
-};
-std::optional<PlotCache> lastRead;
-
-// The plotted readings of the current sensor, the columns asked for, in time order.
+// The plotted readings of the current sensor, the columns asked for, in time
+// order: those kept when the database is as it was when they were read or
+// written, else read again.
 PlottedRows loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
     SQLite::Database& db = *s.DBConnection;
-    const std::optional<DatabaseMoment> now = momentOf(db, id);
-    if (now && lastRead && lastRead->moment == *now && lastRead->id == id && lastRead->form == form &&
-        lastRead->columns == columns)
-        return lastRead->rows;
-    // A length chart names its readings by date; a time chart needs its first and last date only.
-    PlottedRows rows = readPlottedRows(
-        db, id, form == GraphForm::Temporal ? QStringLiteral("Plottemporal") : QStringLiteral("PlotSpatial"), columns,
-        form == GraphForm::Spatial);
-    if (now)
-        lastRead = PlotCache{*now, id, form, columns, rows};
-    else
-        lastRead.reset();
+    // A time chart draws every reading; a length chart the last fifteen, named
+    // by their dates (a sixteenth says that there are more).
+    const QString flag = form == GraphForm::Temporal ? column::Plottemporal() : column::PlotSpatial();
+    const int last = form == GraphForm::Temporal ? 0 : 16;
+    if (auto kept = keptPlottedRows(db, id, flag, columns, last))
+        return *std::move(kept);
+    forgetKeptPlottedRows();  // not held beside the new ones
+    PlottedRows rows =
+        last == 0 ? readPlottedRows(db, id, flag, columns) : readLastPlottedRows(db, id, flag, columns, last);
+    keepPlottedRows(db, id, flag, columns, last, rows);
     return rows;
 }
 
@@ -176,15 +125,7 @@ ChartData timeChartData(AppState& s, bool loads, const ChartChoices& choices) {
     chart.yLabel = loads ? QStringLiteral("Load (kN)") : QStringLiteral("Displacement (mm)");
 
     PlottedRows d;
-    QStringList columns = {QStringLiteral("NumTemp")};
-    if (loads) {
-        for (int k = 1; k <= 5; ++k)
-            columns << QStringLiteral("Load%1").arg(k);
-    } else {
-        for (int k = 1; k <= N; ++k)
-            columns << QStringLiteral("Disp%1").arg(k);
-        columns << QStringLiteral("zero%1").arg(N);
-    }
+    const QStringList columns = timeChartColumns(N, loads);
     attempt([&] { d = loadPlotData(s, GraphForm::Temporal, columns); });
     if (d.count() == 0)
         return chart;
@@ -269,7 +210,7 @@ ChartData lengthChartData(AppState& s, bool loads, const ChartChoices& choices) 
         }
         const PlottedRows d = loadPlotData(s, GraphForm::Spatial, columns);
         chart.drawn = true;
-        const int count = d.count();
+        const int count = d.count();  // sixteen at most
         chart.moreThan15 = count >= 16;
         const int first = count >= 16 ? count - 15 : 0;  // only the last fifteen readings
         // The bolt as stored with the sensor.

@@ -106,6 +106,9 @@ public:
     // smallest, largest and last), and again for the range shown whenever it
     // changes: zoomed in far enough, every reading is drawn.
     void show(const ChartData& d);
+    // Lets go of every reading kept for zooming (the chart stays as drawn),
+    // so that a chart drawn again does not hold the old readings beside the new.
+    void releaseReadings() { full_.clear(); }
 
 private:
     void onMousePress(QMouseEvent* event);

@@ -77,6 +77,7 @@ void GraphTabs::enter(int tab, int previousTab) {
         chart->setFocus();
         chart->hide();
     });
+    graphs_.releaseReadings(tab);  // not held beside those about to be prepared
 
     switch (prepare(tab)) {
     case GraphReadiness::Refused:

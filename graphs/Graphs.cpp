@@ -99,7 +99,10 @@ ChartData Graphs::chartData(int tab, const ChartView* view) {
     return d;
 }
 
-void Graphs::drawTime(ChartView* view, bool loads) { view->show(chartData(loads ? 5 : 3, view)); }
+void Graphs::drawTime(ChartView* view, bool loads) {
+    view->releaseReadings();
+    view->show(chartData(loads ? 5 : 3, view));
+}
 
 void Graphs::drawLength(ChartView* view, bool loads, QLabel* over15) {
     const ChartData d = chartData(loads ? 6 : 4, view);
@@ -126,6 +129,13 @@ void Graphs::DrawLVTgraph() { drawTime(lvt_, true); }
 void Graphs::DrawSgraph() { drawLength(s_view_, false, ui_.dl.lblW15); }
 
 void Graphs::DrawLVLgraph() { drawLength(lvl_, true, ui_.ll.lblW15LVL); }
+
+void Graphs::releaseReadings(int tab) {
+    if (tab == 3)
+        t_->releaseReadings();
+    else if (tab == 5)
+        lvt_->releaseReadings();
+}
 
 bool Graphs::exportChart(ChartView* view, const QString& fileName) {
     const QString path = s_.dataFile(fileName);

@@ -28,6 +28,9 @@ public:
     void DrawSgraph();
     void DrawLVTgraph();
     void DrawLVLgraph();
+    // Lets go of the readings the time chart of tab 3 or 5 keeps for zooming
+    // (before its readings are prepared and read again).
+    void releaseReadings(int tab);
 
     // "Export as JPG" of the two displacement charts, and the tips.
     void cmdTemp_Click();

@@ -36,7 +36,8 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return nullptr;
     try {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+        // One thread uses a connection: the engine need not lock it on every call.
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
         db->setBusyTimeout(2000);
         // 16 MB of pages: a pass over years of readings spills what does not
         // fit before its commit (measured no slower than holding a whole

@@ -130,20 +130,8 @@ bool hasChangeMark(SQLite::Database& db, const QString& id) {
 }
 
 QString computedColumnsSql(const QString& id, bool loads, bool marked) {
-    QStringList columns;
-    for (int n = 1; n <= column::kChannels; ++n)
-        columns << column::zero(n);
-    columns << column::NumTemp();
-    for (int k = 1; k <= column::kAnchors; ++k)
-        columns << column::Disp(k);
-    if (loads) {
-        for (int k = 1; k <= column::kAnchors; ++k)
-            columns << column::Stretch(k);
-        for (int k = 1; k <= column::kAnchors; ++k)
-            columns << column::Load(k);
-    }
     // The reading's values are up to date with its inputs: it is no longer changed.
-    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(columns) +
+    return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(computedColumnNames(loads)) +
            (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 0") : QString()) + whereRowid();
 }
 
@@ -222,48 +210,55 @@ std::optional<double> fullDateSeconds(std::string_view t) {
     return static_cast<double>(days * 86400 + parts[3] * 3600 + parts[4] * 60 + parts[5]);
 }
 
-PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
-                            const QStringList& columns, bool everyDate) {
-    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-    // The readings in the table's order first.
-    struct Row {
-        std::int64_t rowid = 0;
-        bool dated = false;
-        std::array<char, 24> fullDate{};  // compared as the database compares the text
-        std::uint32_t dateAt = 0, dateLength = 0;
-    };
-    std::vector<Row> rows;
-    std::vector<double> seconds;
-    std::string datePool;
-    const auto width = static_cast<std::size_t>(columns.size());
-    std::vector<double> values;
-    std::unique_ptr<SqlStatement> otherDate;  // a FullDate in another form, read by the database
-    SqlStatement st(db, utf8(plottedRowsSql(id, flagColumn, columns)));
-    while (st.step()) {
-        Row r;
-        r.rowid = st.integer(0);
-        double when = kNaN;
-        if (!st.isNull(1)) {
-            r.dated = true;
-            const std::string_view date = st.text(1);
-            std::memcpy(r.fullDate.data(), date.data(), std::min(date.size(), r.fullDate.size() - 1));
-            if (const auto s = fullDateSeconds(date)) {
-                when = *s;
-            } else {
-                if (!otherDate)
-                    otherDate = std::make_unique<SqlStatement>(db, "SELECT CAST(strftime('%s', ?) AS REAL)");
-                otherDate->reset();
-                otherDate->bind(1, std::string(date));
-                if (otherDate->step() && !otherDate->isNull(0))
-                    when = otherDate->number(0);
-                otherDate->reset();
-            }
+namespace {
+
+// A FullDate as the database orders it: null first, then numbers, then
+// texts (byte by byte), then anything else.
+struct DateKey {
+    int rank = 0;
+    double number = 0;
+    std::string text;
+
+    void read(const SqlStatement& st, int col) {
+        const int type = st.type(col);
+        rank = type == SQLITE_NULL                              ? 0
+               : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
+               : type == SQLITE_TEXT                            ? 2
+                                                                : 3;
+        if (rank == 1)
+            number = st.number(col);
+        else if (rank >= 2)
+            text.assign(st.text(col));
+    }
+    bool before(const DateKey& o) const {
+        if (rank != o.rank)
+            return rank < o.rank;
+        if (rank == 1)
+            return number < o.number;
+        return rank >= 2 && text < o.text;
+    }
+};
+
+// Reads the rows of a plotted-rows statement (rowid, FullDate, ReadingDate,
+// then the columns asked for) into `out`, and tells whether they came in date order.
+class PlottedRowsReader {
+public:
+    PlottedRowsReader(SQLite::Database& db, std::size_t width) : seconds_(db), width_(width) {}
+
+    // Appends the statement's current row; `keepDate` keeps its ReadingDate.
+    bool sortedSoFar() const { return sorted_; }
+    void append(SqlStatement& st, PlottedRows& out, bool keepDate) {
+        key_.read(st, 1);
+        if (any_ && key_.before(previous_))
+            sorted_ = false;
+        std::swap(key_, previous_);
+        any_ = true;
+        out.seconds.push_back(previous_.rank != 0 ? seconds_(st.text(1)) : kNaN);
+        if (keepDate) {
+            const std::string_view readingDate = st.text(2);
+            out.dates << QString::fromUtf8(readingDate.data(), static_cast<qsizetype>(readingDate.size()));
         }
-        const std::string_view readingDate = st.text(2);
-        r.dateAt = static_cast<std::uint32_t>(datePool.size());
-        r.dateLength = static_cast<std::uint32_t>(readingDate.size());
-        datePool.append(readingDate.data(), readingDate.size());
-        for (std::size_t c = 0; c < width; ++c) {
+        for (std::size_t c = 0; c < width_; ++c) {
             const int col = 3 + static_cast<int>(c);
             double value = kNaN;
             if (st.isNumber(col)) {
@@ -272,43 +267,113 @@ PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QStri
                 const std::string_view text = st.text(col);
                 value = parsePlainNumber(text.data(), text.size()).value_or(kNaN);
             }
-            values.push_back(value);
+            out.columns[c].push_back(value);
         }
-        seconds.push_back(when);
-        rows.push_back(r);
     }
-    // FullDate order: undated first, equal dates by row.
-    std::vector<std::uint32_t> order(rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    const auto earlier = [&rows](std::uint32_t a, std::uint32_t b) {
-        const Row& x = rows[a];
-        const Row& y = rows[b];
-        if (x.dated != y.dated)
-            return !x.dated;
-        const int c = std::strcmp(x.fullDate.data(), y.fullDate.data());
-        return c != 0 ? c < 0 : x.rowid < y.rowid;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), earlier))
-        std::sort(order.begin(), order.end(), earlier);
 
+private:
+    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    DateSeconds seconds_;
+    std::size_t width_;
+    DateKey key_, previous_;
+    bool any_ = false;
+    bool sorted_ = true;
+};
+
+}  // namespace
+
+QString readingDateOf(SQLite::Database& db, const QString& id, std::int64_t rowid) {
+    SqlStatement st(db, utf8(QStringLiteral("SELECT ") + column::ReadingDate() + QStringLiteral(" FROM ") +
+                             quotedTable(id) + whereRowid()));
+    st.bind(1, rowid);
+    if (!st.step())
+        return QString();
+    const std::string_view text = st.text(0);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                            const QStringList& columns) {
+    const auto width = static_cast<std::size_t>(columns.size());
     PlottedRows out;
-    const auto n = static_cast<qsizetype>(rows.size());
-    out.seconds.resize(n);
-    out.columns.assign(width, QVector<double>(n));
-    const auto dateOf = [&](std::uint32_t i) {
-        return QString::fromUtf8(datePool.data() + rows[i].dateAt, static_cast<qsizetype>(rows[i].dateLength));
-    };
-    for (qsizetype k = 0; k < n; ++k) {
-        const std::uint32_t i = order[static_cast<std::size_t>(k)];
-        out.seconds[k] = seconds[i];
-        for (std::size_t c = 0; c < width; ++c)
-            out.columns[c][k] = values[i * width + c];
-        if (everyDate)
-            out.dates << dateOf(i);
+    out.columns.resize(width);
+    // Room for every reading of the table, taken once: what is not filled is
+    // never touched, and what is left over is given back below.
+    qsizetype total = 0;
+    {
+        SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)));
+        if (count.executeStep())
+            total = count.getColumn(0).getInt64();
     }
-    if (!everyDate && n > 0)
-        out.dates << dateOf(order.front()) << dateOf(order.back());
+    out.seconds.reserve(total);
+    for (QVector<double>& c : out.columns)
+        c.reserve(total);
+    std::vector<std::int64_t> rowids;
+    rowids.reserve(static_cast<std::size_t>(total));
+
+    // The readings in the table's order, which is their date order when they
+    // were stored in time order.
+    PlottedRowsReader reader(db, width);
+    std::string firstDate, lastDate;
+    SqlStatement st(db, utf8(plottedRowsSql(id, flagColumn, columns) + QStringLiteral(" ORDER BY _rowid_")));
+    while (st.step()) {
+        rowids.push_back(st.integer(0));
+        reader.append(st, out, false);
+        (rowids.size() == 1 ? firstDate : lastDate).assign(st.text(2));
+    }
+    const auto n = static_cast<qsizetype>(rowids.size());
+    if (n == 0)
+        return out;
+    if (n == 1)
+        lastDate = firstDate;
+    if (n < total / 2) {
+        out.seconds.squeeze();
+        for (QVector<double>& c : out.columns)
+            c.squeeze();
+    }
+    if (!reader.sortedSoFar()) {
+        // Put in date order (undated first, equal dates by row) as the date
+        // index has them, one column at a time.
+        std::vector<std::uint32_t> order;
+        order.reserve(rowids.size());
+        for (const std::int64_t rowid : readRowidsInDateOrder(db, id)) {
+            const auto at = std::lower_bound(rowids.begin(), rowids.end(), rowid);
+            if (at != rowids.end() && *at == rowid)
+                order.push_back(static_cast<std::uint32_t>(at - rowids.begin()));
+        }
+        const auto permuted = [&order](const QVector<double>& v) {
+            QVector<double> p(static_cast<qsizetype>(order.size()));
+            for (std::size_t k = 0; k < order.size(); ++k)
+                p[static_cast<qsizetype>(k)] = v[order[k]];
+            return p;
+        };
+        out.seconds = permuted(out.seconds);
+        for (QVector<double>& c : out.columns)
+            c = permuted(c);
+        out.dates << readingDateOf(db, id, rowids[order.front()]) << readingDateOf(db, id, rowids[order.back()]);
+        return out;
+    }
+    out.dates << QString::fromStdString(firstDate) << QString::fromStdString(lastDate);
+    return out;
+}
+
+PlottedRows readLastPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                                const QStringList& columns, int count) {
+    PlottedRows out;
+    out.columns.resize(static_cast<std::size_t>(columns.size()));
+    if (count <= 0)
+        return out;
+    // The latest first, along the date index, then turned round.
+    PlottedRowsReader reader(db, static_cast<std::size_t>(columns.size()));
+    SqlStatement st(db,
+                    utf8(plottedRowsSql(id, flagColumn, columns) + QStringLiteral(" ORDER BY ") + column::FullDate() +
+                         QStringLiteral(" DESC, _rowid_ DESC LIMIT ") + QString::number(count)));
+    while (st.step())
+        reader.append(st, out, true);
+    std::reverse(out.seconds.begin(), out.seconds.end());
+    std::reverse(out.dates.begin(), out.dates.end());
+    for (QVector<double>& c : out.columns)
+        std::reverse(c.begin(), c.end());
     return out;
 }
 
@@ -326,6 +391,54 @@ void markReadingUnchanged(SQLite::Database& db, const QString& id, std::int64_t 
                                   column::IsDirty() + QStringLiteral(" = 0") + whereRowid()));
     st.bind(1, rowid);
     st.exec();
+}
+
+QStringList computedColumnNames(bool loads) {
+    QStringList columns;
+    for (int n = 1; n <= column::kChannels; ++n)
+        columns << column::zero(n);
+    columns << column::NumTemp();
+    for (int k = 1; k <= column::kAnchors; ++k)
+        columns << column::Disp(k);
+    if (loads) {
+        for (int k = 1; k <= column::kAnchors; ++k)
+            columns << column::Stretch(k);
+        for (int k = 1; k <= column::kAnchors; ++k)
+            columns << column::Load(k);
+    }
+    return columns;
+}
+
+bool holdsNumbersExactly(SQLite::Database& db, const QString& id, const QStringList& columns) {
+    // A column of text affinity stores a number as its text, fifteen digits long.
+    SQLite::Statement info(
+        db, utf8(QStringLiteral("SELECT name, upper(type) FROM pragma_table_info('") + id + QStringLiteral("')")));
+    int found = 0;
+    while (info.executeStep()) {
+        if (!columns.contains(QString::fromStdString(info.getColumn(0).getString()), Qt::CaseInsensitive))
+            continue;
+        ++found;
+        const std::string type = info.getColumn(1).getString();
+        const bool text = type.find("INT") == std::string::npos &&
+                          (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
+                           type.find("TEXT") != std::string::npos);
+        if (text)
+            return false;
+    }
+    return found == columns.size();
+}
+
+double DateSeconds::operator()(std::string_view text) {
+    if (const auto s = fullDateSeconds(text))
+        return *s;
+    if (!other_)
+        other_ = std::make_unique<SqlStatement>(db_, "SELECT CAST(strftime('%s', ?) AS REAL)");
+    other_->reset();
+    other_->bind(1, std::string(text));
+    const double seconds =
+        other_->step() && !other_->isNull(0) ? other_->number(0) : std::numeric_limits<double>::quiet_NaN();
+    other_->reset();
+    return seconds;
 }
 
 ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads)

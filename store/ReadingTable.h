@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,21 +49,47 @@ void deleteAllReadings(SQLite::Database& db, const QString& id);
 // The plotted readings of a sensor, earliest first.
 struct PlottedRows {
     QVector<double> seconds;               // FullDate as seconds since 1970 (read as UTC); NaN when it is not a date
-    QStringList dates;                     // ReadingDate of every reading, or of the first and last only
+    QStringList dates;                     // ReadingDate of the first and the last, or of each of the last readings
     std::vector<QVector<double>> columns;  // as asked; NaN for null or a text that is not a number
     int count() const { return static_cast<int>(seconds.size()); }
 };
 
 // Reads the readings of sensor `id` with `flagColumn` set, in FullDate order
 // as the database sorts it (undated first, equal dates by row), with the
-// values of `columns`. The table is read in its own order and the readings
-// sorted here, several times quicker than following the date index.
+// values of `columns` and the ReadingDate of the first and the last. The
+// table is read in its own order, one reading at a time; readings stored out
+// of time order are then put in the date index's order.
 PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
-                            const QStringList& columns, bool everyDate);
+                            const QStringList& columns);
+// The ReadingDate of one reading (empty when there is none).
+QString readingDateOf(SQLite::Database& db, const QString& id, std::int64_t rowid);
+// The last `count` such readings (fewer when there are not so many), in the
+// same order, with the ReadingDate of each; read along the date index.
+PlottedRows readLastPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+                                const QStringList& columns, int count);
 
 // A FullDate "yyyy-MM-dd HH:mm:ss" as seconds since 1970 (read as UTC);
 // nothing for any other text (which the database's own date functions read).
 std::optional<double> fullDateSeconds(std::string_view text);
+// Seconds since 1970 of FullDate texts for a graph: the usual form read as
+// above, any other as the database's own date functions read it; NaN for
+// what is no date.
+class DateSeconds {
+public:
+    explicit DateSeconds(SQLite::Database& db) : db_(db) {}
+    double operator()(std::string_view text);
+
+private:
+    SQLite::Database& db_;
+    std::unique_ptr<SqlStatement> other_;  // prepared at the first date in another form
+};
+// The computed columns a pass writes, in the order it writes them: zero1 …
+// zero10, NumTemp, Disp1 … Disp5, with `loads` also Stretch1 … Stretch5 and
+// Load1 … Load5.
+QStringList computedColumnNames(bool loads);
+// Whether each of the columns reads back a number exactly as it was written
+// (none stores it as text).
+bool holdsNumbersExactly(SQLite::Database& db, const QString& id, const QStringList& columns);
 
 // Reads the rows a preparation pass recomputes, in the table's own order:
 // the rowid, Channel1 … Channel10, ChannelT, FullDate, whether `flagColumn`

@@ -6,6 +6,7 @@
 #include "calc/GraphPasses.h"
 #include "logger/LoggerAppend.h"
 #include "logger/LoggerFile.h"
+#include "store/KeptReadings.h"
 #include "store/PassState.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -114,6 +117,27 @@ std::string firstDifference(const Values& a, const Values& b) {
     return {};
 }
 
+// Whether the readings a pass over every reading kept for the time graph
+// are those the graph would read from the database (checked when kept).
+bool keptAsStored(Side& side, bool loads, const char* what) {
+    const QStringList columns = timeChartColumns(std::clamp(side.env.state->profile.ChannelCount, 0, 5), loads);
+    const auto kept = keptPlottedRows(side.db(), kId, QStringLiteral("Plottemporal"), columns, 0);
+    if (!kept)
+        return false;
+    const PlottedRows read = readPlottedRows(side.db(), kId, QStringLiteral("Plottemporal"), columns);
+    const auto same = [](const QVector<double>& a, const QVector<double>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+    };
+    EXPECT_TRUE(same(kept->seconds, read.seconds)) << what;
+    EXPECT_EQ(kept->dates, read.dates) << what;
+    EXPECT_EQ(kept->columns.size(), read.columns.size()) << what;
+    for (std::size_t c = 0; c < std::min(kept->columns.size(), read.columns.size()); ++c)
+        EXPECT_TRUE(same(kept->columns[c], read.columns[c]))
+            << what << ", " << columns[static_cast<qsizetype>(c)].toStdString();
+    return true;
+}
+
 TEST(IncrementalPasses, StoreExactlyWhatAPassOverEveryReadingStores) {
     Side changes(false);
     Side fresh(true);
@@ -172,17 +196,24 @@ TEST(IncrementalPasses, StoreExactlyWhatAPassOverEveryReadingStores) {
          [](Side& side) { deleteReadingsBetween(side.db(), kId, QDate(2026, 6, 1), QDate(2026, 6, 1)); }},
         {"the other graph opened", [](Side& side) { side.open(4); }},
     };
+    int keptPlottedAfterEveryStep = 0;
     for (const auto& [what, step] : steps) {
         step(changes);
         step(fresh);
         changes.open(5);
         fresh.open(5);
+        // A pass over every reading that went to the end keeps what the graph draws.
+        keptPlottedAfterEveryStep += keptAsStored(fresh, true, what) ? 1 : 0;
         const Values a = changes.computed();
         ASSERT_EQ(firstDifference(a, fresh.computed()), std::string()) << what;
         // Opened again with nothing changed: nothing is written.
         EXPECT_EQ(changes.open(5), 0) << what;
         EXPECT_EQ(firstDifference(changes.computed(), a), std::string()) << what;
     }
+    // Every pass but the two stopped by a channel that is not a number kept them.
+    EXPECT_EQ(keptPlottedAfterEveryStep, static_cast<int>(steps.size()) - 2);
+    fresh.open(3);
+    EXPECT_TRUE(keptAsStored(fresh, false, "displacements"));
 }
 
 TEST(IncrementalPasses, OnlyTheChangedReadingsAreWritten) {

@@ -174,25 +174,41 @@ TEST(ReadingTable, PlottedRowsComeInDateOrderWithTheColumnsAskedFor) {
         return static_cast<double>(QDateTime(day, time, Qt::UTC).toSecsSinceEpoch());
     };
 
-    const PlottedRows temporal = readPlottedRows(*db, id, QStringLiteral("Plottemporal"),
-                                                 {QStringLiteral("Load2"), QStringLiteral("NumTemp")}, true);
+    const PlottedRows temporal =
+        readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {QStringLiteral("Load2"), QStringLiteral("NumTemp")});
     ASSERT_EQ(temporal.count(), 3);
     ASSERT_EQ(temporal.columns.size(), 2U);
     EXPECT_TRUE(std::isnan(temporal.seconds[0]));  // undated first
     EXPECT_EQ(temporal.seconds[1], seconds(QDate(2015, 6, 30), QTime(8, 0)));
     EXPECT_EQ(temporal.seconds[2], seconds(QDate(2015, 7, 1), QTime(6, 30)));
-    EXPECT_EQ(temporal.dates,
-              (QStringList{QStringLiteral("none"), QStringLiteral("2015/06/30"), QStringLiteral("2015/07/01")}));
-    EXPECT_TRUE(std::isnan(temporal.columns[0][1]));  // null
-    EXPECT_EQ(temporal.columns[0][2], 7.25);          // a text that is a number
+    EXPECT_EQ(temporal.dates, (QStringList{QStringLiteral("none"), QStringLiteral("2015/07/01")}));  // first, last
+    EXPECT_TRUE(std::isnan(temporal.columns[0][1]));                                                 // null
+    EXPECT_EQ(temporal.columns[0][2], 7.25);  // a text that is a number
     EXPECT_EQ(temporal.columns[1][0], 20.0);
     EXPECT_EQ(temporal.columns[1][1], 19.0);
     EXPECT_EQ(temporal.columns[1][2], 21.5);
 
-    // The other flag takes the other rows, still earliest first; the first and last date only when asked so.
-    const PlottedRows spatial = readPlottedRows(*db, id, QStringLiteral("PlotSpatial"), {}, false);
+    // The other flag takes the other rows, still earliest first.
+    const PlottedRows spatial = readPlottedRows(*db, id, QStringLiteral("PlotSpatial"), {});
     EXPECT_EQ(spatial.count(), 2);
     EXPECT_EQ(spatial.dates, (QStringList{QStringLiteral("2015/06/29"), QStringLiteral("2015/06/30")}));
+
+    // The last readings only, each with its date, in the same order.
+    const PlottedRows last =
+        readLastPlottedRows(*db, id, QStringLiteral("Plottemporal"), {QStringLiteral("NumTemp")}, 2);
+    EXPECT_EQ(last.dates, (QStringList{QStringLiteral("2015/06/30"), QStringLiteral("2015/07/01")}));
+    EXPECT_EQ(last.columns[0], (QVector<double>{19.0, 21.5}));
+    EXPECT_EQ(readLastPlottedRows(*db, id, QStringLiteral("Plottemporal"), {}, 16).dates,
+              (QStringList{QStringLiteral("none"), QStringLiteral("2015/06/30"), QStringLiteral("2015/07/01")}));
+
+    // Readings stored in time order (two at the same moment, kept in the order stored) come as they are.
+    db->exec("DELETE FROM `150361001`");
+    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal, NumTemp) VALUES "
+             "('1', 'd1', '2015-06-30 08:00:00', 1, 1), ('2', 'd2', '2015-06-30 09:00:00', 1, 2), "
+             "('3', 'd3', '2015-06-30 09:00:00', 1, 3), ('4', 'd4', '2015-07-02 09:00:00', 1, 4)");
+    const PlottedRows inOrder = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {QStringLiteral("NumTemp")});
+    EXPECT_EQ(inOrder.columns[0], (QVector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(inOrder.dates, (QStringList{QStringLiteral("d1"), QStringLiteral("d4")}));
 }
 
 TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
@@ -217,8 +233,9 @@ TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
     db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal) VALUES "
              "('b', 'b', '2015-06-30 08:00:00', 1), ('a', 'a', '2015-06-30T07:00:00', 1), "
              "('c', 'c', '2015-06-30', 1)");
-    const PlottedRows rows = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {}, true);
-    EXPECT_EQ(rows.dates, (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
+    const PlottedRows rows = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {});
+    EXPECT_EQ(readLastPlottedRows(*db, id, QStringLiteral("Plottemporal"), {}, 3).dates,
+              (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
     const double day = static_cast<double>(QDateTime(QDate(2015, 6, 30), QTime(0, 0), Qt::UTC).toSecsSinceEpoch());
     EXPECT_EQ(rows.seconds[0], day);
     EXPECT_EQ(rows.seconds[1], day + 8 * 3600);
@@ -410,7 +427,7 @@ TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
     TestEnv env;
     auto db = env.open();
     const QString bad = QStringLiteral("1` ; DROP TABLE Sensors; --");
-    EXPECT_THROW((void)(readPlottedRows(*db, bad, QStringLiteral("Plottemporal"), {}, false)), RvError);
+    EXPECT_THROW((void)(readPlottedRows(*db, bad, QStringLiteral("Plottemporal"), {})), RvError);
     EXPECT_THROW((void)(PassRowsQuery(*db, bad, QStringLiteral("Plottemporal"))), RvError);
     EXPECT_THROW((void)(ComputedColumnsUpdate(*db, bad, true)), RvError);
     EXPECT_THROW((void)(StoredZerosQuery(*db, bad)), RvError);
