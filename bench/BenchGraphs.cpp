@@ -23,6 +23,24 @@ namespace {
 
 double msSince(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// A drag with the left button as the user makes it, then the chart painted; in ms.
+double dragAndPaint(QCustomPlot* chart, QPoint from, QPoint to) {
+    QElapsedTimer t;
+    t.start();
+    mouse(chart, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        mouse(chart, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    mouse(chart, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    chart->repaint();
+    return msSince(t);
+}
+
 }  // namespace
 
 void benchGraphs(const BenchData& data) {
@@ -85,6 +103,29 @@ void benchGraphs(const BenchData& data) {
     tabs->setCurrentIndex(3);
     control<QCustomPlot>(window, "ChartT")->repaint();
     report("repeat opening of Disp v Time (nothing changed)", msSince(t), "ms", "< 200 ms; < 1 s at 1,000,000");
+
+    // The chart of every reading answering the mouse: a legend entry unticked
+    // and ticked, a zoom into a quarter, a scroll along the time axis and the
+    // way back to the whole graph.
+    {
+        auto* chart = control<QCustomPlot>(window, "ChartT");
+        QApplication::processEvents();
+        const QRect entry = chart->legend->item(0)->outerRect();
+        const double untick = dragAndPaint(chart, entry.center(), entry.center());
+        const double tick = dragAndPaint(chart, entry.center(), entry.center());
+        const QRect area = chart->axisRect()->rect();
+        const QPoint quarter = area.topLeft() + QPoint(area.width() / 4, 20);
+        const QPoint half = area.topLeft() + QPoint(area.width() / 2, area.height() - 20);
+        const double zoom = dragAndPaint(chart, quarter, half);
+        const int axisY = area.bottom() + 8;
+        const double scroll =
+            dragAndPaint(chart, QPoint(area.center().x(), axisY), QPoint(area.center().x() - 150, axisY));
+        const double whole = dragAndPaint(chart, half, quarter);
+        report("legend entry unticked or ticked (the slower)", std::max(untick, tick), "ms", "< 100 ms");
+        report("zoom into a quarter of the chart", zoom, "ms", "< 100 ms");
+        report("time axis scrolled", scroll, "ms", "< 100 ms");
+        report("zoomed back to the whole chart", whole, "ms", "< 100 ms");
+    }
 
     // Every tab opened once more: what the program holds with the sensor open everywhere.
     for (const int tab : {1, 2, 4, 5, 6, 7, 8, 3})

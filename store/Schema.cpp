@@ -119,7 +119,8 @@ QString quotedTable(const QString& id) {
 
 void createReadingTable(SQLite::Database& db, const QString& id) {
     const QString table = quotedTable(id);
-    SQLite::Statement def(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+    // The template is among the first entries: the search ends there.
+    SQLite::Statement def(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1");
     def.bind(1, kTemplateTable.toStdString());
     if (!def.executeStep())
         throw RvError(err::ItemNotFound, QStringLiteral("The template table sensordata is missing"));
