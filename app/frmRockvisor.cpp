@@ -272,13 +272,20 @@ void frmRockvisor::Form_Terminate() {
         s_.ConfigurationRS.Close();
     } catch (...) {
     }
+    // Compacted only when that gives back a worthwhile share of the file.
+    bool compact = true;
+    try {
+        if (s_.DBConnection)
+            compact = worthCompacting(*s_.DBConnection);
+    } catch (...) {
+    }
     try {
         s_.DBConnection.reset();
     } catch (...) {
     }
     try {
         // A database open read-only is never rewritten.
-        if (!s_.ReadOnly && !s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
+        if (compact && !s_.ReadOnly && !s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
             CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     } catch (...) {
     }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -87,6 +88,9 @@ QString buildDatabase(const QString& folder, int sensors, int readings) {
     if (!delivered.ok)
         qFatal("%s", qPrintable(delivered.message));
     SQLite::Database db(QDir(folder).filePath(rv::kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
+    // The engine reads its whole catalogue again for every table created: in
+    // memory, not from the file.
+    db.exec("PRAGMA cache_size = -4000000");
     SQLite::Transaction tx(db);
     for (int i = 0; i < sensors; ++i) {
         const QString id = sensorId(i);
@@ -162,7 +166,7 @@ int main(int argc, char* argv[]) {
     const auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     if (scales.empty() || std::any_of(scales.begin(), scales.end(), [](int n) { return n < 100; }) || sensors < 1) {
         std::fprintf(stderr, "usage: rockvisor-bench [--readings N[,M...]] [--sensors N] [--no-overview] "
-                             "[--only startup,graphs,datasheet,import]\n");
+                             "[--only startup,graphs,datasheet,import] [--keep-databases DIR]\n");
         return 2;
     }
 
@@ -175,9 +179,30 @@ int main(int argc, char* argv[]) {
         data.readings = readings;
         QElapsedTimer build;
         build.start();
-        data.bigSensor = buildDatabase(data.folders.appDataFolder, sensors, readings);
-        std::printf("\ndatabase: %d sensors, %d readings for one sensor, built in %.1f s\n", sensors, readings,
-                    build.elapsed() / 1000.0);
+        // --keep-databases DIR: a database built once is kept there and copied
+        // for the next runs (tens of thousands of sensors take long to build).
+        const QString keep = option(args, QStringLiteral("--keep-databases"), QString());
+        const QString kept =
+            keep.isEmpty() ? QString()
+                           : QDir(keep).filePath(QStringLiteral("%1-sensors-%2-readings").arg(sensors).arg(readings));
+        if (!kept.isEmpty() && QFileInfo::exists(QDir(kept).filePath(rv::kDatabaseFileName))) {
+            QDir().mkpath(data.folders.appDataFolder);
+            for (const QString& name : QDir(kept).entryList(QDir::Files))
+                if (!QFile::copy(QDir(kept).filePath(name), QDir(data.folders.appDataFolder).filePath(name)))
+                    qFatal("the kept database cannot be copied");
+            data.bigSensor = sensorId(sensors - 1);
+            std::printf("\ndatabase: %d sensors, %d readings for one sensor, copied in %.1f s\n", sensors, readings,
+                        build.elapsed() / 1000.0);
+        } else {
+            data.bigSensor = buildDatabase(data.folders.appDataFolder, sensors, readings);
+            std::printf("\ndatabase: %d sensors, %d readings for one sensor, built in %.1f s\n", sensors, readings,
+                        build.elapsed() / 1000.0);
+            if (!kept.isEmpty()) {
+                QDir().mkpath(kept);
+                for (const QString& name : QDir(data.folders.appDataFolder).entryList(QDir::Files))
+                    QFile::copy(QDir(data.folders.appDataFolder).filePath(name), QDir(kept).filePath(name));
+            }
+        }
         figures.emplace_back();
         resetPeakMemory();
         if (wanted("startup"))

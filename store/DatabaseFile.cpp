@@ -52,6 +52,12 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
     }
 }
 
+bool worthCompacting(SQLite::Database& db) {
+    const long long free = db.execAndGet("PRAGMA freelist_count").getInt64();
+    const long long pages = db.execAndGet("PRAGMA page_count").getInt64();
+    return free > 0 && free * 10 >= pages;
+}
+
 void copyDatabase(const QString& from, const QString& to, ProgressTask* progress) {
     {
         SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);

@@ -24,6 +24,12 @@ std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path);
 // Throws when it cannot be made, or when `progress` is cancelled (the caller
 // removes what was written).
 void copyDatabase(const QString& from, const QString& to, ProgressTask* progress = nullptr);
+// Whether compacting the database would give back a worthwhile share of its
+// file: at least a tenth of its pages stand free (deleted readings, dropped
+// tables). A file with little free space is left as it is: its free pages
+// are used again by the next writes, and rewriting a database of many
+// thousand sensors takes long.
+bool worthCompacting(SQLite::Database& db);
 
 // Puts `partial` in the place of `target` in one step (an existing target is
 // replaced): the target is either the old file or the whole new one. Every

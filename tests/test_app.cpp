@@ -17,6 +17,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
@@ -367,16 +369,34 @@ TEST(Startup, ASecondRunningCopyIsRefused) {
     EXPECT_TRUE(env.state->connected());
 }
 
-TEST(Ending, TheDatabaseIsCompactedIntoTheSameFile) {
+// Space freed in the database: `rows` rows of 400 characters written and dropped.
+void freeSpace(TestEnv& env, int rows) {
+    auto db = env.open();
+    db->exec("CREATE TABLE ballast (x TEXT)");
+    db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
+             ") INSERT INTO ballast SELECT hex(randomblob(200)) FROM n");
+    db->exec("DROP TABLE ballast");
+}
+
+TEST(Ending, TheDatabaseIsCompactedIntoTheSameFileWhenThatGivesBackSpace) {
     TestEnv env;
     env.addSensor(QStringLiteral("150361001"));
+    // Little free space: the file is left as it is (a compacted copy would replace it).
+    freeSpace(env, 2);
+    const auto fileIdentity = [&env] {
+        struct stat info {};
+        EXPECT_EQ(::stat(env.databasePath().toLocal8Bit().constData(), &info), 0);
+        return info.st_ino;
+    };
+    const auto original = fileIdentity();
     {
-        auto db = env.open();
-        db->exec("CREATE TABLE ballast (x TEXT)");
-        db->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                 "INSERT INTO ballast SELECT hex(randomblob(200)) FROM n");
-        db->exec("DROP TABLE ballast");
+        Started run(env);
+        ASSERT_TRUE(run.loaded);
+        run.window.Form_Terminate();
     }
+    EXPECT_EQ(fileIdentity(), original);
+
+    freeSpace(env, 2000);
     const qint64 before = QFileInfo(env.databasePath()).size();
     {
         Started run(env);
@@ -386,6 +406,7 @@ TEST(Ending, TheDatabaseIsCompactedIntoTheSameFile) {
     }
     EXPECT_TRUE(env.prompts.calls().empty());
     EXPECT_LT(QFileInfo(env.databasePath()).size(), before);
+    EXPECT_NE(fileIdentity(), original);
     EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
     auto db = env.open();
     EXPECT_EQ(db->execAndGet("SELECT InstrumentID FROM Sensors").getString(), "150361001");
@@ -394,6 +415,7 @@ TEST(Ending, TheDatabaseIsCompactedIntoTheSameFile) {
 TEST(Ending, TheProgramsLeftoversAreRemovedAndAFailedCompactionLeavesTheDatabaseUsable) {
     TestEnv env;
     env.addSensor(QStringLiteral("150361001"));
+    freeSpace(env, 2000);  // worth compacting
     // What a run killed during compaction, restore, backup and export leaves.
     const QString folder = env.dataFolder();
     QDir().mkpath(folder + QStringLiteral("/MPBXbackup"));
