@@ -12,7 +12,6 @@
 #include "store/Monitoring.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
-#include "store/SqlStatement.h"
 
 #include <QLocale>
 
@@ -20,13 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace rv {
 
 namespace {
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The plotted readings of the current sensor, the columns asked for, in time
 // order: those kept when the database is as it was when they were read or

@@ -1,6 +1,7 @@
 #include "readings/DatasheetModel.h"
 
 #include "platform/Errors.h"
+#include "store/PageCache.h"
 #include "store/ReadingTable.h"
 
 #include <QSet>
@@ -65,13 +66,7 @@ const DatasheetModel::Page& DatasheetModel::pageOf(int row) const {
     const int index = row / kPageRows;
     auto found = pages_.find(index);
     if (found == pages_.end()) {
-        if (pages_.size() >= kKeptPages) {
-            auto oldest = pages_.begin();
-            for (auto it = pages_.begin(); it != pages_.end(); ++it)
-                if (it->second.used < oldest->second.used)
-                    oldest = it;
-            pages_.erase(oldest);
-        }
+        dropLeastUsedPage(pages_, kKeptPages);
         found = pages_.emplace(index, Page{}).first;
         readPage(index * kPageRows, found->second);
     }
@@ -148,10 +143,11 @@ void DatasheetModel::readPage(int first, Page& page) const {
     rows_->reset();
 }
 
-const DatasheetModel::TextRef& DatasheetModel::ref(int row, int column) const {
-    const Page& page = pageOf(row);
-    return page.refs[static_cast<std::size_t>(row % kPageRows) * kTextColumns + static_cast<std::size_t>(column)];
+const DatasheetModel::TextRef& DatasheetModel::Page::ref(int row, int column) const {
+    return refs[static_cast<std::size_t>(row % kPageRows) * kTextColumns + static_cast<std::size_t>(column)];
 }
+
+const DatasheetModel::TextRef& DatasheetModel::ref(int row, int column) const { return pageOf(row).ref(row, column); }
 
 std::uint8_t DatasheetModel::storedFlags(int row) const {
     return pageOf(row).flags[static_cast<std::size_t>(row % kPageRows)];
@@ -168,8 +164,7 @@ std::uint8_t DatasheetModel::flagBits(int row) const {
 
 QString DatasheetModel::storedText(int row, int column) const {
     const Page& page = pageOf(row);
-    const TextRef& r =
-        page.refs[static_cast<std::size_t>(row % kPageRows) * kTextColumns + static_cast<std::size_t>(column)];
+    const TextRef& r = page.ref(row, column);
     if (r.length == kNull || r.length == 0)
         return {};
     return QString::fromUtf8(page.pool.data() + r.offset, static_cast<qsizetype>(r.length));

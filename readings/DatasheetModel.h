@@ -103,6 +103,8 @@ private:
         std::string pool;           // the texts (UTF-8), one after another
         std::vector<std::uint8_t> flags;
         std::uint64_t used = 0;
+        // The text of `row` (of the whole grid) in `column`.
+        const TextRef& ref(int row, int column) const;
     };
     static constexpr int kPageRows = 256;
     static constexpr std::size_t kKeptPages = 64;

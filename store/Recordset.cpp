@@ -1,6 +1,7 @@
 #include "store/Recordset.h"
 
 #include "platform/Errors.h"
+#include "store/PageCache.h"
 #include "store/SqlStatement.h"
 
 #include <QDate>
@@ -311,14 +312,7 @@ const Recordset::Page& Recordset::pageOf(int row) const {
         found->second.used = ++pageClock_;
         return found->second;
     }
-    // The page least recently used makes room.
-    if (pages_.size() >= kKeptPages) {
-        auto oldest = pages_.begin();
-        for (auto p = pages_.begin(); p != pages_.end(); ++p)
-            if (p->second.used < oldest->second.used)
-                oldest = p;
-        pages_.erase(oldest);
-    }
+    dropLeastUsedPage(pages_, kKeptPages);
     const int first = index * kPageRows;
     const int count = std::min(kPageRows, static_cast<int>(rowids_.size()) - first);
     const std::size_t columns = columns_.size();
