@@ -189,8 +189,12 @@ std::optional<QString> writeProblem(SQLite::Database& db) {
     if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
         return QStringLiteral("the file is read-only");
     try {
+        // Re-storing the user version writes the file's first page, which needs
+        // the journal beside the file too. A table created and rolled back would
+        // do the same but make the engine re-read the whole schema afterwards.
+        const int version = db.execAndGet("PRAGMA user_version").getInt();
         db.exec("BEGIN IMMEDIATE");
-        db.exec("CREATE TABLE rv_write_probe (x)");  // needs the journal beside the file too
+        db.exec("PRAGMA user_version = " + std::to_string(version));
         db.exec("ROLLBACK");
     } catch (const std::exception& e) {
         try {
