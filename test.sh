@@ -4,7 +4,7 @@ set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 # The sources follow .clang-format: a difference fails the test command.
-find app bench calc graphs help logger maintenance overview platform readings reports sensors store tests tools \
+find app bench calc graphs help logger maintenance overview packaging platform readings reports sensors store tests tools \
   -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROCKVISOR_WERROR=ON >/dev/null
 cmake --build build -j2

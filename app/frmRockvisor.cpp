@@ -21,6 +21,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "store/DatabaseFile.h"
+#include "store/Delivery.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
@@ -41,6 +42,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -189,6 +191,9 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         // What an earlier run that ended abruptly left of its own work.
         attempt([&] { removeLeftovers(s_.AppDataFolder); });
 
+        if (!QFileInfo::exists(s_.DatabasePath))
+            offerNewDatabase();
+
         // The one connection of the run.
         switch (connectDatabase(true)) {
         case Connection::Open:
@@ -289,6 +294,25 @@ void frmRockvisor::Form_Terminate() {
             CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     } catch (...) {
     }
+}
+
+void frmRockvisor::offerNewDatabase() {
+    const QString title = QStringLiteral("Quellstone's Rockvisor");
+    const Answer answer = s_.prompts->MsgBox(
+        QStringLiteral("There is no database in ") + QDir::toNativeSeparators(s_.AppDataFolder) +
+            QStringLiteral(" yet.") + vbCrLf + vbCrLf +
+            QStringLiteral("Yes creates the demonstration database: a few sensors with months of readings, to try "
+                           "the program on.") +
+            vbCrLf + QStringLiteral("No creates an empty database for your own sensors.") + vbCrLf +
+            QStringLiteral("Cancel creates nothing."),
+        Buttons::YesNoCancel, Icon::Question, title, Answer::No);
+    if (answer != Answer::Yes && answer != Answer::No)
+        return;
+    // The database, and beside it the manual and the report logo.
+    const std::vector<DeliveryResult> delivered = deliverDataFolder(s_.AppDataFolder, answer == Answer::Yes);
+    if (!delivered.front().ok)
+        s_.prompts->MsgBox(QStringLiteral("No database could be created: ") + delivered.front().message, Buttons::OK,
+                           Icon::Critical, title);
 }
 
 frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {

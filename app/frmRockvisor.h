@@ -110,6 +110,9 @@ private:
     // opened read-only with the user told what is wrong.
     enum class Connection { Open, Failed, Ended };
     Connection connectDatabase(bool atStartUp);
+    // A first start finds no database: offers to create the demonstration
+    // one or an empty one in the data folder.
+    void offerNewDatabase();
     // Disables every command that would change the database while it is
     // open read-only, and says so in the caption.
     void applyReadOnly();

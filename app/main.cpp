@@ -5,8 +5,43 @@
 #include "platform/DataFolder.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What --help prints; it needs no display.
+void printHelp() {
+    const rv::DataFolders folders = rv::defaultDataFolders(
+        rv::sharedDocumentsFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    const QString installed = rv::installedManual();
+    const QString text =
+        QStringLiteral(
+            "usage: rockvisor [--data-folder DIR]\n"
+            "Keeps the VIREVOZA friction rock bolts of a mine and their readings, and shows how each bolt moves\n"
+            "and how much load it carries.\n\n"
+            "  --data-folder DIR  use the database, manual, logo and backups of DIR\n"
+            "  -h, --help         print this text and end\n\n"
+            "The data folder is %1 for this user.\n"
+            "The user manual is RockvisorManual.pdf in the data folder: Help on the 8. Utilities tab opens it.%2\n"
+            "\"man rockvisor\" describes the program; \"rockvisor-tool --help\" its command-line companion.\n")
+            .arg(folders.appDataFolder,
+                 installed.isEmpty() ? QString()
+                                     : QStringLiteral("\nIt is also installed as ") + installed + QLatin1Char('.'));
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            printHelp();
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rockvisor VIREVOZA"));
     QApplication::setOrganizationName(QStringLiteral("Quellstone"));

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "help/frmSplash.h"
 #include "platform/UserFiles.h"
+#include "store/Delivery.h"
 #include "ui_HelpPanel.h"
 
 #include <QDir>
@@ -18,8 +19,11 @@ HelpLinks::HelpLinks(AppState& s, Ui::HelpPanel& ui, QWidget* owner, QObject* pa
 }
 
 void HelpLinks::imgHelp_Click() {
-    const QString manual = s_.dataFile(kManualFileName);
-    if (!QFileInfo::exists(manual)) {
+    const QString manual = s_.dataFile(kDeliveredManual);
+    // A manual missing from the data folder is delivered again from the copy
+    // the program carries.
+    if (!QFileInfo::exists(manual) &&
+        !deliverFile(s_.AppDataFolder, kDeliveredManual, deliveredResource(kDeliveredManual)).ok) {
         s_.prompts->MsgBox(QStringLiteral("The manual ") + QDir::toNativeSeparators(manual) +
                                QStringLiteral(" is missing.") + vbCrLf +
                                QStringLiteral("\"rockvisor-tool init\" puts the delivered manual back into the data "

@@ -15,8 +15,6 @@ namespace rv {
 
 struct AppState;
 
-// The manual delivered into the data folder with the database.
-inline const QString kManualFileName = QStringLiteral("RockvisorManual.pdf");
 // The maker's web site.
 inline const QString kWebSiteAddress = QStringLiteral("https://www.quellstone.example");
 

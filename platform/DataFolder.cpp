@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace rv {
 
@@ -34,10 +35,38 @@ DataFolders resolveDataFolders(const QStringList& args) {
         f.appDataFolder = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
         f.companyFolder = QFileInfo(f.appDataFolder).absolutePath();
     } else {
-        f.companyFolder = QDir::cleanPath(sharedDocumentsFolder().trimmed() + QStringLiteral("/Quellstone"));
-        f.appDataFolder = f.companyFolder + QStringLiteral("/Rockvisor");
+        f = defaultDataFolders(sharedDocumentsFolder(),
+                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     }
     return f;
+}
+
+DataFolders defaultDataFolders(const QString& shared, const QString& personal) {
+    const auto below = [](const QString& root) {
+        DataFolders f;
+        f.companyFolder = QDir::cleanPath(root.trimmed() + QStringLiteral("/Quellstone"));
+        f.appDataFolder = f.companyFolder + QStringLiteral("/Rockvisor");
+        return f;
+    };
+    const DataFolders machine = below(shared);
+    // A database already there is the machine's, even when this user may only
+    // read it.
+    if (QFileInfo::exists(machine.appDataFolder + QStringLiteral("/RockvisorVIREVOZA.mdb")) || personal.isEmpty())
+        return machine;
+    // The folder itself, or the nearest folder above it that exists.
+    QFileInfo nearest(machine.appDataFolder);
+    while (!nearest.exists() && !nearest.isRoot() && nearest.absoluteFilePath() != nearest.absolutePath())
+        nearest = QFileInfo(nearest.absolutePath());
+    if (nearest.isDir() && nearest.isWritable())
+        return machine;
+    return below(personal);
+}
+
+QString installedManual() {
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString manual = QDir::cleanPath(QFileInfo(program.canonicalFilePath()).absolutePath() +
+                                           QStringLiteral("/../share/doc/rockvisor/RockvisorManual.pdf"));
+    return QFileInfo::exists(manual) ? manual : QString();
 }
 
 bool FileExists(const QString& path) {

@@ -8,7 +8,8 @@ PACKAGES="cmake ninja-build g++ pkg-config ccache clang-format
   libqcustomplot-dev libqcustomplot2.1-qt6
   libxlsxwriter-dev libzip-dev
   libgtest-dev libgmock-dev
-  locales-all fonts-dejavu-core xvfb xauth imagemagick"
+  locales-all fonts-dejavu-core xvfb xauth imagemagick
+  dpkg-dev desktop-file-utils appstream poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

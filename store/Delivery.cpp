@@ -297,4 +297,11 @@ DeliveryResult deliverFile(const QString& folder, const QString& name, const QSt
     return result;
 }
 
+std::vector<DeliveryResult> deliverDataFolder(const QString& folder, bool demo) {
+    std::vector<DeliveryResult> results{deliverDatabase(folder, demo)};
+    for (const QString& name : {kDeliveredManual, kDeliveredLogo})
+        results.push_back(deliverFile(folder, name, deliveredResource(name)));
+    return results;
+}
+
 }  // namespace rv

@@ -28,6 +28,17 @@ DeliveryResult deliverDatabase(const QString& folder, bool demo);
 // file appears whole or not at all. ok is false when it cannot be delivered.
 DeliveryResult deliverFile(const QString& folder, const QString& name, const QString& source);
 
+// The manual and the report logo a data folder gets beside its database. The
+// programs carry them among their resources, as ":/delivery/<name>".
+inline const QString kDeliveredManual = QStringLiteral("RockvisorManual.pdf");
+inline const QString kDeliveredLogo = QStringLiteral("qslogo.jpg");
+inline QString deliveredResource(const QString& name) { return QStringLiteral(":/delivery/") + name; }
+
+// A data folder as a new site gets it: the database (with the demonstration
+// sensors on request), then the manual and the logo when they are missing.
+// One result per file, in that order; an existing database is left as it is.
+std::vector<DeliveryResult> deliverDataFolder(const QString& folder, bool demo);
+
 // The Configuration row for type "61" and the Prefs row.
 void addDeliveredRows(SQLite::Database& db);
 

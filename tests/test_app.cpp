@@ -123,25 +123,70 @@ TEST(Startup, TheHighestSensorNumberIsListedFirstAndShown) {
     EXPECT_TRUE(env.state->ConfigurationRS.IsOpen());
 }
 
-TEST(Startup, AMissingOrBrokenDatabaseCannotBeConnectedAndIsNeverCreated) {
-    for (const bool broken : {false, true}) {
+TEST(Startup, ABrokenDatabaseCannotBeConnectedAndIsLeftAsItIs) {
+    TestEnv env(false);
+    QFile f(env.databasePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is not a database file, just text");
+    f.close();
+    {
+        Started run(env);
+        EXPECT_FALSE(run.loaded);
+        ASSERT_EQ(env.prompts.calls().size(), 1U);
+        EXPECT_EQ(env.prompts.calls()[0].text,
+                  QStringLiteral("ERROR: could not connect to database\r\nProgram must exit"));
+        EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Database connection error"));
+        EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Critical);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("this is not a database file, just text"));
+    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
+}
+
+// A first start without a database offers the demonstration database (Yes),
+// an empty one (No) or nothing (Cancel, and the program cannot go on). What is
+// created is what "rockvisor-tool init" delivers: the database, the manual
+// and the report logo.
+TEST(Startup, AMissingDatabaseIsOfferedAsTheDemonstrationOneOrAnEmptyOne) {
+    struct Case {
+        Answer answer;
+        bool created;
+        int sensors;
+    };
+    for (const Case c : {Case{Answer::Yes, true, 4}, Case{Answer::No, true, 0}, Case{Answer::Cancel, false, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
         TestEnv env(false);
-        if (broken) {
-            QFile f(env.databasePath());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("this is not a database file, just text");
-        }
+        env.prompts.answer(c.answer);
         {
             Started run(env);
-            EXPECT_FALSE(run.loaded);
-            ASSERT_EQ(env.prompts.calls().size(), 1U);
-            EXPECT_EQ(env.prompts.calls()[0].text,
-                      QStringLiteral("ERROR: could not connect to database\r\nProgram must exit"));
-            EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Database connection error"));
-            EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Critical);
+            ASSERT_GE(env.prompts.calls().size(), 1U);
+            const auto& offer = env.prompts.calls()[0];
+            EXPECT_EQ(offer.text, QStringLiteral("There is no database in ") +
+                                      QDir::toNativeSeparators(env.dataFolder()) +
+                                      QStringLiteral(" yet.\r\n\r\nYes creates the demonstration database: a few "
+                                                     "sensors with months of readings, to try the program on.\r\nNo "
+                                                     "creates an empty database for your own sensors.\r\nCancel "
+                                                     "creates nothing."));
+            EXPECT_EQ(offer.buttons, Buttons::YesNoCancel);
+            EXPECT_EQ(run.loaded, c.created);
+            if (c.created) {
+                EXPECT_EQ(controlsOf(run.window).txtSCount->text(), QString::number(c.sensors));
+                EXPECT_EQ(env.prompts.texts().mid(1), c.sensors ? QStringList{} : QStringList{kNoSensors});
+            } else {
+                EXPECT_EQ(env.prompts.texts().mid(1),
+                          QStringList{QStringLiteral("ERROR: could not connect to database\r\nProgram must exit")});
+            }
         }
-        EXPECT_EQ(QFileInfo::exists(env.databasePath()), broken);
-        EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
+        EXPECT_EQ(QFileInfo::exists(env.databasePath()), c.created);
+        for (const char* name : {"RockvisorManual.pdf", "qslogo.jpg"}) {
+            QFile delivered(env.dataFolder() + QLatin1Char('/') + QLatin1String(name));
+            EXPECT_EQ(delivered.exists(), c.created) << name;
+            if (c.created) {
+                ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(delivered.read(4) == "%PDF" || QLatin1String(name) == QLatin1String("qslogo.jpg"));
+                EXPECT_GT(delivered.size(), 1000);
+            }
+        }
     }
 }
 

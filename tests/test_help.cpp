@@ -29,23 +29,33 @@ TEST_F(Help, TheManualAndTheWebSiteAreOpenedThroughTheDesktop) {
     start();
     ui->SSTab1->setCurrentIndex(7);
     const QString manual = env.dataFolder() + QStringLiteral("/RockvisorManual.pdf");
-    // A missing manual is named, with the way to get it back.
+    // A missing manual is delivered again from the copy the program carries,
+    // then opened; one that cannot be delivered is named, with the way to get
+    // it back.
+    const QString dataFolder = env.state->AppDataFolder;
+    QFile blocker(dataFolder + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    env.state->AppDataFolder = blocker.fileName() + QStringLiteral("/sub");
     env.prompts.clear();
     ui->imgHelp->click();
     ASSERT_EQ(env.prompts.calls().size(), 1U);
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
-        QStringLiteral("The manual ") + QDir::toNativeSeparators(manual) + QStringLiteral(" is missing.")));
+        QStringLiteral("The manual ") +
+        QDir::toNativeSeparators(env.state->AppDataFolder + QStringLiteral("/RockvisorManual.pdf")) +
+        QStringLiteral(" is missing.")));
     EXPECT_TRUE(env.shell.opened.isEmpty());
+    env.state->AppDataFolder = dataFolder;
 
-    QFile pdf(manual);
-    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-    pdf.write("%PDF-1.4\n");
-    pdf.close();
     env.prompts.clear();
+    ASSERT_FALSE(QFileInfo::exists(manual));
     ui->imgHelp->click();
     ui->imgInternet->click();
     EXPECT_EQ(env.shell.opened, (QStringList{manual, QStringLiteral("https://www.quellstone.example")}));
     EXPECT_TRUE(env.prompts.calls().empty());
+    QFile pdf(manual);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(5), QByteArray("%PDF-"));
 
     // Without a program to open them, the user learns where the manual is and
     // that no browser started.

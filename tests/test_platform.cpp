@@ -352,7 +352,33 @@ TEST(DataFolder, TheOptionOverridesTheSharedDocumentsFolder) {
     const auto inline_ = resolveDataFolders({QStringLiteral("rockvisor"), QStringLiteral("--data-folder=/tmp/x")});
     EXPECT_EQ(inline_.appDataFolder, QStringLiteral("/tmp/x"));
     const auto standard = resolveDataFolders({QStringLiteral("rockvisor")});
-    EXPECT_EQ(standard.appDataFolder, sharedDocumentsFolder() + QStringLiteral("/Quellstone/Rockvisor"));
+    EXPECT_TRUE(standard.appDataFolder.endsWith(QStringLiteral("/Quellstone/Rockvisor")));
+}
+
+// The machine's folder when its database is there or the folder may be made
+// or written; the user's own folder when the machine's cannot be made.
+TEST(DataFolder, TheMachinesFolderUnlessItCannotBeMadeThenTheUsersOwn) {
+    QTemporaryDir dir;
+    const QString personal = dir.filePath(QStringLiteral("home/.local/share"));
+    const QString mine = personal + QStringLiteral("/Quellstone/Rockvisor");
+    // Nothing there yet, the shared folder writable: the machine's.
+    EXPECT_EQ(defaultDataFolders(dir.filePath(QStringLiteral("shared")), personal).appDataFolder,
+              dir.filePath(QStringLiteral("shared/Quellstone/Rockvisor")));
+    // The shared "folder" is a file: nothing can be made below it.
+    QFile file(dir.filePath(QStringLiteral("blocked")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const DataFolders own = defaultDataFolders(file.fileName(), personal);
+    EXPECT_EQ(own.appDataFolder, mine);
+    EXPECT_EQ(own.companyFolder, personal + QStringLiteral("/Quellstone"));
+    EXPECT_FALSE(QFileInfo::exists(personal));  // nothing is created
+    // A database already in the machine's folder is used wherever it is.
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/Quellstone/Rockvisor")));
+    QFile db(shared + QStringLiteral("/Quellstone/Rockvisor/RockvisorVIREVOZA.mdb"));
+    ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+    db.close();
+    EXPECT_EQ(defaultDataFolders(shared, personal).appDataFolder, shared + QStringLiteral("/Quellstone/Rockvisor"));
 }
 
 TEST(SingleInstance, ASecondCopyIsRefusedUntilTheFirstEnds) {

@@ -87,7 +87,11 @@ int usage(QTextStream& stream, int code) {
         first = false;
     }
     stream << "Run \"rockvisor-tool COMMAND --help\" for what a command does; \"man rockvisor-tool\" for the "
-              "whole manual.\n";
+              "whole manual.\n"
+              "The user manual is RockvisorManual.pdf in the data folder (\"rockvisor-tool init\" delivers it)";
+    if (const QString installed = rv::installedManual(); !installed.isEmpty())
+        stream << "; it is also installed as " << installed;
+    stream << ".\n";
     return code;
 }
 
@@ -112,17 +116,13 @@ int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
     }
     const rv::DataFolders folders = rv::resolveDataFolders(args);
-    const rv::DeliveryResult database = rv::deliverDatabase(folders.appDataFolder, demo);
-    (database.ok ? out : err) << database.message << '\n';
     // The manual and the logo travel inside this program.
-    bool filesOk = true;
-    for (const char* name : {"RockvisorManual.pdf", "qslogo.jpg"}) {
-        const QString file = QLatin1String(name);
-        const rv::DeliveryResult r = rv::deliverFile(folders.appDataFolder, file, QStringLiteral(":/delivery/") + file);
+    bool ok = true;
+    for (const rv::DeliveryResult& r : rv::deliverDataFolder(folders.appDataFolder, demo)) {
         (r.ok ? out : err) << r.message << '\n';
-        filesOk = filesOk && r.ok;
+        ok = ok && r.ok;
     }
-    return database.ok && filesOk ? 0 : 1;
+    return ok ? 0 : 1;
 }
 
 }  // namespace
