@@ -65,30 +65,31 @@ public:
         return data_.mid(from, end - from).trimmed();
     }
 
-    // A reference `/Key n 0 R` in a dictionary.
-    static std::optional<int> reference(const QByteArray& dict, const char* key) {
-        const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)\\s+\\d+\\s+R").arg(QLatin1String(key)));
+    // What the first group of `pattern` (with %1 standing for the key)
+    // matches in a dictionary.
+    static std::optional<QString> entry(const QByteArray& dict, const char* key, const char* pattern) {
+        const QRegularExpression re(QString::fromLatin1(pattern).arg(QLatin1String(key)));
         const auto m = re.match(QString::fromLatin1(dict));
         if (!m.hasMatch())
             return std::nullopt;
-        return m.captured(1).toInt();
+        return m.captured(1);
+    }
+
+    // A reference `/Key n 0 R` in a dictionary.
+    static std::optional<int> reference(const QByteArray& dict, const char* key) {
+        const auto text = entry(dict, key, R"(/%1\s+(\d+)\s+\d+\s+R)");
+        return text ? std::optional<int>(text->toInt()) : std::nullopt;
     }
 
     static std::optional<qint64> integerEntry(const QByteArray& dict, const char* key) {
-        const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)(?![\\d\\s]*R)").arg(QLatin1String(key)));
-        const auto m = re.match(QString::fromLatin1(dict));
-        if (!m.hasMatch())
-            return std::nullopt;
-        return m.captured(1).toLongLong();
+        const auto text = entry(dict, key, R"(/%1\s+(\d+)(?![\d\s]*R))");
+        return text ? std::optional<qint64>(text->toLongLong()) : std::nullopt;
     }
 
     // The contents of the array `/Key [ ... ]`, without the brackets.
     static std::optional<QByteArray> arrayEntry(const QByteArray& dict, const char* key) {
-        const QRegularExpression re(QStringLiteral("/%1\\s*\\[([^\\]]*)\\]").arg(QLatin1String(key)));
-        const auto m = re.match(QString::fromLatin1(dict));
-        if (!m.hasMatch())
-            return std::nullopt;
-        return m.captured(1).toLatin1();
+        const auto text = entry(dict, key, R"(/%1\s*\[([^\]]*)\])");
+        return text ? std::optional<QByteArray>(text->toLatin1()) : std::nullopt;
     }
 
     static std::vector<int> references(const QByteArray& text) {
