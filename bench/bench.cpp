@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace rv::bench;
 
 namespace rv::bench {
@@ -193,10 +195,14 @@ int main(int argc, char* argv[]) {
             data.bigSensor = sensorId(sensors - 1);
             std::printf("\ndatabase: %d sensors, %d readings for one sensor, copied in %.1f s\n", sensors, readings,
                         build.elapsed() / 1000.0);
+            // The copy is on the disk before anything is measured: hundreds of
+            // MB still being written out would slow whatever runs meanwhile.
+            ::sync();
         } else {
             data.bigSensor = buildDatabase(data.folders.appDataFolder, sensors, readings);
             std::printf("\ndatabase: %d sensors, %d readings for one sensor, built in %.1f s\n", sensors, readings,
                         build.elapsed() / 1000.0);
+            ::sync();
             if (!kept.isEmpty()) {
                 QDir().mkpath(kept);
                 for (const QString& name : QDir(data.folders.appDataFolder).entryList(QDir::Files))

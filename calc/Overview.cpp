@@ -299,7 +299,7 @@ std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
     const TriggerLevels site = readSiteLevels(db);
     const auto own = readAllSensorLevels(db);
     const auto kept = readSensorSummaries(db);
-    const bool keep = !s.ReadOnly && db.tableExists(kSensorSummaryTable.toStdString());
+    const bool keep = !s.ReadOnly && tableExists(db, kSensorSummaryTable);
 
     const SensorColumns columns(rs);
     std::vector<std::pair<QString, std::pair<QString, SensorSummary>>> computed;

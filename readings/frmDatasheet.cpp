@@ -1,6 +1,7 @@
 #include "readings/frmDatasheet.h"
 
 #include "platform/PictureDelegate.h"
+#include "store/Schema.h"
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
@@ -79,7 +80,7 @@ void frmDatasheet::Form_Load() {
         // in the recordset's order; the recordset stays closed until the
         // window closes. A missing table is created, and the user told, as
         // when the readings open.
-        if (!s_.DBConnection->tableExists(s_.CurrentInstrumentID.toStdString())) {
+        if (!tableExists(*s_.DBConnection, s_.CurrentInstrumentID)) {
             OpenSensorData(s_);
             rs.Close();
         }

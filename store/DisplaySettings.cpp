@@ -1,12 +1,14 @@
 #include "store/DisplaySettings.h"
 
+#include "store/Schema.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 namespace rv {
 
 std::optional<QString> readDisplaySetting(SQLite::Database& db, const QString& name) {
-    if (!db.tableExists(kDisplaySettingsTable.toStdString()))
+    if (!tableExists(db, kDisplaySettingsTable))
         return std::nullopt;
     SQLite::Statement st(db, "SELECT Value FROM DisplaySettings WHERE Name = ?");
     st.bind(1, name.toStdString());

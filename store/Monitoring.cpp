@@ -1,5 +1,7 @@
 #include "store/Monitoring.h"
 
+#include "store/Schema.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -53,7 +55,8 @@ TriggerLevels effectiveLevels(const TriggerLevels& sensor, const TriggerLevels& 
 }
 
 void ensureMonitoringTables(SQLite::Database& db) {
-    if (db.tableExists("TriggerLevels") && db.tableExists("SiteLevels") && db.tableExists("SensorSummaries"))
+    if (tableExists(db, QStringLiteral("TriggerLevels")) && tableExists(db, QStringLiteral("SiteLevels")) &&
+        tableExists(db, QStringLiteral("SensorSummaries")))
         return;
     // Each statement is whole on its own and may be repeated: no transaction
     // of its own (the delivery of a new database runs this in its own).
@@ -68,7 +71,7 @@ void ensureMonitoringTables(SQLite::Database& db) {
 }
 
 TriggerLevels readSiteLevels(SQLite::Database& db) {
-    if (!db.tableExists("SiteLevels"))
+    if (!tableExists(db, QStringLiteral("SiteLevels")))
         return {};
     SQLite::Statement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM SiteLevels "
                              "WHERE SiteID = 1");
@@ -84,7 +87,7 @@ void writeSiteLevels(SQLite::Database& db, const TriggerLevels& levels) {
 }
 
 TriggerLevels readSensorLevels(SQLite::Database& db, const QString& id) {
-    if (!db.tableExists("TriggerLevels"))
+    if (!tableExists(db, QStringLiteral("TriggerLevels")))
         return {};
     SQLite::Statement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM TriggerLevels "
                              "WHERE InstrumentID = ?");
@@ -94,7 +97,7 @@ TriggerLevels readSensorLevels(SQLite::Database& db, const QString& id) {
 
 std::map<QString, TriggerLevels> readAllSensorLevels(SQLite::Database& db) {
     std::map<QString, TriggerLevels> all;
-    if (!db.tableExists("TriggerLevels"))
+    if (!tableExists(db, QStringLiteral("TriggerLevels")))
         return all;
     SQLite::Statement st(db, "SELECT InstrumentID, AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval "
                              "FROM TriggerLevels");
@@ -120,7 +123,7 @@ void writeSensorLevels(SQLite::Database& db, const QString& id, const TriggerLev
 
 std::map<QString, KeptSummary> readSensorSummaries(SQLite::Database& db) {
     std::map<QString, KeptSummary> all;
-    if (!db.tableExists("SensorSummaries"))
+    if (!tableExists(db, QStringLiteral("SensorSummaries")))
         return all;
     SQLite::Statement st(db, "SELECT InstrumentID, Inputs, ReadingCount, LatestDate, LatestPlotted, MaxDisp, MaxLoad, "
                              "Rate FROM SensorSummaries");
@@ -153,7 +156,7 @@ void writeSensorSummary(SQLite::Database& db, const QString& id, const QString& 
 }
 
 void forgetSensorSummary(SQLite::Database& db, const QString& id) {
-    if (!db.tableExists("SensorSummaries"))
+    if (!tableExists(db, QStringLiteral("SensorSummaries")))
         return;
     SQLite::Statement st(db, "DELETE FROM SensorSummaries WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());

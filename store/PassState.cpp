@@ -1,5 +1,7 @@
 #include "store/PassState.h"
 
+#include "store/Schema.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -12,7 +14,7 @@ constexpr const char* kTable = "PassStates";
 }  // namespace
 
 std::optional<PassState> readPassState(SQLite::Database& db, const QString& id) {
-    if (!db.tableExists(kTable))
+    if (!tableExists(db, QString::fromLatin1(kTable)))
         return std::nullopt;
     SQLite::Statement st(db, "SELECT Signature, Reference, StoppedAt FROM PassStates WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
@@ -35,7 +37,7 @@ void writePassState(SQLite::Database& db, const QString& id, const PassState& st
 }
 
 void forgetPassState(SQLite::Database& db, const QString& id) {
-    if (!db.tableExists(kTable))
+    if (!tableExists(db, QString::fromLatin1(kTable)))
         return;
     SQLite::Statement st(db, "DELETE FROM PassStates WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());

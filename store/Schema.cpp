@@ -153,6 +153,19 @@ QStringList userTables(SQLite::Database& db) {
     return names;
 }
 
+bool tableExists(SQLite::Database& db, const QString& name) {
+    // A statement that reads the file first finds a catalogue another
+    // connection has changed (the companion program's import, say), and the
+    // engine reads it again.
+    SQLite::Statement(db, "SELECT 1 FROM sqlite_master LIMIT 1").executeStep();
+    const QByteArray utf8 = name.toUtf8();
+    const int rc = sqlite3_table_column_metadata(db.getHandle(), "main", utf8.constData(), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && rc != SQLITE_ERROR)
+        throw SQLite::Exception(db.getHandle(), rc);
+    return rc == SQLITE_OK;
+}
+
 QStringList columnsOf(SQLite::Database& db, const QString& table) {
     QStringList names;
     SQLite::Statement st(db, "SELECT name FROM pragma_table_info(?)");
@@ -173,9 +186,8 @@ std::optional<QString> schemaProblem(SQLite::Database& db) {
         return tables;
     }();
     // SQLite ignores the case of table and column names; so does the check.
-    const QStringList present = userTables(db);
     for (const auto& [table, columns] : delivered) {
-        if (!present.contains(table, Qt::CaseInsensitive))
+        if (!tableExists(db, table))
             return QStringLiteral("it has no table ") + table;
         const QStringList have = columnsOf(db, table);
         for (const QString& column : columns)

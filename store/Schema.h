@@ -60,6 +60,13 @@ bool sensorExists(SQLite::Database& db, const QString& id);
 // The user tables of a database file (what the engine lists), in file order.
 QStringList userTables(SQLite::Database& db);
 
+// Whether the database holds a table (not a view) of that name, the case of
+// its letters ignored as the engine ignores it. The engine's catalogue in
+// memory answers at once, where a query of sqlite_master reads every one of
+// its rows (150,000 with 50,000 sensors). Throws when the catalogue cannot be
+// read.
+bool tableExists(SQLite::Database& db, const QString& name);
+
 // The column names of a table, in table order.
 QStringList columnsOf(SQLite::Database& db, const QString& table);
 

@@ -9,6 +9,8 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include <memory>
+
 namespace rv {
 
 void OpenSensorData(AppState& s) {
@@ -72,18 +74,24 @@ bool readingsCanOpen(AppState& s, const QString& id) {
 
 bool TableExists(const AppState& s, const QString& databaseFile, const QString& tableName) {
     try {
-        // A run on a copy in memory asks the copy: that is the database it works on.
-        if (s.ReadOnly && s.DBConnection)
-            return !tableName.startsWith(QStringLiteral("MSys")) && !tableName.startsWith(QStringLiteral("sqlite_")) &&
-                   userTables(*s.DBConnection).contains(tableName);
-        // A second, separate connection, as the question is about the file.
-        SQLite::Database other(databaseFile.toStdString(), SQLite::OPEN_READONLY);
-        for (const QString& name : userTables(other)) {
-            if (name.startsWith(QStringLiteral("MSys")) || name.startsWith(QStringLiteral("sqlite_")))
-                continue;
-            if (name == tableName)
+        if (tableName.startsWith(QStringLiteral("MSys")) || tableName.startsWith(QStringLiteral("sqlite_")))
+            return false;
+        // The run's own connection knows the tables of its file (or of the
+        // copy in memory a read-only run works on): a second connection would
+        // read the whole catalogue again, a second or more with tens of
+        // thousands of sensors.
+        std::unique_ptr<SQLite::Database> other;
+        if (!s.DBConnection || (!s.ReadOnly && databaseFile != s.DatabasePath))
+            other = std::make_unique<SQLite::Database>(databaseFile.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Database& db = other ? *other : *s.DBConnection;
+        if (!tableExists(db, tableName))
+            return false;
+        // The name as stored, letter for letter.
+        SQLite::Statement named(db, "SELECT name FROM pragma_table_list(?) WHERE type = 'table'");
+        named.bind(1, tableName.toStdString());
+        while (named.executeStep())
+            if (QString::fromStdString(named.getColumn(0).getString()) == tableName)
                 return true;
-        }
         return false;
     } catch (const std::exception& e) {
         LogError(s, e, QStringLiteral(" Module1_TableExists"));

@@ -438,6 +438,27 @@ TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
     EXPECT_TRUE(userTables(*db).contains(QStringLiteral("Sensors")));
 }
 
+// The catalogue in memory answers as the engine names tables: letters in any
+// case, views and indexes not counted, and a table made or dropped on this
+// connection seen at once.
+TEST(Schema, ATableExistsAsTheEngineNamesIt) {
+    TestEnv env;
+    auto db = env.open();
+    db->exec("CREATE VIEW SensorView AS SELECT * FROM Sensors");
+    db->exec("CREATE INDEX SensorsByLevel ON Sensors (Level)");
+    struct Case {
+        const char* name;
+        bool exists;
+    };
+    for (const Case c : {Case{"Sensors", true}, Case{"SENSORS", true}, Case{"sensors", true}, Case{"SensorView", false},
+                         Case{"SensorsByLevel", false}, Case{"NoSuchTable", false}, Case{"", false}})
+        EXPECT_EQ(tableExists(*db, QLatin1String(c.name)), c.exists) << c.name;
+    createReadingTable(*db, QStringLiteral("150361009"));
+    EXPECT_TRUE(tableExists(*db, QStringLiteral("150361009")));
+    dropReadingTable(*db, QStringLiteral("150361009"));
+    EXPECT_FALSE(tableExists(*db, QStringLiteral("150361009")));
+}
+
 TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {
     for (const auto* good : {"150361001", "000000000"})
         EXPECT_TRUE(isSensorNumber(QLatin1String(good))) << good;

@@ -156,7 +156,7 @@ bool openSensor(AppState& s, const QString& id, const char* command, QTextStream
         err << "rockvisor-tool " << command << ": there is no sensor " << id << '\n';
         return false;
     }
-    if (!s.DBConnection->tableExists(id.toStdString())) {
+    if (!tableExists(*s.DBConnection, id)) {
         err << "rockvisor-tool " << command << ": sensor " << id
             << " has no reading table (open it once in the window)\n";
         return false;
@@ -499,7 +499,7 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
                     problems << QStringLiteral("sensor \"%1\" has no sensor number (nine digits)").arg(id);
                     continue;
                 }
-                if (!db->tableExists(id.toStdString())) {
+                if (!tableExists(*db, id)) {
                     problems << QStringLiteral("sensor %1 has no reading table").arg(id);
                     continue;
                 }
