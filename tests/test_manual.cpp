@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -215,14 +216,14 @@ QString simplified(QString text) {
 class Manual : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new QTemporaryDir;
+        folder_ = std::make_unique<QTemporaryDir>();
         pdfPath_ = folder_->filePath(QStringLiteral("RockvisorManual.pdf"));
         run_ = manualPdf(QStringLiteral(ROCKVISOR_MANUAL_MD), writeLogo(folder_->path()), pdfPath_);
         QFile file(pdfPath_);
         if (file.open(QIODevice::ReadOnly))
             bytes_ = file.readAll();
     }
-    static void TearDownTestSuite() { delete folder_; }
+    static void TearDownTestSuite() { folder_.reset(); }
 
     // The headings of the Markdown file, "# " and "## ", after the title.
     static std::vector<OutlineItem> headingsOfTheSource() {
@@ -246,7 +247,7 @@ protected:
         return out;
     }
 
-    static inline QTemporaryDir* folder_ = nullptr;
+    static inline std::unique_ptr<QTemporaryDir> folder_;
     static inline QString pdfPath_;
     static inline ToolRun run_;
     static inline QByteArray bytes_;
