@@ -1,5 +1,7 @@
 #include "readings/ComputedValues.h"
 
+#include "reports/GridExport.h"
+
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "calc/AnchorLocations.h"
@@ -101,10 +103,14 @@ double ComputedValuesGrid::value(int row, int c) const {
 }
 
 QVariant ComputedValuesGrid::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     if (index.column() < kDatasheetColumns)
-        return datasheet_.data(datasheet_.index(index.row(), index.column()), role);
+        return role == Qt::DisplayRole || role == kWorkbookTextRole
+                   ? datasheet_.data(datasheet_.index(index.row(), index.column()), role)
+                   : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
     const double v = value(index.row(), index.column() - kDatasheetColumns);
     // Twelve significant digits ("." as decimal point, as the store keeps
     // it): the value as computed, without the binary fraction's last digits

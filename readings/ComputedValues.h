@@ -21,8 +21,8 @@ class DatasheetModel;
 
 class ComputedValuesGrid : public QAbstractTableModel {
 public:
-    // The datasheet's columns copied by the export (all but the last).
-    static constexpr int kDatasheetColumns = 10;
+    // The datasheet's columns, both plot flags included.
+    static constexpr int kDatasheetColumns = 11;
 
     explicit ComputedValuesGrid(const DatasheetModel& datasheet, QObject* parent = nullptr);
 

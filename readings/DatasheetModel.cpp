@@ -1,5 +1,7 @@
 #include "readings/DatasheetModel.h"
 
+#include "reports/GridExport.h"
+
 #include "platform/Errors.h"
 #include "store/PageCache.h"
 #include "store/ReadingTable.h"
@@ -280,12 +282,19 @@ QVariant DatasheetModel::data(const QModelIndex& index, int role) const {
         if (isFlagColumn(column))
             return flag(row, column);
         return {};
+    case kWorkbookTextRole:
+        // The workbook shows whether the reading feeds the graphs.
+        if (isFlagColumn(column))
+            return flag(row, column) ? QStringLiteral("Yes") : QStringLiteral("No");
+        return {};
     default:
         return {};
     }
 }
 
 QVariant DatasheetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role == kColumnUnitRole && orientation == Qt::Horizontal && !noReadings_)
+        return columnUnit(section);
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)

@@ -21,6 +21,14 @@ QString headerText(int column) {
     return QString::fromLatin1(kHeaders[static_cast<std::size_t>(column)]);
 }
 
+QString columnUnit(int column) {
+    if (column == kFirstChannelColumn)
+        return QStringLiteral("°C");
+    if (column > kFirstChannelColumn && column <= kLastChannelColumn)
+        return QStringLiteral("mm");
+    return {};
+}
+
 std::optional<int> columnTwips(int column) {
     if (column == 0)
         return 2600;

@@ -18,6 +18,9 @@ constexpr int kTemporalColumn = 9;  // picture only
 constexpr int kSpatialColumn = 10;  // picture beside the flag's text
 
 QString headerText(int column);
+// The unit of a column's values: "°C" for the temperature, "mm" for the five
+// channels, none for the others.
+QString columnUnit(int column);
 
 // A column's width in twips (1/1440 inch): 120 for each character of its
 // trimmed header text, "DateTime Key" 2600; the PlotSpatial column keeps the

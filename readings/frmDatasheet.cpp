@@ -195,7 +195,9 @@ bool frmDatasheet::eventFilter(QObject* watched, QEvent* event) {
 
 void frmDatasheet::Image1_Click() {
     if (!ui_->chkComputed->isChecked()) {
-        FlexGridToExcel(s_, *grid_, grid_->rowCount() + 1, grid_->columnCount(), 1, s_.CurrentInstrumentID);
+        // Every column of the grid, both plot flags too (as "Yes" and "No"):
+        // the export leaves out the last column it is given.
+        FlexGridToExcel(s_, *grid_, grid_->rowCount() + 1, grid_->columnCount() + 1, 1, s_.CurrentInstrumentID);
         return;
     }
     // The computed values are worked out from the stored readings: what was

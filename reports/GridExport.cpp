@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTime>
 
 #include <xlsxwriter.h>
 
@@ -117,6 +118,56 @@ QString gridCellText(const QAbstractItemModel& grid, int row, int column) {
     if (row == 0)
         return grid.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     return grid.data(grid.index(row - 1, column), Qt::DisplayRole).toString();
+}
+
+QString workbookCellText(const QAbstractItemModel& grid, int row, int column) {
+    if (row == 0) {
+        const QString header = gridCellText(grid, 0, column);
+        const QString unit = grid.headerData(column, Qt::Horizontal, kColumnUnitRole).toString();
+        return unit.isEmpty() ? header : header + QStringLiteral(" (") + unit + QLatin1Char(')');
+    }
+    const QVariant own = grid.data(grid.index(row - 1, column), kWorkbookTextRole);
+    return own.isValid() ? own.toString() : gridCellText(grid, row, column);
+}
+
+std::optional<DateTimeCell> dateTimeCellValue(const QString& text) {
+    DateTimeCell cell;
+    QString time = text;
+    if (text.size() >= 8 && text[4] != QLatin1Char(':') && text[2] != QLatin1Char(':')) {
+        // The date, then a space and the time or nothing.
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        const QString datePart = space < 0 ? text : text.left(space);
+        const QString normal = dateCellText(datePart);
+        if (normal == datePart && !(datePart.size() == 10 && datePart[4] == QLatin1Char('/')))
+            return std::nullopt;
+        cell.date = QDate::fromString(normal, QStringLiteral("yyyy/MM/dd"));
+        if (!cell.date.isValid())
+            return std::nullopt;
+        if (space < 0)
+            return cell;
+        time = text.mid(space + 1);
+    }
+    // hh:mm or hh:mm:ss, two digits each.
+    const bool withSeconds = time.size() == 8;
+    if (time.size() != 5 && !withSeconds)
+        return std::nullopt;
+    for (qsizetype i = 0; i < time.size(); ++i) {
+        const bool colon = i == 2 || i == 5;
+        if (colon ? time[i] != QLatin1Char(':') : (time[i] < QLatin1Char('0') || time[i] > QLatin1Char('9')))
+            return std::nullopt;
+    }
+    cell.time = QTime::fromString(time, withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    if (!cell.time.isValid())
+        return std::nullopt;
+    cell.seconds = withSeconds;
+    return cell;
+}
+
+std::optional<int> shownDecimals(const QString& text) {
+    if (!numberCellValue(text) || text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
 QString dateCellText(const QString& text) {
@@ -248,6 +299,32 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
         throw notWritten(QStringLiteral("The worksheet cannot be added"), path);
     }
 
+    // The formats: the header's, one per number of decimals shown, and the
+    // program's forms of dates and times.
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    std::vector<lxw_format*> decimalFormats;
+    const auto decimalFormat = [&](int decimals) {
+        decimals = std::min(decimals, 15);
+        while (static_cast<int>(decimalFormats.size()) <= decimals) {
+            const int d = static_cast<int>(decimalFormats.size());
+            lxw_format* f = workbook_add_format(workbook);
+            const std::string code = d == 0 ? std::string("0") : "0." + std::string(static_cast<std::size_t>(d), '0');
+            format_set_num_format(f, code.c_str());
+            decimalFormats.push_back(f);
+        }
+        return decimalFormats[static_cast<std::size_t>(decimals)];
+    };
+    const auto formatOf = [&](const char* code) {
+        lxw_format* f = workbook_add_format(workbook);
+        format_set_num_format(f, code);
+        return f;
+    };
+    lxw_format* dateFormat = formatOf("yyyy/mm/dd");
+    lxw_format* timeFormat = formatOf("hh:mm:ss");
+    lxw_format* shortTimeFormat = formatOf("hh:mm");
+    lxw_format* dateTimeFormat = formatOf("yyyy/mm/dd hh:mm:ss");
+
     // Rows are written in order (the workbook keeps only the current row in
     // memory); a cell the worksheet cannot hold is skipped.
     const int columns = std::max(0, colCount - 1);
@@ -259,7 +336,7 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
             throw Cancelled{};  // the partial file goes with its temporary name
         }
         for (int c = 0; c < columns; ++c) {
-            QString text = gridCellText(grid, r, c);
+            QString text = workbookCellText(grid, r, c);
             if (c == 1)
                 text = dateCellText(text);
             if (text.isEmpty())
@@ -268,14 +345,40 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
             width = std::max(width, fittedWidth(text));
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(c);
-            if (const auto number = numberCellValue(text)) {
-                worksheet_write_number(sheet, row, col, *number, nullptr);
+            const auto number = r == 0 ? std::nullopt : numberCellValue(text);
+            const auto when = r == 0 || number ? std::nullopt : dateTimeCellValue(text);
+            if (number) {
+                const auto decimals = shownDecimals(text);
+                worksheet_write_number(sheet, row, col, *number, decimals ? decimalFormat(*decimals) : nullptr);
+            } else if (when) {
+                lxw_datetime value{};
+                if (when->date.isValid()) {
+                    value.year = when->date.year();
+                    value.month = when->date.month();
+                    value.day = when->date.day();
+                }
+                if (when->time.isValid()) {
+                    value.hour = when->time.hour();
+                    value.min = when->time.minute();
+                    value.sec = when->time.second();
+                }
+                lxw_format* shown = !when->time.isValid()  ? dateFormat
+                                    : when->date.isValid() ? dateTimeFormat
+                                                           : (when->seconds ? timeFormat : shortTimeFormat);
+                worksheet_write_datetime(sheet, row, col, &value, shown);
             } else {
                 utf8 = text.toStdString();
-                worksheet_write_string(sheet, row, col, utf8.c_str(), nullptr);
+                worksheet_write_string(sheet, row, col, utf8.c_str(), r == 0 ? bold : nullptr);
             }
         }
     }
+    // The header stays in view; printed on A4 landscape (paper 9), as wide as
+    // one page, the header on every page.
+    worksheet_freeze_panes(sheet, 1, 0);
+    worksheet_set_landscape(sheet);
+    worksheet_set_paper(sheet, 9);
+    worksheet_repeat_rows(sheet, 0, 0);
+    worksheet_fit_to_pages(sheet, 1, 0);
     for (int c = 0; c < columns; ++c) {
         const double width = widths[static_cast<std::size_t>(c)];
         if (width > 0)

@@ -7,7 +7,10 @@
 // whose rows 1, 2, … are the model's rows; a cell's text is its display text
 // (a cell that shows only a picture has an empty text).
 
+#include <QDate>
 #include <QString>
+#include <QTime>
+#include <qnamespace.h>
 
 #include <optional>
 
@@ -19,11 +22,39 @@ class ProgressTask;
 
 struct AppState;
 
+// What a grid may tell the export beyond its display texts, as roles of its
+// model: the text a cell has in the workbook where the grid shows a picture
+// ("Yes" or "No" for a plot flag), and the unit of a column, which its header
+// cell carries in brackets ("Channel1 (mm)").
+constexpr int kWorkbookTextRole = Qt::UserRole + 40;
+constexpr int kColumnUnitRole = Qt::UserRole + 41;
+
 // The workbook written for the user, in the data folder; each export replaces it.
 inline const QString kGridWorkbookName = QStringLiteral("Datasheet.xlsx");
 
 // The text of grid cell (row, column), row 0 being the header.
 QString gridCellText(const QAbstractItemModel& grid, int row, int column);
+
+// The text grid cell (row, column) has in the workbook: its workbook text
+// when the grid gives one, else its display text; a header with a unit gets
+// the unit in brackets.
+QString workbookCellText(const QAbstractItemModel& grid, int row, int column);
+
+// A date, a time of day or both, as the program writes them ("2015/06/30",
+// "14:02:11", "14:02", "2015/06/30 14:02:11"; a date also with "-" and
+// one-digit months and days): what a spreadsheet turns into a date value when
+// the text is typed into a cell. Nothing for any other text; the date or the
+// time is null when the text has none.
+struct DateTimeCell {
+    QDate date;
+    QTime time;
+    bool seconds = false;  // the time was written with its seconds
+};
+std::optional<DateTimeCell> dateTimeCellValue(const QString& text);
+
+// The number of decimals a number text shows ("12.00" 2, "-3" 0, ".5" 1);
+// nothing for a text in exponent form, which keeps the general format.
+std::optional<int> shownDecimals(const QString& text);
 
 // A text of the worksheet's second column: a date written year first
 // ("2015/6/30", "2015-06-30") becomes "yyyy/MM/dd"; any other text is kept.
@@ -41,8 +72,12 @@ double fittedWidth(const QString& text);
 // Writes grid rows 0 … rowCount−1 and columns 0 … colCount−2 (the last grid
 // column is not copied) into a new workbook at `path` with one worksheet named
 // sheetName (empty or not a valid sheet name: the default name). Numbers are
-// written as numbers, everything else as text, and each column is as wide as
-// its longest text. The file appears whole or not at all: an existing file is
+// written as numbers shown with the decimals of their text (12.00 stays
+// 12.00), dates and times as date values shown in the program's form
+// (yyyy/mm/dd, hh:mm:ss), everything else as text; each column is as wide as
+// its longest text. The header row is bold and stays in view when the sheet
+// scrolls; the sheet prints on A4 landscape, as wide as the page, the header
+// repeated on every page. The file appears whole or not at all: an existing file is
 // replaced only once the new one is complete. Throws when it cannot be written,
 // and Cancelled when `progress` (told the rows written) is cancelled; in both
 // cases nothing is left behind.

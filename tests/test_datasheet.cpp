@@ -68,6 +68,7 @@ QByteArray zipEntry(const QString& path, const char* name) {
 struct XlsxCell {
     bool number = false;
     QString text;  // the inline text, or the number as written
+    int style = 0;
 };
 
 struct Workbook {
@@ -75,6 +76,23 @@ struct Workbook {
     std::map<QString, XlsxCell> cells;  // "A1" → cell
     std::map<int, QString> widths;      // 1-based column → width as written
     bool readable = false;
+    // The cell formats (styles.xml): number format code and boldness by style index.
+    std::vector<std::pair<QString, bool>> styles;
+    // The sheet's view and print settings, as attributes of their elements.
+    QXmlStreamAttributes pane, pageSetup, pageSetUpPr;
+    QString printTitles;  // the rows repeated on every printed page
+
+    QString format(const QString& ref) const {
+        const auto it = cells.find(ref);
+        const int style = it == cells.end() ? 0 : it->second.style;
+        return style < static_cast<int>(styles.size()) ? styles[static_cast<std::size_t>(style)].first
+                                                       : QStringLiteral("?");
+    }
+    bool bold(const QString& ref) const {
+        const auto it = cells.find(ref);
+        return it != cells.end() && it->second.style < static_cast<int>(styles.size()) &&
+               styles[static_cast<std::size_t>(it->second.style)].second;
+    }
 
     QString text(const QString& ref) const {
         const auto it = cells.find(ref);
@@ -108,6 +126,34 @@ Workbook readWorkbook(const QString& path) {
         wb.readNext();
         if (wb.isStartElement() && wb.name() == QStringLiteral("sheet"))
             book.sheetName = wb.attributes().value(QStringLiteral("name")).toString();
+        if (wb.isStartElement() && wb.name() == QStringLiteral("definedName") &&
+            wb.attributes().value(QStringLiteral("name")) == QStringLiteral("_xlnm.Print_Titles"))
+            book.printTitles = wb.readElementText();
+    }
+    // Number formats by id (0 is the general one), fonts in order, then the
+    // cell formats that combine them.
+    std::map<int, QString> numberFormats{{0, QStringLiteral("General")}};
+    std::vector<bool> boldFonts;
+    QXmlStreamReader st(zipEntry(path, "xl/styles.xml"));
+    bool inCellFormats = false;
+    while (!st.atEnd()) {
+        st.readNext();
+        if (st.isStartElement() && st.name() == QStringLiteral("numFmt"))
+            numberFormats[st.attributes().value(QStringLiteral("numFmtId")).toInt()] =
+                st.attributes().value(QStringLiteral("formatCode")).toString();
+        else if (st.isStartElement() && st.name() == QStringLiteral("font"))
+            boldFonts.push_back(false);
+        else if (st.isStartElement() && st.name() == QStringLiteral("b") && !boldFonts.empty())
+            boldFonts.back() = true;
+        else if (st.name() == QStringLiteral("cellXfs"))
+            inCellFormats = st.isStartElement();
+        else if (inCellFormats && st.isStartElement() && st.name() == QStringLiteral("xf")) {
+            const int font = st.attributes().value(QStringLiteral("fontId")).toInt();
+            const auto code = numberFormats.find(st.attributes().value(QStringLiteral("numFmtId")).toInt());
+            book.styles.emplace_back(code == numberFormats.end() ? QStringLiteral("?") : code->second,
+                                     font < static_cast<int>(boldFonts.size()) &&
+                                         boldFonts[static_cast<std::size_t>(font)]);
+        }
     }
     QXmlStreamReader xml(sheetXml);
     QString ref;
@@ -125,6 +171,13 @@ Workbook readWorkbook(const QString& path) {
                 ref = xml.attributes().value(QStringLiteral("r")).toString();
                 cell = {};
                 cell.number = !xml.attributes().hasAttribute(QStringLiteral("t"));
+                cell.style = xml.attributes().value(QStringLiteral("s")).toInt();
+            } else if (name == QStringLiteral("pane")) {
+                book.pane = xml.attributes();
+            } else if (name == QStringLiteral("pageSetup")) {
+                book.pageSetup = xml.attributes();
+            } else if (name == QStringLiteral("pageSetUpPr")) {
+                book.pageSetUpPr = xml.attributes();
             } else if (name == QStringLiteral("v") || name == QStringLiteral("t")) {
                 cell.text = xml.readElementText();
             }
@@ -191,6 +244,28 @@ TEST(GridExport, CellRules) {
     };
     for (const auto& [text, expected] : dates)
         EXPECT_EQ(dateCellText(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+
+    // What becomes a date or time value: the program's forms only.
+    struct When {
+        const char* text;
+        const char* date;  // yyyy/MM/dd, "" for none
+        const char* time;  // HH:mm:ss, "" for none
+    };
+    for (const When w :
+         {When{"2015/06/30", "2015/06/30", ""}, When{"2015-6-3", "2015/06/03", ""}, When{"14:02:11", "", "14:02:11"},
+          When{"08:30", "", "08:30:00"}, When{"2015/06/30 14:02:11", "2015/06/30", "14:02:11"}}) {
+        const auto value = dateTimeCellValue(QLatin1String(w.text));
+        ASSERT_TRUE(value) << w.text;
+        EXPECT_EQ(value->date.toString(QStringLiteral("yyyy/MM/dd")), QLatin1String(w.date)) << w.text;
+        EXPECT_EQ(value->time.toString(QStringLiteral("HH:mm:ss")), QLatin1String(w.time)) << w.text;
+    }
+    for (const char* text : {"150361001 2015/06/30 14:02:11", "2015/02/30", "25:00:00", "14:02:1", "1402:11",
+                             "ReadingDate", "30.06.2015", "12.50", "", "2015/06/30 14:02:11 x"})
+        EXPECT_FALSE(dateTimeCellValue(QLatin1String(text))) << text;
+    const std::pair<const char*, std::optional<int>> decimals[] = {
+        {"12.00", 2}, {"-3", 0}, {".5", 1}, {"20.0", 1}, {"1.5E-3", std::nullopt}, {"abc", std::nullopt}};
+    for (const auto& [text, expected] : decimals)
+        EXPECT_EQ(shownDecimals(QLatin1String(text)), expected) << text;
 
     EXPECT_GT(fittedWidth(QStringLiteral("150361001 2015/06/30 14:02:11")),
               fittedWidth(QStringLiteral("DateTime Key")));
@@ -267,9 +342,12 @@ TEST_F(Export, NumbersAreWrittenWithAPointUnderACommaLocaleWhichIsThenRestored) 
     ASSERT_TRUE(book.readable);
     EXPECT_TRUE(book.isNumber(QStringLiteral("C2")));
     EXPECT_EQ(book.text(QStringLiteral("C2")), QStringLiteral("12.5"));
+    EXPECT_EQ(book.format(QStringLiteral("C2")), QStringLiteral("0.00"));
     EXPECT_EQ(book.text(QStringLiteral("D2")), QStringLiteral("-0.25"));
-    EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("2015/06/30"));
-    EXPECT_FALSE(book.isNumber(QStringLiteral("B2")));
+    // A date is a date value (days since 1899/12/30), shown in the program's form.
+    EXPECT_TRUE(book.isNumber(QStringLiteral("B2")));
+    EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("42185"));
+    EXPECT_EQ(book.format(QStringLiteral("B2")), QStringLiteral("yyyy/mm/dd"));
     EXPECT_TRUE(book.text(QStringLiteral("E2")).isEmpty());  // last column
     for (const auto& [column, width] : book.widths)
         EXPECT_FALSE(width.contains(QLatin1Char(','))) << column << " " << qPrintable(width);
@@ -796,24 +874,59 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
     ASSERT_TRUE(book.readable);
     EXPECT_EQ(book.sheetName, kId);
     EXPECT_EQ(book.rows(), 4);
-    EXPECT_EQ(book.text(QStringLiteral("A1")), QStringLiteral("DateTime Key"));
-    EXPECT_EQ(book.text(QStringLiteral("J1")), QStringLiteral("PlotTemporal"));
-    EXPECT_EQ(book.text(QStringLiteral("A2")), QStringLiteral("150361001 2015/06/01 08:00:00"));
-    EXPECT_EQ(book.text(QStringLiteral("B2")), QStringLiteral("2015/06/01"));
-    EXPECT_FALSE(book.isNumber(QStringLiteral("B2")));
-    EXPECT_EQ(book.text(QStringLiteral("C4")), QStringLiteral("08:00:00"));
-    EXPECT_TRUE(book.isNumber(QStringLiteral("D2")));
-    EXPECT_EQ(book.text(QStringLiteral("D2")), QStringLiteral("20"));
-    EXPECT_EQ(book.text(QStringLiteral("D3")), QStringLiteral("20.5"));
-    EXPECT_EQ(book.text(QStringLiteral("F3")), QStringLiteral("7.25"));
-    EXPECT_EQ(book.text(QStringLiteral("F4")), QStringLiteral("4.5"));
-    EXPECT_TRUE(book.text(QStringLiteral("F2")).isEmpty());
-    for (int row = 2; row <= 4; ++row) {
-        EXPECT_TRUE(book.text(QStringLiteral("J%1").arg(row)).isEmpty()) << row;  // pictures only
-        EXPECT_TRUE(book.text(QStringLiteral("K%1").arg(row)).isEmpty()) << row;  // not copied
+    // The header, bold, with the units of the values.
+    const std::pair<const char*, const char*> headers[] = {
+        {"A1", "DateTime Key"},  {"B1", "ReadingDate"},   {"C1", "R. Time"},      {"D1", "ChannelT (°C)"},
+        {"E1", "Channel1 (mm)"}, {"I1", "Channel5 (mm)"}, {"J1", "PlotTemporal"}, {"K1", "PlotSpatial"},
+    };
+    for (const auto& [ref, text] : headers) {
+        EXPECT_EQ(book.text(QLatin1String(ref)), QString::fromUtf8(text)) << ref;
+        EXPECT_TRUE(book.bold(QLatin1String(ref))) << ref;
     }
+    EXPECT_FALSE(book.bold(QStringLiteral("D2")));
+    // Each cell as the grid shows it: numbers with their decimals, dates and
+    // times as values in the program's form, the key as text, the plot flags
+    // as Yes and No (06/02 has no Plot Temporal stored: shown plotted).
+    struct Cell {
+        const char* ref;
+        const char* value;
+        bool number;
+        const char* format;
+    };
+    for (const Cell c : {
+             Cell{"A2", "150361001 2015/06/01 08:00:00", false, "General"},
+             Cell{"B2", "42156", true, "yyyy/mm/dd"},
+             Cell{"C4", "0.3333333333333333", true, "hh:mm:ss"},
+             Cell{"D2", "20", true, "0.0"},
+             Cell{"D3", "20.5", true, "0.0"},
+             Cell{"E2", "1", true, "0.00"},
+             Cell{"F3", "7.25", true, "0.00"},
+             Cell{"F4", "4.5", true, "0.0"},
+             Cell{"F2", "", false, "?"},
+             Cell{"J2", "Yes", false, "General"},
+             Cell{"J3", "Yes", false, "General"},
+             Cell{"J4", "Yes", false, "General"},
+             Cell{"K2", "No", false, "General"},
+             Cell{"K3", "No", false, "General"},
+             Cell{"K4", "Yes", false, "General"},
+         }) {
+        EXPECT_EQ(book.text(QLatin1String(c.ref)), QLatin1String(c.value)) << c.ref;
+        EXPECT_EQ(book.isNumber(QLatin1String(c.ref)), c.number) << c.ref;
+        if (*c.value)
+            EXPECT_EQ(book.format(QLatin1String(c.ref)), QLatin1String(c.format)) << c.ref;
+    }
+    EXPECT_TRUE(book.text(QStringLiteral("L1")).isEmpty());
     EXPECT_GT(book.width(1), book.width(2));  // the key is wider than the date
     EXPECT_GT(book.width(2), 0.0);
+    // The header stays in view; the sheet prints on A4 landscape, one page
+    // wide, the header repeated on every page.
+    EXPECT_EQ(book.pane.value(QStringLiteral("ySplit")), QStringLiteral("1"));
+    EXPECT_EQ(book.pane.value(QStringLiteral("state")), QStringLiteral("frozen"));
+    EXPECT_EQ(book.pageSetup.value(QStringLiteral("paperSize")), QStringLiteral("9"));
+    EXPECT_EQ(book.pageSetup.value(QStringLiteral("orientation")), QStringLiteral("landscape"));
+    EXPECT_EQ(book.pageSetup.value(QStringLiteral("fitToHeight")), QStringLiteral("0"));
+    EXPECT_EQ(book.pageSetUpPr.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
+    EXPECT_TRUE(book.printTitles.endsWith(QStringLiteral("!$1:$1"))) << qPrintable(book.printTitles);
 }
 
 TEST_F(Datasheet, TheComputedValuesAreExportedFromTheStoredReadingsAfterThePass) {
@@ -839,13 +952,16 @@ TEST_F(Datasheet, TheComputedValuesAreExportedFromTheStoredReadingsAfterThePass)
     ASSERT_TRUE(book.readable);
     EXPECT_EQ(book.rows(), 4);
     EXPECT_EQ(book.text(QStringLiteral("J1")), QStringLiteral("PlotTemporal"));
-    EXPECT_EQ(book.text(QStringLiteral("K1")), QStringLiteral("Zero 1 (mm)"));
+    EXPECT_EQ(book.text(QStringLiteral("K1")), QStringLiteral("PlotSpatial"));
+    EXPECT_EQ(book.text(QStringLiteral("L1")), QStringLiteral("Zero 1 (mm)"));
     // Relative to the first reading on the time graphs (storing the grid
     // wrote the flags it shows: every reading is on them now).
-    EXPECT_EQ(book.text(QStringLiteral("K2")), QStringLiteral("0"));
-    EXPECT_EQ(book.text(QStringLiteral("K3")), QStringLiteral("1"));
-    EXPECT_EQ(book.text(QStringLiteral("K4")), QStringLiteral("4"));
-    EXPECT_TRUE(book.isNumber(QStringLiteral("K4")));
+    for (const char* ref : {"J2", "J3", "J4"})
+        EXPECT_EQ(book.text(QLatin1String(ref)), QStringLiteral("Yes")) << ref;
+    EXPECT_EQ(book.text(QStringLiteral("L2")), QStringLiteral("0"));
+    EXPECT_EQ(book.text(QStringLiteral("L3")), QStringLiteral("1"));
+    EXPECT_EQ(book.text(QStringLiteral("L4")), QStringLiteral("4"));
+    EXPECT_TRUE(book.isNumber(QStringLiteral("L4")));
 }
 
 }  // namespace

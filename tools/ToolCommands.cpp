@@ -575,13 +575,14 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
             err << "rockvisor-tool export: no computed values for sensor " << id << "; nothing was exported\n";
             return 1;
         }
-        // The columns the window's export copies: the grid's but its last one.
+        // The columns the window's export copies: the workbook every column,
+        // both plot flags as "Yes" and "No"; the text file the grid's but the
+        // PlotSpatial column, as its texts show them.
         const QAbstractItemModel& grid = computed ? static_cast<const QAbstractItemModel&>(withValues) : datasheet;
-        const int columns = computed ? withValues.columnCount() : datasheet.columnCount() - 1;
         if (csv)
-            writeGridCsv(grid, path, columns);
+            writeGridCsv(grid, path, computed ? withValues.columnCount() : datasheet.columnCount() - 1);
         else
-            writeGridWorkbook(grid, grid.rowCount() + 1, columns + 1, id, path);
+            writeGridWorkbook(grid, grid.rowCount() + 1, grid.columnCount() + 1, id, path);
         out << QDir::toNativeSeparators(path) << ": " << datasheet.readingCount() << " readings of sensor " << id
             << (computed ? QStringLiteral(" with computed values") : QString()) << '\n';
     } catch (const std::exception& e) {
