@@ -108,6 +108,10 @@ bool readField(const QString& text, qsizetype& pos, int maxDigits, int& value) {
     return digits > 0;
 }
 
+// The width an A4 landscape page prints, in the spreadsheet's pixels (96 to
+// the inch): 297 mm less the default margins of 0.7 inch on either side.
+constexpr double kPrintablePixels = (297.0 / 25.4 - 1.4) * 96.0;
+
 RvError notWritten(const QString& reason, const QString& path) {
     return RvError(err::PermissionDenied, reason + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
@@ -303,6 +307,8 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
     // program's forms of dates and times.
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
+    lxw_format* centred = workbook_add_format(workbook);  // a word for a picture, "Yes" or "No"
+    format_set_align(centred, LXW_ALIGN_CENTER);
     std::vector<lxw_format*> decimalFormats;
     const auto decimalFormat = [&](int decimals) {
         decimals = std::min(decimals, 15);
@@ -336,13 +342,15 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
             throw Cancelled{};  // the partial file goes with its temporary name
         }
         for (int c = 0; c < columns; ++c) {
-            QString text = workbookCellText(grid, r, c);
+            const QVariant own = r == 0 ? QVariant() : grid.data(grid.index(r - 1, c), kWorkbookTextRole);
+            QString text = own.isValid() ? own.toString() : workbookCellText(grid, r, c);
             if (c == 1)
                 text = dateCellText(text);
             if (text.isEmpty())
                 continue;
+            // Bold letters are about a tenth wider.
             auto& width = widths[static_cast<std::size_t>(c)];
-            width = std::max(width, fittedWidth(text));
+            width = std::max(width, r == 0 ? std::ceil(fittedWidth(text) * 1.1) : fittedWidth(text));
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(c);
             const auto number = r == 0 ? std::nullopt : numberCellValue(text);
@@ -368,7 +376,10 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
                 worksheet_write_datetime(sheet, row, col, &value, shown);
             } else {
                 utf8 = text.toStdString();
-                worksheet_write_string(sheet, row, col, utf8.c_str(), r == 0 ? bold : nullptr);
+                worksheet_write_string(sheet, row, col, utf8.c_str(),
+                                       r == 0          ? bold
+                                       : own.isValid() ? centred
+                                                       : nullptr);
             }
         }
     }
@@ -377,8 +388,29 @@ void writeGridWorkbook(const QAbstractItemModel& grid, int rowCount, int colCoun
     worksheet_freeze_panes(sheet, 1, 0);
     worksheet_set_landscape(sheet);
     worksheet_set_paper(sheet, 9);
-    worksheet_repeat_rows(sheet, 0, 0);
-    worksheet_fit_to_pages(sheet, 1, 0);
+    // One page wide while the print stays legible (at least half size: the
+    // datasheet is, at about 80 %); a sheet wider than that (many computed
+    // columns) is printed at half size over several pages, its first column
+    // repeated on each.
+    double pixels = 0;
+    for (const double width : widths)
+        pixels += width > 0 ? 7 * width + 5 : 64;
+    const bool oneWide = pixels <= 2 * kPrintablePixels;
+    if (oneWide)
+        worksheet_fit_to_pages(sheet, 1, 0);
+    else
+        worksheet_set_print_scale(sheet, 50);
+    // The rows (and columns) repeated on every page name the sheet in
+    // quotes: a name such as "150361001" is not read as a sheet's name
+    // without them (the library's own way leaves them off).
+    QString quoted = named ? sheetName : QStringLiteral("Sheet1");
+    quoted = QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    const QByteArray titles = (quoted + QStringLiteral("!_xlnm.Print_Titles")).toUtf8();
+    const QByteArray repeated = (QLatin1Char('=') + (oneWide ? QString() : quoted + QStringLiteral("!$A:$A,")) +
+                                 quoted + QStringLiteral("!$1:$1"))
+                                    .toUtf8();
+    if (workbook_define_name(workbook, titles.constData(), repeated.constData()) != LXW_NO_ERROR)
+        worksheet_repeat_rows(sheet, 0, 0);
     for (int c = 0; c < columns; ++c) {
         const double width = widths[static_cast<std::size_t>(c)];
         if (width > 0)

@@ -77,7 +77,8 @@ double fittedWidth(const QString& text);
 // (yyyy/mm/dd, hh:mm:ss), everything else as text; each column is as wide as
 // its longest text. The header row is bold and stays in view when the sheet
 // scrolls; the sheet prints on A4 landscape, as wide as the page, the header
-// repeated on every page. The file appears whole or not at all: an existing file is
+// repeated on every page (a sheet too wide to stay legible so, at half size
+// over several pages, its first column repeated too). The file appears whole or not at all: an existing file is
 // replaced only once the new one is complete. Throws when it cannot be written,
 // and Cancelled when `progress` (told the rows written) is cancelled; in both
 // cases nothing is left behind.

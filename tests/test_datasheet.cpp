@@ -926,7 +926,7 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
     EXPECT_EQ(book.pageSetup.value(QStringLiteral("orientation")), QStringLiteral("landscape"));
     EXPECT_EQ(book.pageSetup.value(QStringLiteral("fitToHeight")), QStringLiteral("0"));
     EXPECT_EQ(book.pageSetUpPr.value(QStringLiteral("fitToPage")), QStringLiteral("1"));
-    EXPECT_TRUE(book.printTitles.endsWith(QStringLiteral("!$1:$1"))) << qPrintable(book.printTitles);
+    EXPECT_EQ(book.printTitles, QStringLiteral("'150361001'!$1:$1"));
 }
 
 TEST_F(Datasheet, TheComputedValuesAreExportedFromTheStoredReadingsAfterThePass) {
@@ -962,6 +962,11 @@ TEST_F(Datasheet, TheComputedValuesAreExportedFromTheStoredReadingsAfterThePass)
     EXPECT_EQ(book.text(QStringLiteral("L3")), QStringLiteral("1"));
     EXPECT_EQ(book.text(QStringLiteral("L4")), QStringLiteral("4"));
     EXPECT_TRUE(book.isNumber(QStringLiteral("L4")));
+    // Too wide for one legible page: printed at half size over several pages,
+    // the key column and the header on each.
+    EXPECT_EQ(book.pageSetup.value(QStringLiteral("scale")), QStringLiteral("50"));
+    EXPECT_TRUE(book.pageSetUpPr.isEmpty());
+    EXPECT_EQ(book.printTitles, QStringLiteral("'150361001'!$A:$A,'150361001'!$1:$1"));
 }
 
 }  // namespace
