@@ -912,8 +912,9 @@ TEST_F(Datasheet, TheExportCopiesTheGridAsShown) {
          }) {
         EXPECT_EQ(book.text(QLatin1String(c.ref)), QLatin1String(c.value)) << c.ref;
         EXPECT_EQ(book.isNumber(QLatin1String(c.ref)), c.number) << c.ref;
-        if (*c.value)
+        if (*c.value) {
             EXPECT_EQ(book.format(QLatin1String(c.ref)), QLatin1String(c.format)) << c.ref;
+        }
     }
     EXPECT_TRUE(book.text(QStringLiteral("L1")).isEmpty());
     EXPECT_GT(book.width(1), book.width(2));  // the key is wider than the date
