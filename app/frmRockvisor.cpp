@@ -45,12 +45,15 @@
 #include <QFileInfo>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QThread>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <functional>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void initResources() { Q_INIT_RESOURCE(rockvisor); }
@@ -121,6 +124,47 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
         currentTab_ = now;
         SSTab1_Click(previous);
     });
+    addShortcuts();
+}
+
+void frmRockvisor::addShortcuts() {
+    // Each command is its button's click, so that it does exactly what the
+    // button does and nothing while the button is disabled (a database open
+    // read-only, say).
+    const auto press = [](QAbstractButton* button) {
+        if (button->isEnabled())
+            button->click();
+    };
+    const auto onKeys = [this](const QKeySequence& keys, const std::function<void(int tab)>& command) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, command] { command(ui_->SSTab1->currentIndex()); });
+    };
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_S), [this, press](int tab) {
+        if (tab == 0 || tab == 1)
+            press(inst().cmdSave);
+        else if (tab == 2 && !s_.ReadOnly)
+            readings_->SaveReadings();
+    });
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_N), [this, press](int tab) {
+        if (tab == 0 || tab == 1)
+            press(ui_->imgAddSensor);
+        else if (tab == 2)
+            press(rd().imgAddReading);
+    });
+    onKeys(QKeySequence(Qt::Key_PageUp), [this, press](int tab) {
+        if (tab == 0 || tab == 1)
+            press(ui_->imgPrevious);
+        else if (tab == 2)
+            press(rd().imgPrevData);
+    });
+    onKeys(QKeySequence(Qt::Key_PageDown), [this, press](int tab) {
+        if (tab == 0 || tab == 1)
+            press(ui_->imgNext);
+        else if (tab == 2)
+            press(rd().imgNextData);
+    });
+    onKeys(QKeySequence(Qt::Key_F1), [this, press](int) { press(hlp().imgHelp); });
 }
 
 Ui::IdentificationTab& frmRockvisor::id() const { return ui_->identificationTab->form(); }

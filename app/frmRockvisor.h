@@ -113,6 +113,9 @@ private:
     // A first start finds no database: offers to create the demonstration
     // one or an empty one in the data folder.
     void offerNewDatabase();
+    // The keyboard's commands: Ctrl+S stores, Ctrl+N adds, Page Up and Page
+    // Down move (sensors on tabs 1–2, readings on tab 3), F1 opens the manual.
+    void addShortcuts();
     // Disables every command that would change the database while it is
     // open read-only, and says so in the caption.
     void applyReadOnly();

@@ -1,0 +1,124 @@
+// The window's keyboard commands, pressed as a user presses them, on the
+// demonstration database: what each stores, adds, moves to or opens.
+
+#include "support/WindowTest.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+using rv::test::WindowTest;
+
+namespace {
+
+class Keyboard : public WindowTest {
+protected:
+    void SetUp() override {
+        env.useDemoDatabase();
+        start();
+        show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // The keys pressed where the keyboard's focus is.
+    void press(QKeyCombination keys) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(focus, keys.key(), keys.keyboardModifiers());
+        QApplication::processEvents();
+    }
+    QString readingKey() const { return ui->txtReadingID->text(); }
+    QVariant storedReading(const QString& id, const QString& key, const QString& column) const {
+        auto db = env.open();
+        SQLite::Statement st(*db,
+                             QStringLiteral("SELECT %1 FROM `%2` WHERE DateTimeKey = ?").arg(column, id).toStdString());
+        st.bind(1, key.toStdString());
+        return st.executeStep() ? QVariant(QString::fromStdString(st.getColumn(0).getString())) : QVariant();
+    }
+};
+
+// Ctrl+S stores what was typed, the cursor still in the box: the sensor on
+// the first two tabs, the reading on the third.
+TEST_F(Keyboard, CtrlSStoresTheSensorOrTheReadingAsTyped) {
+    clickTab(1);
+    const QString id = ui->txtSensor->text();
+    typeInto(ui->txtLevel, QStringLiteral("Level 1999"));
+    ASSERT_TRUE(ui->txtLevel->hasFocus());
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(stored(id, QStringLiteral("Level")).toString(), QStringLiteral("Level 1999"));
+
+    clickTab(2);
+    const QString key = readingKey();
+    ASSERT_FALSE(key.isEmpty());
+    typeInto(ui->txtChannel_1, QStringLiteral("33.25"));
+    ASSERT_TRUE(ui->txtChannel_1->hasFocus());
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(storedReading(id, key, QStringLiteral("Channel1")).toString(), QStringLiteral("33.25"));
+    EXPECT_EQ(readingKey(), key);  // still on the same reading
+}
+
+// Ctrl+N adds a sensor on the first two tabs (its number asked for) and a
+// reading on the third.
+TEST_F(Keyboard, CtrlNAddsASensorOrAReading) {
+    const int sensors = count(QStringLiteral("SELECT count(*) FROM Sensors"));
+    env.prompts.input(QStringLiteral("150361009"));
+    env.prompts.answer(Answer::Yes);  // "Do you want to add new Sensor …?"
+    press(Qt::CTRL | Qt::Key_N);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), sensors + 1);
+    EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361009"));
+    EXPECT_EQ(env.prompts.texts().mid(0, 2),
+              (QStringList{QStringLiteral("Enter new Sensor No:"),
+                           QStringLiteral("Do you want to add new Sensor 150361009 to the database?")}));
+
+    // Back to a sensor with readings (the new one is last: the demonstration
+    // sensors' numbers are higher); a reading stamped now is added.
+    press(Qt::Key_PageUp);
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361001"));
+    clickTab(2);
+    const QString id = ui->txtSensor->text();
+    const int readings = count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id));
+    press(Qt::CTRL | Qt::Key_N);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)), readings + 1);
+}
+
+// Page Down and Page Up move between sensors on the first two tabs and
+// between readings on the third, as Next and Previous do.
+TEST_F(Keyboard, PageKeysMoveBetweenSensorsAndBetweenReadings) {
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("1 of 4"));
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("2 of 4"));
+    clickTab(1);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("3 of 4"));
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("2 of 4"));
+
+    clickTab(2);
+    const QString counter = ui->txtRcount->text();  // "n of n": the newest reading
+    const QString total = counter.section(QStringLiteral(" of "), 1);
+    ASSERT_EQ(counter.section(QStringLiteral(" of "), 0, 0), total);
+    const QString newest = readingKey();
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(ui->txtRcount->text(), QString::number(total.toInt() - 1) + QStringLiteral(" of ") + total);
+    EXPECT_NE(readingKey(), newest);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(ui->txtRcount->text(), counter);
+    EXPECT_EQ(readingKey(), newest);
+    EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("2 of 4"));  // the sensor stayed
+}
+
+// F1 opens the manual from any tab.
+TEST_F(Keyboard, F1OpensTheManual) {
+    clickTab(2);
+    press(Qt::Key_F1);
+    EXPECT_EQ(env.shell.opened, QStringList{env.dataFolder() + QStringLiteral("/RockvisorManual.pdf")});
+    EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+}  // namespace
