@@ -43,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -125,6 +126,34 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
         SSTab1_Click(previous);
     });
     addShortcuts();
+    markReadOnlyBoxes();
+}
+
+void frmRockvisor::markReadOnlyBoxes() {
+    // A box that only shows something (the instrument, the counters, the
+    // computed locations) looks like it, with the window's background, and is
+    // passed over by Tab and on entering a tab; a click still selects its text.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (!box->isReadOnly())
+            continue;
+        QPalette look = box->palette();
+        look.setColor(QPalette::Base, look.color(QPalette::Window));
+        box->setPalette(look);
+        box->setFocusPolicy(Qt::ClickFocus);
+    }
+}
+
+void frmRockvisor::focusFirstBox(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            continue;
+        const auto* box = qobject_cast<QLineEdit*>(w);
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled() &&
+            !(box && box->isReadOnly())) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void frmRockvisor::addShortcuts() {
@@ -526,6 +555,9 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
             if (FileExists(leftover))
                 QFile::remove(leftover);
         });
+        // The cursor goes to the first box the user types into (the reading's
+        // date), never to one that only shows something.
+        attempt([&] { focusFirstBox(ui_->SSTab1->currentWidget()); });
         break;
     }
     case 3:

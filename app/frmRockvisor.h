@@ -116,6 +116,10 @@ private:
     // The keyboard's commands: Ctrl+S stores, Ctrl+N adds, Page Up and Page
     // Down move (sensors on tabs 1–2, readings on tab 3), F1 opens the manual.
     void addShortcuts();
+    // Read-only boxes look read-only and take the focus only when clicked.
+    void markReadOnlyBoxes();
+    // Gives the focus to the first control of `page` the user can type into or press.
+    void focusFirstBox(QWidget* page);
     // Disables every command that would change the database while it is
     // open read-only, and says so in the caption.
     void applyReadOnly();

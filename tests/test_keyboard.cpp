@@ -4,6 +4,7 @@
 #include "support/WindowTest.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -111,6 +112,37 @@ TEST_F(Keyboard, PageKeysMoveBetweenSensorsAndBetweenReadings) {
     EXPECT_EQ(ui->txtRcount->text(), counter);
     EXPECT_EQ(readingKey(), newest);
     EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("2 of 4"));  // the sensor stayed
+}
+
+// Entering a tab puts the cursor in a box the user types into; Tab passes
+// over the boxes that only show something, which look it (the window's
+// background instead of a field's).
+TEST_F(Keyboard, ReadOnlyBoxesLookItAndNeverTakeTheFocusFromTheKeyboard) {
+    const auto readOnly = [](QWidget* w) {
+        const auto* box = qobject_cast<QLineEdit*>(w);
+        return box && box->isReadOnly();
+    };
+    for (const int tab : {1, 2, 0}) {
+        clickTab(tab);
+        QWidget* first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr) << tab;
+        EXPECT_FALSE(readOnly(first)) << tab << " " << qPrintable(first->objectName());
+        EXPECT_TRUE(ui->SSTab1->currentWidget()->isAncestorOf(first) || first == ui->cboSensors ||
+                    ui->cboSensors->isAncestorOf(first))
+            << tab << " " << qPrintable(first->objectName());
+        for (int step = 0; step < 40; ++step) {
+            press(Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            EXPECT_FALSE(readOnly(now)) << tab << " step " << step << " " << qPrintable(now->objectName());
+        }
+    }
+    clickTab(2);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(ui->dtpRdate));  // the reading's date
+    for (QLineEdit* box : {ui->txtSensor3, ui->txtReadingID, ui->txtRcount, ui->txtHead, ui->txtSnav}) {
+        EXPECT_EQ(box->palette().color(QPalette::Base), box->palette().color(QPalette::Window))
+            << qPrintable(box->objectName());
+        EXPECT_NE(box->palette().color(QPalette::Base), ui->txtLevel->palette().color(QPalette::Base));
+    }
 }
 
 // F1 opens the manual from any tab.
