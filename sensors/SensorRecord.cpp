@@ -398,8 +398,9 @@ void SensorRecord::ConfigureForm() {
             node->setEnabled(false);
             setBase(node, kDisabledGrey);
         }
-        ui_.id.lblLocation->setText(s_.profile.LocationCaption);
-        ui_.inst.lblNotes->setText(s_.profile.NotesCaption);
+        // Alt+N reaches either box, as the letter underlined in its caption.
+        ui_.id.lblLocation->setText(QLatin1Char('&') + s_.profile.LocationCaption);
+        ui_.inst.lblNotes->setText(QLatin1Char('&') + s_.profile.NotesCaption);
         if (s_.profile.NodeLocationsEditable) {
             for (int j = 0; j < std::min(s_.profile.NodeCount, 5); ++j) {
                 nodes[static_cast<std::size_t>(j)]->setEnabled(true);

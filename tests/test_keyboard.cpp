@@ -3,16 +3,25 @@
 
 #include "support/WindowTest.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 using namespace rv;
 using rv::test::WindowTest;
@@ -143,6 +152,77 @@ TEST_F(Keyboard, ReadOnlyBoxesLookItAndNeverTakeTheFocusFromTheKeyboard) {
             << qPrintable(box->objectName());
         EXPECT_NE(box->palette().color(QPalette::Base), ui->txtLevel->palette().color(QPalette::Base));
     }
+}
+
+// Every icon button says what it does when the pointer rests on it; every
+// field's label has an Alt+letter that reaches its box, and no two controls
+// of a tab share a letter.
+TEST_F(Keyboard, IconButtonsHaveTipsAndEveryBoxAnAltLetterUniquePerTab) {
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        if (!button->icon().isNull() && button->isVisibleTo(window.get()))
+            EXPECT_FALSE(button->toolTip().isEmpty()) << qPrintable(button->objectName());
+    }
+    const auto letterOf = [](const QString& text) -> QChar {
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toLower() : QChar();
+    };
+    for (int tab = 0; tab < ui->SSTab1->count(); ++tab) {
+        QWidget* page = ui->SSTab1->widget(tab);
+        std::map<QChar, QString> letters;
+        const auto take = [&](const QString& text, const QString& name) {
+            const QChar letter = letterOf(text);
+            if (letter.isNull())
+                return;
+            const auto [it, fresh] = letters.emplace(letter, name);
+            EXPECT_TRUE(fresh) << "tab " << tab + 1 << ": Alt+" << QString(letter).toStdString() << " is both "
+                               << qPrintable(it->second) << " and " << qPrintable(name);
+        };
+        for (QLabel* label : page->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(page) || !label->buddy())
+                continue;
+            take(label->text(), label->objectName());
+        }
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(page))
+                take(button->text(), button->objectName());
+        // Every box the user types into is reached by its label's Alt+letter;
+        // a box without a label of its own (the Alarm box beside an Alert box,
+        // the nodes after the first) by the letter of the boxes before it.
+        std::set<const QWidget*> reached;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (label->isVisibleTo(page) && label->buddy() && !letterOf(label->text()).isNull())
+                reached.insert(label->buddy());
+        for (QWidget* box : page->findChildren<QWidget*>()) {
+            const auto* line = qobject_cast<QLineEdit*>(box);
+            const bool inner =
+                qobject_cast<QComboBox*>(box->parentWidget()) || qobject_cast<QAbstractSpinBox*>(box->parentWidget());
+            const bool typed = (line && !line->isReadOnly() && !inner) || qobject_cast<QComboBox*>(box) ||
+                               qobject_cast<QAbstractSpinBox*>(box) || qobject_cast<QPlainTextEdit*>(box) ||
+                               qobject_cast<QTextEdit*>(box);
+            if (!typed || !box->isVisibleTo(page) || !(box->focusPolicy() & Qt::TabFocus) || reached.count(box))
+                continue;
+            // Back along the boxes of the same group to one a letter reaches.
+            const QWidget* before = box->previousInFocusChain();
+            while (before && before != box && !reached.count(before) &&
+                   (before->focusPolicy() == Qt::NoFocus ||
+                    (before->parentWidget() == box->parentWidget() && qobject_cast<const QLineEdit*>(before))))
+                before = before->previousInFocusChain();
+            EXPECT_TRUE(before && reached.count(before) && before->parentWidget() == box->parentWidget())
+                << "tab " << tab + 1 << ": no Alt+letter reaches " << qPrintable(box->objectName());
+        }
+    }
+}
+
+// The letters work as pressed: Alt+U reaches the temperature, Alt+1 … Alt+5 the channels.
+TEST_F(Keyboard, AltLettersReachTheirBoxes) {
+    clickTab(2);
+    press(Qt::ALT | Qt::Key_U);
+    EXPECT_EQ(QApplication::focusWidget(), ui->txtChannelT);
+    press(Qt::ALT | Qt::Key_3);
+    EXPECT_EQ(QApplication::focusWidget(), ui->txtChannel_3);
+    clickTab(1);
+    press(Qt::ALT | Qt::Key_N);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtNotes"));
 }
 
 // F1 opens the manual from any tab.
