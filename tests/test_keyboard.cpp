@@ -159,8 +159,9 @@ TEST_F(Keyboard, ReadOnlyBoxesLookItAndNeverTakeTheFocusFromTheKeyboard) {
 // of a tab share a letter.
 TEST_F(Keyboard, IconButtonsHaveTipsAndEveryBoxAnAltLetterUniquePerTab) {
     for (QToolButton* button : window->findChildren<QToolButton*>()) {
-        if (!button->icon().isNull() && button->isVisibleTo(window.get()))
+        if (!button->icon().isNull() && button->isVisibleTo(window.get())) {
             EXPECT_FALSE(button->toolTip().isEmpty()) << qPrintable(button->objectName());
+        }
     }
     const auto letterOf = [](const QString& text) -> QChar {
         const qsizetype amp = text.indexOf(QLatin1Char('&'));
