@@ -259,20 +259,23 @@ QByteArray withoutEntry(QByteArray dict, const QString& pattern) {
     return QString::fromLatin1(dict).remove(QRegularExpression(pattern)).toLatin1();
 }
 
-}  // namespace
-
-std::vector<int> pageObjects(const QByteArray& pdf, QString* error) {
-    PdfFile file;
+// Reads `pdf` into `file` and returns its pages; empty when it cannot be read.
+std::vector<int> readPages(PdfFile& file, const QByteArray& pdf, QString* error) {
     if (!file.read(pdf, error))
         return {};
     return file.pages(error);
 }
 
+}  // namespace
+
+std::vector<int> pageObjects(const QByteArray& pdf, QString* error) {
+    PdfFile file;
+    return readPages(file, pdf, error);
+}
+
 std::optional<QByteArray> addNavigation(const QByteArray& pdf, const Navigation& navigation, QString* error) {
     PdfFile file;
-    if (!file.read(pdf, error))
-        return std::nullopt;
-    const std::vector<int> pages = file.pages(error);
+    const std::vector<int> pages = readPages(file, pdf, error);
     if (pages.empty())
         return std::nullopt;
     const auto badPage = [&](int page) { return page < 0 || static_cast<std::size_t>(page) >= pages.size(); };
@@ -426,9 +429,7 @@ std::optional<QByteArray> addNavigation(const QByteArray& pdf, const Navigation&
 
 std::optional<Navigation> readNavigation(const QByteArray& pdf, QString* error) {
     PdfFile file;
-    if (!file.read(pdf, error))
-        return std::nullopt;
-    const std::vector<int> pages = file.pages(error);
+    const std::vector<int> pages = readPages(file, pdf, error);
     if (pages.empty())
         return std::nullopt;
     std::map<int, int> pageIndex;
