@@ -105,6 +105,8 @@ struct AppState {
     bool ReportCover = false;
     bool ReportTemporal = false;
     bool ReportSpatial = false;
+    bool ReportLoadTime = false;    // the Load v Time page
+    bool ReportLoadLength = false;  // the Load v Length page
     bool ReportPdf = false;  // a PDF instead of the word-processor document
 
     // Legend titles shared by the time graphs.

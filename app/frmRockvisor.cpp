@@ -97,7 +97,9 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
         {[this](AppState&) { return connectDatabase(false) == Connection::Open; }, [this] { endRun(); }}, this);
     report_ = new SensorReport(s_, rd().imgReport, this,
                                {[this] { return readings_->SaveReadings(); },
-                                [this](int tab, const QString& path) { return graphTabs_->chartPicture(tab, path); }},
+                                [this](int tab, const QString& path, QString* whyNotDrawn) {
+                                    return graphTabs_->chartPicture(tab, path, whyNotDrawn);
+                                }},
                                this);
     help_ = new HelpLinks(s_, hlp(), this, this);
     overview_ = new SiteOverview(s_, ui_->overviewTab->form(), this);

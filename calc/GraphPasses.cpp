@@ -404,7 +404,11 @@ QString tooFewReadingsMessage(bool temporal) {
            QStringLiteral(" box on the Readings Tab is checked in each case.");
 }
 
-GraphReadiness PrepareGraphData(AppState& s, int tab) {
+GraphReadiness PrepareGraphData(AppState& s, int tab, QString* whyNot) {
+    const auto because = [whyNot](const QString& why) {
+        if (whyNot)
+            *whyNot = why;
+    };
     const bool temporal = tab == 3 || tab == 5;
     // The bolt as stored with the sensor (what is on screen was stored on
     // leaving the sensor's tabs).
@@ -416,6 +420,7 @@ GraphReadiness PrepareGraphData(AppState& s, int tab) {
             s.prompts->MsgBox(QStringLiteral("Please select the VIREVOZA size from the dropdrop list on the "
                                              "1.Identification Tab to continue"),
                               Buttons::OK);
+            because(QStringLiteral("no VIREVOZA size is selected on the 1. Identification tab"));
             return GraphReadiness::Refused;
         }
         s.Xarea = *area;
@@ -438,16 +443,22 @@ GraphReadiness PrepareGraphData(AppState& s, int tab) {
                                   vbCrLf + QStringLiteral("Correct the box \"") + problem->caption +
                                   QStringLiteral("\" on the 1. Identification tab."),
                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+            because(QStringLiteral("the loads cannot be computed: ") + problem->reason);
             return GraphReadiness::Refused;
         }
     }
 
     int plotted = 0;
     attempt([&] { plotted = OpenGraphData(s, temporal ? GraphForm::Temporal : GraphForm::Spatial); });
-    if (plotted < 0)
+    if (plotted < 0) {
+        because(QStringLiteral("the readings could not be read"));
         return GraphReadiness::Unreadable;
-    if (plotted <= 1)
+    }
+    if (plotted <= 1) {
+        because(temporal ? QStringLiteral("fewer than 2 readings are marked Plot Temporal")
+                         : QStringLiteral("fewer than 2 readings are marked Plot Spatial"));
         return GraphReadiness::TooFew;
+    }
     PassInput in;
     in.headAtCollar = bolt.headAtCollar;
     if (temporal)

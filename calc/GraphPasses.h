@@ -46,7 +46,8 @@ QString tooFewReadingsMessage(bool temporal);
 // (Load v Length) of the current sensor, made ready to draw: for the loads the
 // bolt size, E and the geometry are checked (the user told what to correct),
 // then the plotted readings are counted and the tab's preparation pass runs.
+// When it is not ready, `whyNot` (when given) says why in a few words.
 enum class GraphReadiness { Ready, Refused, Unreadable, TooFew };
-GraphReadiness PrepareGraphData(AppState& s, int tab);
+GraphReadiness PrepareGraphData(AppState& s, int tab, QString* whyNot = nullptr);
 
 }  // namespace rv

@@ -41,13 +41,12 @@ struct Largest {
     std::optional<double> load;
 };
 
-// What the preparation passes would store for a reading (its zero readings
+// What the preparation passes would store for a reading: its zero readings
 // against the reference, its displacements and, where the bolt allows, its
-// loads), reduced to its largest displacement and load; nothing where a
-// channel is not a number.
-class ReadingReducer {
+// loads; nothing where a channel is not a number.
+class ReadingCalculator {
 public:
-    ReadingReducer(const SensorBolt& bolt, const std::array<QString, 10>& reference)
+    ReadingCalculator(const SensorBolt& bolt, const std::array<QString, 10>& reference)
         : offsets_(GetOffsets(reference)), collar_(bolt.anchors.headAtCollar),
           channels_(std::clamp(bolt.anchors.channelCount, 1, 5)),
           loads_(bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors)) {
@@ -58,31 +57,33 @@ public:
         }
     }
 
-    Largest operator()(const StoredReading& reading) const {
-        Largest l;
+    bool loads() const { return loads_; }
+
+    std::optional<ReadingValues> operator()(const StoredReading& reading) const {
         const ZeroRow z = SetZeros(reading.channels, reading.channelT, offsets_);
         std::array<double, 6> zero{};
         for (std::size_t n = 1; n <= 5; ++n) {
             if (!z.zero[n - 1])
-                return l;
+                return std::nullopt;
             zero[n] = *z.zero[n - 1];
         }
+        ReadingValues values;
         const RowValues v = rowValues(zero, collar_, nullptr);
-        for (int i = 1; i <= channels_; ++i)
-            keepLargest(l.disp, v.disp[static_cast<std::size_t>(i)]);
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(channels_); ++i)
+            values.disp[i] = v.disp[i];
         // With the head at the collar the welded ring moves too.
         if (collar_)
-            keepLargest(l.disp, zero[static_cast<std::size_t>(channels_)]);
+            values.weldedRing = zero[static_cast<std::size_t>(channels_)];
         if (loads_) {
             try {
                 const RowValues withLoads = rowValues(zero, collar_, &forLoads_);
                 for (std::size_t k = 1; k <= 5; ++k)
-                    keepLargest(l.load, withLoads.load[k]);
+                    values.load[k] = withLoads.load[k];
             } catch (const std::exception&) {
                 // A bolt whose segments have no length gives no load.
             }
         }
-        return l;
+        return values;
     }
 
 private:
@@ -91,6 +92,31 @@ private:
     int channels_;
     bool loads_;
     BoltForLoads forLoads_;
+};
+
+// A reading reduced to its largest displacement and load.
+class ReadingReducer {
+public:
+    ReadingReducer(const SensorBolt& bolt, const std::array<QString, 10>& reference) : values_(bolt, reference) {}
+
+    Largest operator()(const StoredReading& reading) const {
+        Largest l;
+        const auto v = values_(reading);
+        if (!v)
+            return l;
+        for (const auto& d : v->disp)
+            if (d)
+                keepLargest(l.disp, *d);
+        if (v->weldedRing)
+            keepLargest(l.disp, *v->weldedRing);
+        for (const auto& load : v->load)
+            if (load)
+                keepLargest(l.load, *load);
+        return l;
+    }
+
+private:
+    ReadingCalculator values_;
 };
 
 }  // namespace
@@ -144,6 +170,22 @@ SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const Sen
             s.rate = (*latest.disp - *start.disp) / (seconds / 86400.0);
     }
     return s;
+}
+
+LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+    LatestValues latest;
+    latest.plotted = countPlottedReadings(db, id, column::Plottemporal(), 2);
+    const ReadingCalculator calculate(bolt, {});
+    latest.loads = calculate.loads();
+    if (latest.plotted == 0)
+        return latest;
+    const SummaryReadings r = readSummaryReadings(db, id, kRateDays);
+    if (!r.reference || !r.latest)
+        return latest;
+    latest.fullDate = r.latest->fullDate;
+    if (const auto v = ReadingCalculator(bolt, r.reference->channels)(*r.latest))
+        latest.values = *v;
+    return latest;
 }
 
 DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {

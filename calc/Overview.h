@@ -57,6 +57,24 @@ struct DisplacementSeries {
 };
 DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
 
+// One reading against the reference (the first temporally plotted reading),
+// as the preparation passes compute it: the displacement of each anchor
+// (1 … channels) and, with the head at the collar, of the welded ring, and the
+// load of each segment (1 … 5) when the bolt gives loads.
+struct ReadingValues {
+    std::array<std::optional<double>, 6> disp;
+    std::optional<double> weldedRing;
+    std::array<std::optional<double>, 6> load;
+};
+// The latest temporally plotted reading of sensor `id` and its values.
+struct LatestValues {
+    int plotted = 0;        // temporally plotted readings, counted up to 2
+    QString fullDate;       // FullDate of the latest of them
+    bool loads = false;     // the bolt's size, E and geometry give loads
+    ReadingValues values;   // empty where a channel of it or of the reference is not a number
+};
+LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+
 // The bolt of the sensor at `position` (1-based) among the rows of SensorsRS.
 SensorBolt sensorBoltAt(const AppState& s, int position);
 

@@ -61,10 +61,10 @@ void GraphTabs::refuse(int previousTab, bool temporal) {
                        QStringLiteral("Quellstone's Rockvisor"));
 }
 
-GraphReadiness GraphTabs::prepare(int tab) {
+GraphReadiness GraphTabs::prepare(int tab, QString* whyNot) {
     // The pass over years of readings takes a moment.
     BusyCursor busy;
-    return PrepareGraphData(s_, tab);
+    return PrepareGraphData(s_, tab, whyNot);
 }
 
 void GraphTabs::enter(int tab, int previousTab) {
@@ -111,8 +111,8 @@ void GraphTabs::enter(int tab, int previousTab) {
     }
 }
 
-ChartPictureResult GraphTabs::chartPicture(int tab, const QString& path) {
-    switch (prepare(tab)) {
+ChartPictureResult GraphTabs::chartPicture(int tab, const QString& path, QString* whyNotDrawn) {
+    switch (prepare(tab, whyNotDrawn)) {
     case GraphReadiness::Refused:
     case GraphReadiness::Unreadable:
         return ChartPictureResult::NotDrawn;

@@ -27,9 +27,10 @@ public:
     // A press on the tab strip while tab `shownTab` is shown.
     void SSTab1_MouseDown(int shownTab);
     // The chart of tab 3, 4, 5 or 6 for the current sensor, drawn off screen
-    // and written as the picture `path`. False when it cannot be drawn (the
-    // user has been told why, as on entering the tab) or written.
-    ChartPictureResult chartPicture(int tab, const QString& path);
+    // and written as the picture `path`; whether it could not be drawn (the
+    // user has been told why, as on entering the tab, and `whyNotDrawn` has
+    // it in a few words) or written.
+    ChartPictureResult chartPicture(int tab, const QString& path, QString* whyNotDrawn = nullptr);
 
 signals:
     // The graph tab cannot be shown: the window goes back to this tab.
@@ -39,7 +40,7 @@ private:
     void moveScaleTo(int tab);
     void refuse(int previousTab, bool temporal);
     // What entering a tab checks and prepares before drawing, under a busy cursor.
-    GraphReadiness prepare(int tab);
+    GraphReadiness prepare(int tab, QString* whyNot = nullptr);
 
     AppState& s_;
     GraphWidgets ui_;

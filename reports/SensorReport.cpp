@@ -29,6 +29,8 @@ void SensorReport::imgReport_Click() {
     request.cover = s_.ReportCover;
     request.temporal = s_.ReportTemporal;
     request.spatial = s_.ReportSpatial;
+    request.loadTime = s_.ReportLoadTime;
+    request.loadLength = s_.ReportLoadLength;
     request.pdf = s_.ReportPdf;
     const QString path = WriteSensorReport(s_, request, hooks_.chartPicture);
     // The progress window has closed before the document opens.

@@ -109,6 +109,7 @@ WordDocument::WordDocument() {
     // A new document and its header each hold one empty paragraph.
     body_.paragraphs.emplace_back();
     header_.paragraphs.emplace_back();
+    footer_.paragraphs.emplace_back();
 }
 
 WordDocument::Run WordDocument::run(Run::Kind kind) const {
@@ -137,6 +138,10 @@ void WordDocument::centreParagraph() { story_->paragraphs.back().centred = true;
 
 void WordDocument::insertPageBreak() { story_->paragraphs.back().runs.push_back(run(Run::Kind::PageBreak)); }
 
+void WordDocument::insertPageNumber() { story_->paragraphs.back().runs.push_back(run(Run::Kind::PageNumber)); }
+
+void WordDocument::insertPageCount() { story_->paragraphs.back().runs.push_back(run(Run::Kind::PageCount)); }
+
 void WordDocument::insertPicture(const QString& jpegPath) {
     QFile file(jpegPath);
     if (!QFileInfo(jpegPath).isFile())
@@ -158,8 +163,8 @@ void WordDocument::insertPicture(const QString& jpegPath) {
     p.name = QStringLiteral("media/image%1.jpeg").arg(pictures_.size() + 1);
 
     const bool inBody = story_ == &body_;
-    // The body's relationships 1 and 2 are the styles and the header.
-    p.relId = QStringLiteral("rId%1").arg(story_->pictures.size() + (inBody ? 3 : 1));
+    // The body's relationships 1 to 3 are the styles, the header and the footer.
+    p.relId = QStringLiteral("rId%1").arg(story_->pictures.size() + (inBody ? 4 : 1));
     story_->pictures.push_back(static_cast<int>(pictures_.size()));
     Run r = run(Run::Kind::Picture);
     r.picture = static_cast<int>(pictures_.size());
@@ -167,7 +172,8 @@ void WordDocument::insertPicture(const QString& jpegPath) {
     story_->paragraphs.back().runs.push_back(std::move(r));
 }
 
-QByteArray WordDocument::storyXml(const Story& story, bool body) const {
+QByteArray WordDocument::storyXml(const Story& story, Part part) const {
+    const bool body = part == Part::Body;
     Xml x;
     QXmlStreamWriter& w = x.w;
     w.writeNamespace(W, QStringLiteral("w"));
@@ -175,7 +181,9 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
     w.writeNamespace(WP, QStringLiteral("wp"));
     w.writeNamespace(A, QStringLiteral("a"));
     w.writeNamespace(PIC, QStringLiteral("pic"));
-    w.writeStartElement(W, body ? QStringLiteral("document") : QStringLiteral("hdr"));
+    w.writeStartElement(W, body                   ? QStringLiteral("document")
+                           : part == Part::Header ? QStringLiteral("hdr")
+                                                  : QStringLiteral("ftr"));
     if (body)
         w.writeStartElement(W, QStringLiteral("body"));
 
@@ -187,6 +195,19 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
             w.writeEndElement();
         }
         for (const Run& r : para.runs) {
+            if (r.kind == Run::Kind::PageNumber || r.kind == Run::Kind::PageCount) {
+                // A field the word processor fills in; "1" until it does.
+                w.writeStartElement(W, QStringLiteral("fldSimple"));
+                w.writeAttribute(W, QStringLiteral("instr"), r.kind == Run::Kind::PageNumber
+                                                                 ? QStringLiteral(" PAGE ")
+                                                                 : QStringLiteral(" NUMPAGES "));
+                w.writeStartElement(W, QStringLiteral("r"));
+                runFormat(w, r.bold, r.points);
+                w.writeTextElement(W, QStringLiteral("t"), QStringLiteral("1"));
+                w.writeEndElement();  // r
+                w.writeEndElement();  // fldSimple
+                continue;
+            }
             w.writeStartElement(W, QStringLiteral("r"));
             runFormat(w, r.bold, r.points);
             switch (r.kind) {
@@ -199,6 +220,9 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
             case Run::Kind::PageBreak:
                 w.writeEmptyElement(W, QStringLiteral("br"));
                 w.writeAttribute(W, QStringLiteral("type"), QStringLiteral("page"));
+                break;
+            case Run::Kind::PageNumber:
+            case Run::Kind::PageCount:
                 break;
             case Run::Kind::Picture: {
                 const Picture& p = pictures_[static_cast<std::size_t>(r.picture)];
@@ -268,6 +292,9 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
         w.writeEmptyElement(W, QStringLiteral("headerReference"));
         w.writeAttribute(W, QStringLiteral("type"), QStringLiteral("default"));
         w.writeAttribute(R, QStringLiteral("id"), QStringLiteral("rId2"));
+        w.writeEmptyElement(W, QStringLiteral("footerReference"));
+        w.writeAttribute(W, QStringLiteral("type"), QStringLiteral("default"));
+        w.writeAttribute(R, QStringLiteral("id"), QStringLiteral("rId3"));
         w.writeEmptyElement(W, QStringLiteral("pgSz"));
         w.writeAttribute(W, QStringLiteral("w"), QString::number(kPageWidthTw));
         w.writeAttribute(W, QStringLiteral("h"), QString::number(kPageHeightTw));
@@ -280,7 +307,7 @@ QByteArray WordDocument::storyXml(const Story& story, bool body) const {
         w.writeEndElement();  // sectPr
         w.writeEndElement();  // body
     }
-    w.writeEndElement();  // document / hdr
+    w.writeEndElement();  // document / hdr / ftr
     return x.finish();
 }
 
@@ -292,6 +319,7 @@ QByteArray WordDocument::relsXml(const Story& story, bool body) const {
     if (body) {
         relationship(w, QStringLiteral("rId1"), OFFICE_REL + QStringLiteral("/styles"), QStringLiteral("styles.xml"));
         relationship(w, QStringLiteral("rId2"), OFFICE_REL + QStringLiteral("/header"), QStringLiteral("header1.xml"));
+        relationship(w, QStringLiteral("rId3"), OFFICE_REL + QStringLiteral("/footer"), QStringLiteral("footer1.xml"));
     }
     for (int index : story.pictures) {
         const Picture& p = pictures_[static_cast<std::size_t>(index)];
@@ -327,6 +355,7 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
                "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
         byName("/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
         byName("/word/header1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml");
+        byName("/word/footer1.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
         byName("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
         w.writeEndElement();
         parts.emplace_back(QStringLiteral("[Content_Types].xml"), x.finish());
@@ -358,10 +387,12 @@ std::vector<std::pair<QString, QByteArray>> WordDocument::parts() const {
         w.writeEndElement();
         parts.emplace_back(QStringLiteral("docProps/core.xml"), x.finish());
     }
-    parts.emplace_back(QStringLiteral("word/document.xml"), storyXml(body_, true));
+    parts.emplace_back(QStringLiteral("word/document.xml"), storyXml(body_, Part::Body));
     parts.emplace_back(QStringLiteral("word/_rels/document.xml.rels"), relsXml(body_, true));
-    parts.emplace_back(QStringLiteral("word/header1.xml"), storyXml(header_, false));
+    parts.emplace_back(QStringLiteral("word/header1.xml"), storyXml(header_, Part::Header));
     parts.emplace_back(QStringLiteral("word/_rels/header1.xml.rels"), relsXml(header_, false));
+    parts.emplace_back(QStringLiteral("word/footer1.xml"), storyXml(footer_, Part::Footer));
+    parts.emplace_back(QStringLiteral("word/_rels/footer1.xml.rels"), relsXml(footer_, false));
     {
         Xml x;
         QXmlStreamWriter& w = x.w;

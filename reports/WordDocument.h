@@ -3,7 +3,8 @@
 // types one: text goes in at the insertion point with the character format
 // of the moment (bold, size), a new paragraph ends the current one, a page
 // break or a picture goes in where the insertion point is. The insertion
-// point is either in the document's body or in its primary page header.
+// point is in the document's body, its primary page header or its primary
+// page footer; the footer may hold the page number and the number of pages.
 //
 // Pictures are JPEG files; each is shown at its natural size (its pixels at
 // its stored resolution, 96 dots per inch when it has none), made smaller
@@ -25,15 +26,21 @@ public:
     void setBold(bool bold) { bold_ = bold; }
     void setFontSize(int points) { points_ = points; }
 
-    // Where typing goes: the primary page header or the body.
+    // Where typing goes: the primary page header or footer, or the body.
     void enterHeader() { story_ = &header_; }
     void leaveHeader() { story_ = &body_; }
+    void enterFooter() { story_ = &footer_; }
+    void leaveFooter() { story_ = &body_; }
 
     void typeText(const QString& text);
     // Ends the current paragraph; the next one keeps its alignment.
     void typeParagraph();
     void centreParagraph();
     void insertPageBreak();
+    // Fields, shown as the number of the page they are printed on and the
+    // number of pages of the document.
+    void insertPageNumber();
+    void insertPageCount();
     // Reads the JPEG file now; throws (file not found, not a JPEG picture) when it cannot.
     void insertPicture(const QString& jpegPath);
 
@@ -55,7 +62,7 @@ public:
 
 private:
     struct Run {
-        enum class Kind { Text, PageBreak, Picture } kind = Kind::Text;
+        enum class Kind { Text, PageBreak, Picture, PageNumber, PageCount } kind = Kind::Text;
         QString text;
         bool bold = false;
         int points = 0;  // 0: the document's default
@@ -77,11 +84,13 @@ private:
     };
 
     Run run(Run::Kind kind) const;
-    QByteArray storyXml(const Story& story, bool body) const;
+    enum class Part { Body, Header, Footer };
+    QByteArray storyXml(const Story& story, Part part) const;
     QByteArray relsXml(const Story& story, bool body) const;
 
     Story body_;
     Story header_;
+    Story footer_;
     Story* story_ = &body_;
     std::vector<Picture> pictures_;
     bool bold_ = false;

@@ -1,5 +1,6 @@
 // The same document as a PDF: the body's paragraphs laid out on A4 pages with
-// the margins of the word-processor document, the page header on every page.
+// the margins of the word-processor document, the page header and footer on
+// every page (the footer's fields as the page's number and the page count).
 
 #include "platform/Errors.h"
 #include "reports/WordDocument.h"
@@ -59,6 +60,8 @@ void WordDocument::savePdf(const QString& path) const {
         const double left = cm(2.5);
         const double width = cm(21.0 - 5.0);
         const double bottom = pageHeight - cm(2.5);
+        int page = 0;   // the page being laid out, from 1
+        int pages = 0;  // how many the body fills, once measured
 
         // Lays out a story from `top`; with `draw` false only measures. Returns
         // where it ends; calls newPage when the page is full or broken.
@@ -95,11 +98,15 @@ void WordDocument::savePdf(const QString& path) const {
                 };
                 bool anything = false;
                 for (const Run& r : para.runs) {
-                    if (r.kind == Run::Kind::Text) {
+                    if (r.kind == Run::Kind::Text || r.kind == Run::Kind::PageNumber ||
+                        r.kind == Run::Kind::PageCount) {
+                        const QString shown = r.kind == Run::Kind::Text         ? r.text
+                                              : r.kind == Run::Kind::PageNumber ? QString::number(page)
+                                                                                : QString::number(pages);
                         QTextCharFormat f;
                         f.setFont(runFont(r.bold, r.points));
-                        formats.append({static_cast<int>(text.size()), static_cast<int>(r.text.size()), f});
-                        text += r.text;
+                        formats.append({static_cast<int>(text.size()), static_cast<int>(shown.size()), f});
+                        text += shown;
                         lastBold = r.bold;
                         lastPoints = r.points;
                         anything = true;
@@ -144,17 +151,24 @@ void WordDocument::savePdf(const QString& path) const {
         };
 
         // The header stands 1.25 cm from the top edge; the body begins below
-        // it, and never above the top margin.
+        // it, and never above the top margin. The footer ends 1.25 cm above
+        // the bottom edge.
         const double headerTop = cm(1.25);
         const double headerBottom = layStory(header_, headerTop, false, {});
         const double bodyTop = std::max(cm(2.5), headerBottom + cm(0.3));
-        auto drawHeader = [&] { layStory(header_, headerTop, true, {}); };
-        bool first = true;
+        const double footerTop = pageHeight - cm(1.25) - layStory(footer_, 0, false, {});
+        // The pages are counted first, for the footer's page count.
+        std::function<double()> countPage = [&] {
+            ++pages;
+            return bodyTop;
+        };
+        layStory(body_, countPage(), false, countPage);
         std::function<double()> newPage = [&] {
-            if (!first && !pdf.newPage())
+            if (page > 0 && !pdf.newPage())
                 throw notWritten(QStringLiteral("a page cannot be added"));
-            first = false;
-            drawHeader();
+            ++page;
+            layStory(header_, headerTop, true, {});
+            layStory(footer_, footerTop, true, {});
             return bodyTop;
         };
         layStory(body_, newPage(), true, newPage);

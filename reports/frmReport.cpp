@@ -18,6 +18,8 @@ void frmReport::cmdOK_Click() {
     s_.ReportCover = ui_->chkCover->isChecked();
     s_.ReportTemporal = ui_->chkTemp->isChecked();
     s_.ReportSpatial = ui_->chkSpatial->isChecked();
+    s_.ReportLoadTime = ui_->chkLoadTime->isChecked();
+    s_.ReportLoadLength = ui_->chkLoadLength->isChecked();
     s_.ReportPdf = ui_->optPdf->isChecked();
     accept();
 }

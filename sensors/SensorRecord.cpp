@@ -29,15 +29,6 @@ QString fieldText(const Recordset& rs, const QString& name) {
     return v.isNull() ? QString() : v.toString();
 }
 
-QString dateText(const QString& stored) {
-    for (const auto* fmt : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
-        const QDate d = QDate::fromString(stored.trimmed().left(10), QLatin1String(fmt));
-        if (d.isValid())
-            return d.toString(QStringLiteral("yyyy/MM/dd"));
-    }
-    return stored;
-}
-
 std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
     return {ui.id.txtNode_1, ui.id.txtNode_2, ui.id.txtNode_3, ui.id.txtNode_4, ui.id.txtNode_5};
 }
@@ -125,7 +116,7 @@ void SensorRecord::fillfields() {
     attempt([&] { ui_.inst.txtLevel->setText(fieldText(rs, QStringLiteral("Level"))); });
     attempt([&] { ui_.inst.txtLocation->setText(fieldText(rs, QStringLiteral("Location"))); });
     attempt([&] { ui_.inst.txtBorehole->setText(fieldText(rs, QStringLiteral("Borehole"))); });
-    attempt([&] { ui_.inst.txtInstallDate->setText(dateText(fieldText(rs, QStringLiteral("InstallDate")))); });
+    attempt([&] { ui_.inst.txtInstallDate->setText(programDateText(fieldText(rs, QStringLiteral("InstallDate")))); });
     attempt([&] { ui_.inst.txtInstallBy->setText(fieldText(rs, QStringLiteral("InstallBy"))); });
     attempt([&] { ui_.inst.txtPurpose->setText(fieldText(rs, QStringLiteral("Purpose"))); });
     attempt([&] { ui_.inst.txtNotes->setPlainText(fieldText(rs, QStringLiteral("Notes"))); });
@@ -298,7 +289,7 @@ bool SensorRecord::savefields() {
         if (installDate) {
             rs.SetField(QStringLiteral("InstallDate"),
                         installDate->isValid() ? installDate->toString(QStringLiteral("yyyy/MM/dd")) : QString());
-        } else if (typedDate != dateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
+        } else if (typedDate != programDateText(fieldText(rs, QStringLiteral("InstallDate"))).trimmed()) {
             refuse(ui_.inst.txtInstallDate, QStringLiteral("The install date \"") + typedDate +
                                                 QStringLiteral("\" is not a valid date and was not saved.") + vbCrLf +
                                                 QStringLiteral("Please type a date in the format yyyy/mm/dd"));

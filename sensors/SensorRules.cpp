@@ -4,6 +4,15 @@
 
 namespace rv {
 
+QString programDateText(const QString& stored) {
+    for (const auto* fmt : {"yyyy/MM/dd", "yyyy-MM-dd", "yyyy/M/d"}) {
+        const QDate d = QDate::fromString(stored.trimmed().left(10), QLatin1String(fmt));
+        if (d.isValid())
+            return d.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    return stored;
+}
+
 SensorNumberCheck checkSensorNumber(const QString& text) {
     if (text.isEmpty())
         return SensorNumberCheck::NotNumeric;

@@ -27,6 +27,11 @@ int completionIndex(const QStringList& items, const QString& typed);
 // "-" separators accepted too).
 std::optional<QDate> filterDate(const QString& text);
 
+// A stored date (the installation date as kept over the years: "yyyy/MM/dd",
+// "yyyy-MM-dd", "yyyy/M/d", a date with a time after it) in the program's
+// form "yyyy/MM/dd"; any other text as it is.
+QString programDateText(const QString& stored);
+
 // The two-digit type of the type criterion; empty for no criterion; nothing
 // when the text is not a type.
 std::optional<QString> filterTypeCode(const QString& text);

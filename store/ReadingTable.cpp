@@ -540,6 +540,23 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     return s;
 }
 
+ReadingSpan readReadingSpan(SQLite::Database& db, const QString& id) {
+    const QString table = quotedTable(id);
+    const QString fullDate = column::FullDate();
+    // The two ends along the date index; undated readings (null) are not an end.
+    SQLite::Statement st(db, utf8(QStringLiteral("SELECT (SELECT count(*) FROM ") + table +
+                                  QStringLiteral("), (SELECT min(") + fullDate + QStringLiteral(") FROM ") + table +
+                                  QStringLiteral("), (SELECT max(") + fullDate + QStringLiteral(") FROM ") + table +
+                                  QStringLiteral(")")));
+    ReadingSpan span;
+    if (st.executeStep()) {
+        span.count = st.getColumn(0).getInt();
+        span.first = textOf(st.getColumn(1));
+        span.last = textOf(st.getColumn(2));
+    }
+    return span;
+}
+
 std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id) {
     QString sql = summaryRowSql(id, QString(), QStringLiteral(" ASC"));
     sql.chop(QStringLiteral(" LIMIT 1").size());

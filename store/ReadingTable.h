@@ -160,6 +160,14 @@ struct SummaryReadings {
     std::optional<StoredReading> windowStart;
 };
 SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days);
+// How many readings sensor `id` has and the FullDate of its first and last
+// (empty without readings), read from the date index.
+struct ReadingSpan {
+    int count = 0;
+    QString first;
+    QString last;
+};
+ReadingSpan readReadingSpan(SQLite::Database& db, const QString& id);
 // Every temporally plotted reading of sensor `id`, in FullDate order.
 std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id);
 

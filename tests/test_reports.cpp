@@ -1,6 +1,6 @@
 // The sensor report: its window, the document it writes (read back from the
-// .docx package), the charts it draws on the way, and what it does when a
-// file is missing or cannot be written.
+// .docx package, the PDF read with poppler's pdftotext), the charts it draws
+// on the way, and what it does when a file is missing or cannot be written.
 
 #include "graphs/GraphTabs.h"
 #include "readings/ReadingRules.h"
@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -138,6 +140,25 @@ QStringList texts(const std::vector<Para>& ps) {
     return t;
 }
 
+// The paragraph holding `caption` after a page break; -1 when there is none.
+int chartPage(const std::vector<Para>& body, const QString& caption) {
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if (body[i].pageBreaks == 1 && body[i].text == caption)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The text of a PDF's pages, each ending in a form feed.
+QString pdfText(const QString& pdf) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        return QStringLiteral("(pdftotext is missing: install poppler-utils)");
+    QProcess p;
+    p.start(tool, {pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 bool writeJpeg(const QString& path, int width, int height, double dotsPerMetre = 3780) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(31, 59, 92));
@@ -155,7 +176,9 @@ protected:
         auto db = env.open();
         db->exec("UPDATE Sensors SET Level = 'Level 1040', Location = 'Drift 12', InstallBy = 'J. "
                  "Ferreira', "
-                 "Purpose = 'Roof monitoring', Notes = 'Mesh over collar', InstallDate = '2015/05/01', "
+                 "Purpose = 'Roof monitoring', Notes = 'Mesh over collar', InstallDate = '2015-05-01', "
+                 "Borehole = 'BH-7', LengthofCable = '2.5', Xarea = 'SS39', Eval = '205', Recess = '0.1', "
+                 "HeadLocation = 1, "
                  "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
                  "'2.0', "
                  "NodeLocation5 = '2.4'");
@@ -198,15 +221,18 @@ protected:
         });
         window->report().imgReport_Click();
     }
-    static std::function<void(frmReport*)> plots(bool temporal, bool spatial) {
+    static std::function<void(frmReport*)> plots(bool temporal, bool spatial, bool loads = false) {
         return [=](frmReport* d) {
             d->ui()->chkTemp->setChecked(temporal);
             d->ui()->chkSpatial->setChecked(spatial);
+            d->ui()->chkLoadTime->setChecked(loads);
+            d->ui()->chkLoadLength->setChecked(loads);
             d->ui()->cmdOK->click();
         };
     }
+    // The nine lines; the dates in the program's form whatever the regional settings.
     QStringList expectedLines(const QString& type) const {
-        return {QStringLiteral("   Report Date: ") + QLocale().toString(QDate(2015, 6, 30), QLocale::ShortFormat),
+        return {QStringLiteral("   Report Date: 2015/06/30"),
                 QStringLiteral("   Sensor Number: 150361001"),
                 QStringLiteral("   Sensor Type: ") + type,
                 QStringLiteral("   Date Installed: 2015/05/01"),
@@ -237,19 +263,50 @@ TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLi
         EXPECT_EQ(parts.count(QLatin1String(name)), 1U) << name;
     ASSERT_EQ(parts.count(QStringLiteral("word/document.xml")), 1U);
 
-    // The body: two empty paragraphs, the title, an empty one, the nine lines, the last empty one.
+    // The body: two empty paragraphs, the title, an empty one, the nine
+    // lines, then under their bold headings the bolt and the readings.
     const auto body = paragraphs(parts.at(QStringLiteral("word/document.xml")));
     QStringList expected = {QString(), QString(), QStringLiteral("REPORT FOR SENSOR 150361001"), QString()};
     expected += expectedLines(QStringLiteral("r5SPLIT EX"));
-    expected << QString();
-    EXPECT_EQ(texts(body), expected);
-    ASSERT_EQ(body.size(), 14U);
+    expected << QString() << QStringLiteral("Bolt") << QStringLiteral("   Borehole: BH-7")
+             << QStringLiteral("   Length of VIREVOZA: 2.50 m") << QStringLiteral("   VIREVOZA Size: SS39")
+             << QStringLiteral("   E: 205 GPa")
+             << QStringLiteral("   Head Location: Option 1 and 2 - Head at Borehole Collar")
+             << QStringLiteral("   Head Recess inside VIREVOZA: 0.1 m")
+             << QStringLiteral("   Locations from the Welded Ring: Head 0.10 m, Anchor 1 0.60 m, Anchor 2 1.10 m, "
+                               "Anchor 3 1.60 m, Anchor 4 2.10 m, Anchor 5 2.50 m")
+             << QString() << QStringLiteral("Readings") << QStringLiteral("   Readings: 3")
+             << QStringLiteral("   First Reading: 2015/06/01 08:00") << QStringLiteral("   Last Reading: 2015/06/03 08:00")
+             << QStringLiteral("   Latest Plotted Reading: 2015/06/03 08:00");
+    ASSERT_EQ(body.size(), static_cast<std::size_t>(expected.size()) + 3);
+    EXPECT_EQ(texts(body).mid(0, expected.size()), expected);
+    EXPECT_TRUE(body[expected.size()].text.startsWith(QStringLiteral("   Latest Displacement: Anchor 1 ")));
+    EXPECT_TRUE(body[expected.size() + 1].text.startsWith(QStringLiteral("   Latest Load: Segment 1 ")));
+    EXPECT_TRUE(body.back().text.isEmpty());
     EXPECT_TRUE(body[2].bold);
     EXPECT_EQ(body[2].halfPoints, 32);
-    for (std::size_t i = 4; i < 13; ++i) {
-        EXPECT_FALSE(body[i].bold) << i;
-        EXPECT_EQ(body[i].halfPoints, 24) << i;
+    for (std::size_t i = 4; i + 1 < body.size(); ++i) {
+        const bool heading = body[i].text == QStringLiteral("Bolt") || body[i].text == QStringLiteral("Readings");
+        if (!body[i].text.isEmpty()) {
+            EXPECT_EQ(body[i].bold, heading) << i;
+            EXPECT_EQ(body[i].halfPoints, 24) << i;
+        }
     }
+
+    // Every page ends with the sensor and the page's number among the pages.
+    EXPECT_TRUE(parts.at(QStringLiteral("word/document.xml"))
+                    .contains("<w:footerReference w:type=\"default\" r:id=\"rId3\"/>"));
+    EXPECT_EQ(relationships(parts.at(QStringLiteral("word/_rels/document.xml.rels")))[QStringLiteral("rId3")],
+              QStringLiteral("footer1.xml"));
+    ASSERT_EQ(parts.count(QStringLiteral("word/footer1.xml")), 1U);
+    const QByteArray footerXml = parts.at(QStringLiteral("word/footer1.xml"));
+    EXPECT_TRUE(footerXml.contains("<w:fldSimple w:instr=\" PAGE \">"));
+    EXPECT_TRUE(footerXml.contains("<w:fldSimple w:instr=\" NUMPAGES \">"));
+    const auto footer = paragraphs(footerXml);
+    ASSERT_EQ(footer.size(), 1U);
+    EXPECT_TRUE(footer[0].centred);
+    EXPECT_EQ(footer[0].text, QStringLiteral("Report for sensor 150361001 — Page 1 of 1"));
+    EXPECT_TRUE(parts.at(QStringLiteral("[Content_Types].xml")).contains("/word/footer1.xml"));
     for (const Para& p : body) {
         EXPECT_EQ(p.pageBreaks, 0);
         EXPECT_TRUE(p.pictures.isEmpty());
@@ -285,7 +342,7 @@ TEST_P(EmptyModel, EndsTheTypeLineWithTheFamilyAndOneBlank) {
     toReadings();
     report(plots(false, false));
     const auto body = paragraphs(unzip(reportPath())[QStringLiteral("word/document.xml")]);
-    ASSERT_EQ(body.size(), 14U);
+    ASSERT_GT(body.size(), 6U);
     EXPECT_EQ(body[6].text, QStringLiteral("   Sensor Type: r5SPLIT "));
 }
 
@@ -317,21 +374,21 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
 
     auto parts = unzip(reportPath());
     const auto body = paragraphs(parts[QStringLiteral("word/document.xml")]);
-    ASSERT_EQ(body.size(), 18U);
-    // After the nine lines: page break and caption, the picture with the notes line, for each
-    // chart.
-    EXPECT_EQ(body[13].pageBreaks, 1);
-    EXPECT_EQ(body[13].text, QStringLiteral("Disp v Time"));
-    EXPECT_EQ(body[14].pictures.size(), 1);
-    EXPECT_EQ(body[14].text, QStringLiteral("   Notes:"));
-    EXPECT_EQ(body[15].pageBreaks, 1);
-    EXPECT_EQ(body[15].text, QStringLiteral("Disp v Length"));
-    EXPECT_EQ(body[16].pictures.size(), 1);
-    EXPECT_EQ(body[16].text, QStringLiteral("   Notes:"));
-    EXPECT_TRUE(body[17].text.isEmpty());
+    // After the cover: page break and caption, the picture with the notes line, for each chart.
+    const int time = chartPage(body, QStringLiteral("Disp v Time"));
+    ASSERT_GT(time, 0);
+    EXPECT_EQ(chartPage(body, QStringLiteral("Disp v Length")), time + 2);
+    ASSERT_EQ(body.size(), static_cast<std::size_t>(time) + 5);
+    for (const int page : {time, time + 2}) {
+        EXPECT_EQ(body[static_cast<std::size_t>(page) + 1].pictures.size(), 1);
+        EXPECT_EQ(body[static_cast<std::size_t>(page) + 1].text, QStringLiteral("   Notes:"));
+    }
+    for (int i = 0; i < time; ++i)
+        EXPECT_EQ(body[static_cast<std::size_t>(i)].pageBreaks, 0) << i;
+    EXPECT_TRUE(body.back().text.isEmpty());
 
     const auto rels = relationships(parts[QStringLiteral("word/_rels/document.xml.rels")]);
-    const std::pair<int, QString> charts[] = {{14, temporal}, {16, spatial}};
+    const std::pair<int, QString> charts[] = {{time + 1, temporal}, {time + 3, spatial}};
     for (const auto& [index, file] : charts) {
         const QString target = rels.at(body[static_cast<std::size_t>(index)].pictures[0]);
         QFile picture(file);
@@ -365,6 +422,13 @@ TEST_F(Report, ThePdfChoiceWritesTheSameContentAsAPdfAndOpensIt) {
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page "), 3);
     EXPECT_GE(bytes.count("/Subtype /Image"), 3);  // the logo and two charts
     EXPECT_TRUE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+    // Each page's footer numbers it among the three.
+    const QStringList pages = pdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3) << pdfText(pdf).toStdString();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(pages[n - 1].contains(QStringLiteral("Report for sensor 150361001 — Page %1 of 3").arg(n)))
+            << pages[n - 1].toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Locations from the Welded Ring: Head 0.10 m")));
 
     // The choice is kept for the next report of the run.
     report([](frmReport* d) {
@@ -373,26 +437,104 @@ TEST_F(Report, ThePdfChoiceWritesTheSameContentAsAPdfAndOpensIt) {
     });
 }
 
-TEST_F(Report, AChartThatCannotBeDrawnIsNotReplacedByAnotherSensorsChart) {
-    // One reading plotted on the time graphs, three on the length graphs.
+TEST_F(Report, AChartThatCannotBeDrawnIsNotReplacedByAnotherSensorsChartAndItsPageSaysWhy) {
+    // One reading plotted on the time graphs, three on the length graphs, and
+    // no bolt size for the loads.
     arrange(3, 1, 3);
+    env.open()->exec("UPDATE Sensors SET Xarea = ''");
     withLogo();
     start();
     toReadings();
-    report(plots(true, true));
+    report(plots(true, true, true));
 
-    EXPECT_EQ(env.prompts.texts(), QStringList{tooFewReadingsMessage(true)});
+    EXPECT_EQ(env.prompts.texts(),
+              (QStringList{tooFewReadingsMessage(true),
+                           QStringLiteral("Please select the VIREVOZA size from the dropdrop list on the "
+                                          "1.Identification Tab to continue"),
+                           QStringLiteral("Please select the VIREVOZA size from the dropdrop list on the "
+                                          "1.Identification Tab to continue")}));
     EXPECT_EQ(ui->SSTab1->currentIndex(), 2);
-    EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Temporal.jpg")));
+    for (const char* picture : {"Temporal.jpg", "LoadTime.jpg", "LoadLength.jpg"})
+        EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QLatin1Char('/') + QLatin1String(picture))) << picture;
     const auto body = paragraphs(unzip(reportPath())[QStringLiteral("word/document.xml")]);
-    ASSERT_EQ(body.size(), 19U);
-    EXPECT_EQ(body[13].text, QStringLiteral("Disp v Time"));
-    EXPECT_EQ(body[14].text, QStringLiteral("(No chart: it could not be drawn for this sensor.)"));
-    EXPECT_TRUE(body[14].pictures.isEmpty());
-    EXPECT_EQ(body[15].text, QStringLiteral("   Notes:"));
-    EXPECT_TRUE(body[15].pictures.isEmpty());
-    EXPECT_EQ(body[16].text, QStringLiteral("Disp v Length"));
-    EXPECT_EQ(body[17].pictures.size(), 1);
+    const QString sizeMissing = QStringLiteral("(No chart: no VIREVOZA size is selected on the 1. Identification tab.)");
+    const std::pair<const char*, QString> notDrawn[] = {
+        {"Disp v Time", QStringLiteral("(No chart: fewer than 2 readings are marked Plot Temporal.)")},
+        {"Load v Time", sizeMissing},
+        {"Load v Length", sizeMissing},
+    };
+    for (const auto& [caption, why] : notDrawn) {
+        const int page = chartPage(body, QLatin1String(caption));
+        ASSERT_GT(page, 0) << caption;
+        const auto at = static_cast<std::size_t>(page);
+        ASSERT_GT(body.size(), at + 2);
+        EXPECT_EQ(body[at + 1].text, why) << caption;
+        EXPECT_TRUE(body[at + 1].pictures.isEmpty()) << caption;
+        EXPECT_EQ(body[at + 2].text, QStringLiteral("   Notes:")) << caption;
+        EXPECT_TRUE(body[at + 2].pictures.isEmpty()) << caption;
+    }
+    const int length = chartPage(body, QStringLiteral("Disp v Length"));
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(body[static_cast<std::size_t>(length) + 1].pictures.size(), 1);
+    // The cover says the same of its latest values.
+    const QStringList lines = texts(body);
+    const QString tooFew = QStringLiteral("not computed: fewer than 2 readings are marked Plot Temporal");
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Latest Displacement: ") + tooFew));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Latest Load: ") + tooFew));
+}
+
+TEST_F(Report, TheCoverShowsTheLatestMovementAndLoadAsTheLoadGraphComputesThem) {
+    arrange(5, 4, 3);
+    withLogo();
+    start();
+    toReadings();
+    report(plots(true, true, true));
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+
+    const auto parts = unzip(reportPath());
+    const auto body = paragraphs(parts.at(QStringLiteral("word/document.xml")));
+    // The four charts in order, each with its picture.
+    const auto rels = relationships(parts.at(QStringLiteral("word/_rels/document.xml.rels")));
+    int previous = 0;
+    const std::pair<const char*, const char*> charts[] = {{"Disp v Time", "Temporal.jpg"},
+                                                          {"Disp v Length", "Spatial.jpg"},
+                                                          {"Load v Time", "LoadTime.jpg"},
+                                                          {"Load v Length", "LoadLength.jpg"}};
+    for (const auto& [caption, file] : charts) {
+        const int page = chartPage(body, QLatin1String(caption));
+        ASSERT_EQ(page, previous > 0 ? previous + 2 : page) << caption;
+        ASSERT_GT(page, 0) << caption;
+        previous = page;
+        const Para& picture = body[static_cast<std::size_t>(page) + 1];
+        ASSERT_EQ(picture.pictures.size(), 1) << caption;
+        QFile written(env.dataFolder() + QLatin1Char('/') + QLatin1String(file));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << file;
+        EXPECT_EQ(parts.at(QStringLiteral("word/") + rels.at(picture.pictures[0])), written.readAll()) << file;
+    }
+
+    // The latest reading marked Plot Temporal is the fourth (the fifth is
+    // not plotted); its values as the Load v Time pass stored them.
+    auto db = env.open();
+    SQLite::Statement st(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, Load5 "
+                              "FROM `150361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
+    ASSERT_TRUE(st.executeStep());
+    QStringList disp, loads;
+    for (int k = 0; k < 5; ++k)
+        disp << QStringLiteral("Anchor %1 ").arg(k + 1) + QLocale().toString(st.getColumn(k).getDouble(), 'f', 2) +
+                    QStringLiteral(" mm");
+    disp << QStringLiteral("Welded Ring ") + QLocale().toString(st.getColumn(5).getDouble(), 'f', 2) +
+                QStringLiteral(" mm");
+    for (int k = 0; k < 5; ++k)
+        loads << QStringLiteral("Segment %1 ").arg(k + 1) +
+                     QLocale().toString(st.getColumn(6 + k).getDouble(), 'f', 2) + QStringLiteral(" kN");
+    const QStringList lines = texts(body);
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Readings: 5"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Last Reading: 2015/06/05 08:00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Latest Plotted Reading: 2015/06/04 08:00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Latest Displacement: ") + disp.join(QStringLiteral(", "))))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("   Latest Load: ") + loads.join(QStringLiteral(", "))))
+        << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Report, CancelOrClosingTheWindowWritesNothing) {
@@ -434,6 +576,9 @@ TEST_F(Report, TheWindowIsKeptAndItsBoxesKeepTheirState) {
         EXPECT_TRUE(d->ui()->chkCover->isChecked());
         EXPECT_TRUE(d->ui()->chkTemp->isChecked());
         EXPECT_TRUE(d->ui()->chkSpatial->isChecked());
+        EXPECT_FALSE(d->ui()->chkLoadTime->isChecked());
+        EXPECT_FALSE(d->ui()->chkLoadLength->isChecked());
+        d->ui()->chkLoadTime->setChecked(true);
         d->ui()->chkCover->setChecked(false);
         d->ui()->chkTemp->setChecked(false);
         d->ui()->chkSpatial->setChecked(false);
@@ -442,12 +587,15 @@ TEST_F(Report, TheWindowIsKeptAndItsBoxesKeepTheirState) {
     EXPECT_TRUE(env.state->ReportOK);
     EXPECT_FALSE(env.state->ReportCover);
     EXPECT_FALSE(env.state->ReportTemporal);
+    EXPECT_TRUE(env.state->ReportLoadTime);
+    EXPECT_FALSE(env.state->ReportLoadLength);
     const frmReport* first = window->report().dialog();
     report([&](frmReport* d) {
         EXPECT_EQ(d, first);
         EXPECT_FALSE(d->ui()->chkCover->isChecked());
         EXPECT_FALSE(d->ui()->chkTemp->isChecked());
         EXPECT_FALSE(d->ui()->chkSpatial->isChecked());
+        EXPECT_TRUE(d->ui()->chkLoadTime->isChecked());
         d->ui()->cmdCancel->click();
     });
 }

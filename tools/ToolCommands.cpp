@@ -594,7 +594,7 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     const QString usage = QStringLiteral(
-        "usage: rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] "
+        "usage: rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--loads] "
         "[--today yyyy-mm-dd] [--wait SECONDS] [--data-folder DIR]\n");
     const QString id = sensorArgument(args);
     const auto outPath = optionValue(args, QStringLiteral("--out"), QString());
@@ -609,6 +609,7 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     request.cover = !args.contains(QStringLiteral("--no-cover"));
     request.temporal = !args.contains(QStringLiteral("--no-time"));
     request.spatial = !args.contains(QStringLiteral("--no-length"));
+    request.loadTime = request.loadLength = args.contains(QStringLiteral("--loads"));
     if (!outPath->isEmpty())
         request.path = QFileInfo(*outPath).absoluteFilePath();
     const DataFolders folders = resolveDataFolders(args);
@@ -616,7 +617,7 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         return 1;
     // The charts' preparation passes write into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
-    if ((request.temporal || request.spatial) &&
+    if ((request.temporal || request.spatial || request.loadTime || request.loadLength) &&
         !awaitWindow(lock, folders, *wait, "report", "the charts cannot be brought up to date", err))
         return 1;
     ToolSession session(folders, *today, err);
@@ -630,8 +631,8 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (const auto own = readDisplaySetting(*s.DBConnection, QStringLiteral("TemperatureOwnAxis")))
             choices.temperatureOwnAxis = *own == QStringLiteral("1");
         // Each chart as its tab draws it for the choices the window keeps.
-        const auto chartPicture = [&](int tab, const QString& path) {
-            switch (PrepareGraphData(s, tab)) {
+        const auto chartPicture = [&](int tab, const QString& path, QString* whyNotDrawn) {
+            switch (PrepareGraphData(s, tab, whyNotDrawn)) {
             case GraphReadiness::Ready:
                 break;
             case GraphReadiness::TooFew:

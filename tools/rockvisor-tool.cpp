@@ -7,7 +7,7 @@
 //                        [--wait SECONDS] [--data-folder DIR]
 //   rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] [...]
 //   rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]
-//   rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [...]
+//   rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--loads] [...]
 //   rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 //
 // init delivers the database file the program expects into its data folder,
@@ -70,10 +70,10 @@ const std::array<Command, 7> kCommands = {{
      "--computed also the zero readings, temperature, displacements, strains and loads.",
      rv::tool::runExport},
     {"report",
-     "report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--today yyyy-mm-dd] "
+     "report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--loads] [--today yyyy-mm-dd] "
      "[--wait SECONDS] [--data-folder DIR]",
-     "Writes the sensor report with its Disp v Time and Disp v Length charts (SensorReport.docx, or with --pdf "
-     "SensorReport.pdf, in the data folder unless --out).",
+     "Writes the sensor report with its Disp v Time and Disp v Length charts, with --loads also Load v Time and "
+     "Load v Length (SensorReport.docx, or with --pdf SensorReport.pdf, in the data folder unless --out).",
      rv::tool::runReport},
     {"backup", "backup [--today yyyy-mm-dd] [--data-folder DIR]",
      "Makes the day's backup of the database into the backup folder, as the Utilities tab does.", rv::tool::runBackup},
