@@ -68,10 +68,10 @@ struct ReadingValues {
 };
 // The latest temporally plotted reading of sensor `id` and its values.
 struct LatestValues {
-    int plotted = 0;        // temporally plotted readings, counted up to 2
-    QString fullDate;       // FullDate of the latest of them
-    bool loads = false;     // the bolt's size, E and geometry give loads
-    ReadingValues values;   // empty where a channel of it or of the reference is not a number
+    int plotted = 0;       // temporally plotted readings, counted up to 2
+    QString fullDate;      // FullDate of the latest of them
+    bool loads = false;    // the bolt's size, E and geometry give loads
+    ReadingValues values;  // empty where a channel of it or of the reference is not a number
 };
 LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
 

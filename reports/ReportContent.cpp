@@ -196,14 +196,15 @@ ReportLines reportReadingLines(const ReadingSpan& span, const LatestValues& late
             disp << QStringLiteral("Anchor %1 ").arg(k) + amount(*d, QStringLiteral("mm"));
     if (latest.values.weldedRing)
         disp << QStringLiteral("Welded Ring ") + amount(*latest.values.weldedRing, QStringLiteral("mm"));
-    lines.push_back({QStringLiteral("   Latest Displacement: "), disp.isEmpty() ? unreadable : disp.join(QStringLiteral(", "))});
+    lines.push_back(
+        {QStringLiteral("   Latest Displacement: "), disp.isEmpty() ? unreadable : disp.join(QStringLiteral(", "))});
     QStringList loads;
     for (std::size_t k = 1; k <= 5; ++k)
         if (const auto& load = latest.values.load[k])
             loads << QStringLiteral("Segment %1 ").arg(k) + amount(*load, QStringLiteral("kN"));
-    lines.push_back({QStringLiteral("   Latest Load: "), !latest.loads    ? QStringLiteral("not computed: ") + noLoads
-                                                      : loads.isEmpty() ? unreadable
-                                                                        : loads.join(QStringLiteral(", "))});
+    lines.push_back({QStringLiteral("   Latest Load: "), !latest.loads     ? QStringLiteral("not computed: ") + noLoads
+                                                         : loads.isEmpty() ? unreadable
+                                                                           : loads.join(QStringLiteral(", "))});
     return lines;
 }
 

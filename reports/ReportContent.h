@@ -52,8 +52,8 @@ struct ReportRequest {
     bool spatial = true;      // the Disp v Length page
     bool loadTime = false;    // the Load v Time page
     bool loadLength = false;  // the Load v Length page
-    bool pdf = false;      // a PDF instead of the word-processor document
-    QString path;          // where to write it; empty: the data folder's SensorReport.docx / .pdf
+    bool pdf = false;         // a PDF instead of the word-processor document
+    QString path;             // where to write it; empty: the data folder's SensorReport.docx / .pdf
 };
 
 // Writes the report of the current sensor of s.SensorsRS. Returns the file

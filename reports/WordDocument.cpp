@@ -198,8 +198,8 @@ QByteArray WordDocument::storyXml(const Story& story, Part part) const {
             if (r.kind == Run::Kind::PageNumber || r.kind == Run::Kind::PageCount) {
                 // A field the word processor fills in; "1" until it does.
                 w.writeStartElement(W, QStringLiteral("fldSimple"));
-                w.writeAttribute(W, QStringLiteral("instr"), r.kind == Run::Kind::PageNumber
-                                                                 ? QStringLiteral(" PAGE ")
+                w.writeAttribute(W, QStringLiteral("instr"),
+                                 r.kind == Run::Kind::PageNumber ? QStringLiteral(" PAGE ")
                                                                  : QStringLiteral(" NUMPAGES "));
                 w.writeStartElement(W, QStringLiteral("r"));
                 runFormat(w, r.bold, r.points);

@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "platform/Errors.h"
+#include "sensors/SensorList.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
 #include "store/Schema.h"
@@ -37,15 +38,31 @@ private:
 }  // namespace
 
 void fillSensorList(AppState& s, QComboBox* cboSensors) {
-    cboSensors->clear();
+    // Emptied as a new list in one step, not row by row.
+    auto* list = qobject_cast<SensorListModel*>(cboSensors->model());
+    if (list)
+        list->clear();
+    else
+        cboSensors->clear();
     Recordset& rs = s.SensorsRS;
     if (rs.RecordCount() <= 0 || rs.EOF_())
         return;
     QStringList ids;
     ids.reserve(rs.RecordCount());
+    QHash<QString, QString> places;
+    places.reserve(rs.RecordCount());
     const int col = rs.FieldIndex(QStringLiteral("InstrumentID"));
-    for (; !rs.EOF_(); rs.MoveNext())
+    const int level = rs.FieldIndex(QStringLiteral("Level"));
+    const int location = rs.FieldIndex(QStringLiteral("Location"));
+    for (; !rs.EOF_(); rs.MoveNext()) {
         ids << rs.Field(col).toString();
+        const QString place = sensorPlaceText(rs.Field(level).toString(), rs.Field(location).toString());
+        if (!place.isEmpty())
+            places.insert(ids.back(), place);
+    }
+    // The places first: the items are drawn with them.
+    if (list)
+        list->setPlaces(std::move(places));
     cboSensors->addItems(ids);
 }
 
@@ -72,6 +89,18 @@ void SensorNavigation::showCurrentSensor() {
 SensorNavigation::SensorNavigation(AppState& s, const SensorWidgets& ui, SensorRecord& record, QObject* parent)
     : QObject(parent), s_(s), ui_(ui), record_(record) {
     ui_.selector.cboSensors->setCompleter(nullptr);  // completion follows the program's own rule below
+    // The list shows where each sensor is; a sensor shown or stored brings its place up to date.
+    SensorListModel* list = useSensorList(ui_.selector.cboSensors);
+    const auto placeOfCurrent = [this, list](const QString& id) {
+        const Recordset& rs = s_.SensorsRS;
+        attempt([&] {
+            if (rs.IsOpen() && !rs.BOF() && !rs.EOF_())
+                list->setPlace(id, sensorPlaceText(rs.Field(QStringLiteral("Level")).toString(),
+                                                   rs.Field(QStringLiteral("Location")).toString()));
+        });
+    };
+    connect(&record_, &SensorRecord::sensorShown, this, placeOfCurrent);
+    connect(&record_, &SensorRecord::sensorStored, this, placeOfCurrent);
     connect(ui_.selector.cboSensors, &QComboBox::activated, this, &SensorNavigation::cboSensors_Click);
     new KeyDownFilter(ui_.selector.cboSensors->lineEdit(), [this](int key) { cboSensors_KeyDown(key); });
     connect(ui_.selector.cboSensors->lineEdit(), &QLineEdit::textEdited, this, &SensorNavigation::complete);

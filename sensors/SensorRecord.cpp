@@ -327,6 +327,7 @@ bool SensorRecord::savefields() {
             refuse(boxes[static_cast<std::size_t>(levels.firstRefused)],
                    line + QStringLiteral(" The levels were not saved."));
         rs.Update();
+        attempt([&] { emit sensorStored(fieldText(rs, QStringLiteral("InstrumentID"))); });
         if (levels.refusals.isEmpty()) {
             const QString id = fieldText(rs, QStringLiteral("InstrumentID"));
             if (readSensorLevels(*s_.DBConnection, id) != levels.levels)

@@ -59,6 +59,8 @@ public:
 signals:
     // A sensor was shown on the tabs (its instrument ID).
     void sensorShown(const QString& id);
+    // The current sensor's record was stored (its instrument ID).
+    void sensorStored(const QString& id);
     // The sensor's channels, each labelled with its anchor's location.
     void channelsConfigured(const QStringList& anchorLocations);
 

@@ -232,14 +232,10 @@ protected:
     }
     // The nine lines; the dates in the program's form whatever the regional settings.
     QStringList expectedLines(const QString& type) const {
-        return {QStringLiteral("   Report Date: 2015/06/30"),
-                QStringLiteral("   Sensor Number: 150361001"),
-                QStringLiteral("   Sensor Type: ") + type,
-                QStringLiteral("   Date Installed: 2015/05/01"),
-                QStringLiteral("   Installed By: J. Ferreira"),
-                QStringLiteral("   Level: Level 1040"),
-                QStringLiteral("   Location: Drift 12"),
-                QStringLiteral("   Purpose: Roof monitoring"),
+        return {QStringLiteral("   Report Date: 2015/06/30"),   QStringLiteral("   Sensor Number: 150361001"),
+                QStringLiteral("   Sensor Type: ") + type,      QStringLiteral("   Date Installed: 2015/05/01"),
+                QStringLiteral("   Installed By: J. Ferreira"), QStringLiteral("   Level: Level 1040"),
+                QStringLiteral("   Location: Drift 12"),        QStringLiteral("   Purpose: Roof monitoring"),
                 QStringLiteral("   Notes: Mesh over collar")};
     }
 };
@@ -276,7 +272,8 @@ TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLi
              << QStringLiteral("   Locations from the Welded Ring: Head 0.10 m, Anchor 1 0.60 m, Anchor 2 1.10 m, "
                                "Anchor 3 1.60 m, Anchor 4 2.10 m, Anchor 5 2.50 m")
              << QString() << QStringLiteral("Readings") << QStringLiteral("   Readings: 3")
-             << QStringLiteral("   First Reading: 2015/06/01 08:00") << QStringLiteral("   Last Reading: 2015/06/03 08:00")
+             << QStringLiteral("   First Reading: 2015/06/01 08:00")
+             << QStringLiteral("   Last Reading: 2015/06/03 08:00")
              << QStringLiteral("   Latest Plotted Reading: 2015/06/03 08:00");
     ASSERT_EQ(body.size(), static_cast<std::size_t>(expected.size()) + 3);
     EXPECT_EQ(texts(body).mid(0, expected.size()), expected);
@@ -457,7 +454,8 @@ TEST_F(Report, AChartThatCannotBeDrawnIsNotReplacedByAnotherSensorsChartAndItsPa
     for (const char* picture : {"Temporal.jpg", "LoadTime.jpg", "LoadLength.jpg"})
         EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QLatin1Char('/') + QLatin1String(picture))) << picture;
     const auto body = paragraphs(unzip(reportPath())[QStringLiteral("word/document.xml")]);
-    const QString sizeMissing = QStringLiteral("(No chart: no VIREVOZA size is selected on the 1. Identification tab.)");
+    const QString sizeMissing =
+        QStringLiteral("(No chart: no VIREVOZA size is selected on the 1. Identification tab.)");
     const std::pair<const char*, QString> notDrawn[] = {
         {"Disp v Time", QStringLiteral("(No chart: fewer than 2 readings are marked Plot Temporal.)")},
         {"Load v Time", sizeMissing},

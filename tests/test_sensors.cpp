@@ -4,12 +4,15 @@
 #include "app/ErrorLog.h"
 #include "sensors/AddSensor.h"
 #include "sensors/SensorFilter.h"
+#include "sensors/SensorList.h"
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
 #include "store/SensorData.h"
 #include "support/WindowTest.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QLocale>
 #include <QTest>
 
@@ -426,6 +429,65 @@ TEST_F(SensorSteps, AddingANumberThatExistsLeavesEverySensorAsItWas) {
     EXPECT_EQ(sensor(QStringLiteral("260361004")), expected);
     EXPECT_EQ(sensor(QStringLiteral("260361002")), other);
     EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+// What a screen reader reads of the sensor list, row by row (each row's
+// accessible text, which the list's rows give it).
+QStringList readOut(const QComboBox* box) {
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        names << box->model()->index(i, 0).data(Qt::AccessibleTextRole).toString();
+    return names;
+}
+
+TEST_F(SensorSteps, TheListShowsWhereEachSensorIsAndFollowsWhatIsStored) {
+    const QStringList demo = {
+        QStringLiteral("260361004, Level 1115 · Ramp 3 South"), QStringLiteral("260361003, Level 1115 · O'Brien Drift"),
+        QStringLiteral("260361002, Level 1040 · Crosscut 7"), QStringLiteral("260361001, Level 1040 · Drift 12 North")};
+    EXPECT_EQ(readOut(ui->cboSensors), demo);
+    // The open list's rows are read out so.
+    ui->cboSensors->showPopup();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(ui->cboSensors->view());
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(rows->child(1), nullptr);
+    EXPECT_EQ(rows->child(1)->text(QAccessible::Name), demo[1]);
+    ui->cboSensors->hidePopup();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // The items and the box hold the numbers alone.
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("260361004"), QStringLiteral("260361003"),
+                                     QStringLiteral("260361002"), QStringLiteral("260361001")}));
+    EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("260361004"));
+    // The place is drawn beside the number: the row is wider than the number alone.
+    const QStyleOptionViewItem option;
+    const QModelIndex first = ui->cboSensors->model()->index(0, 0);
+    EXPECT_GT(ui->cboSensors->itemDelegate()->sizeHint(option, first).width(),
+              QStyledItemDelegate().sizeHint(option, first).width() +
+                  option.fontMetrics.horizontalAdvance(QStringLiteral("Level 1115 · Ramp 3")));
+
+    // A new sensor has no place until one is stored; then the list has it at once.
+    addNew(QStringLiteral("260361012"));
+    ASSERT_EQ(current(), QStringLiteral("260361012"));
+    EXPECT_EQ(readOut(ui->cboSensors).last(), QStringLiteral("260361012"));
+    clickTab(1);
+    typeInto(ui->txtLevel, QStringLiteral("Level 980"));
+    typeInto(ui->txtLocation, QStringLiteral("Ore Pass 2"));
+    ASSERT_TRUE(ui->txtLocation->hasFocus());
+    QTest::keyClick(ui->txtLocation, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(stored(QStringLiteral("260361012"), QStringLiteral("Level")).toString(), QStringLiteral("Level 980"));
+    EXPECT_EQ(readOut(ui->cboSensors).last(), QStringLiteral("260361012, Level 980 · Ore Pass 2"));
+    // A place changed on one sensor leaves the others' places as they were.
+    typeInto(ui->txtLocation, QString());
+    click(ui->cmdSave);
+    EXPECT_EQ(readOut(ui->cboSensors), QStringList(demo) << QStringLiteral("260361012, Level 980"));
+
+    // A filtered list keeps each sensor's own place.
+    env.prompts.clear();
+    clickTab(7);
+    typeInto(ui->txtFilterLevel, QStringLiteral("Level 1040"));
+    click(ui->imgFilter);
+    EXPECT_EQ(readOut(ui->cboSensors), demo.mid(2));
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SensorSteps, ASensorAddedUnderAFilterIsCurrentAndItsDetailsAreStored) {
