@@ -24,6 +24,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
+// The three blanks before a label, in twentieths of a point (12-point Arial).
+constexpr int kLabelIndentTw = 200;
+
 // A FullDate in the program's form, to the minute.
 QString whenText(const QString& fullDate) {
     const QDateTime t = QDateTime::fromString(fullDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -293,9 +296,12 @@ QString WriteSensorReport(AppState& s, const ReportRequest& request, const Chart
         doc.setBold(false);
         doc.setFontSize(12);
         doc.typeParagraph();
+        // A line too long for the page goes on under its label.
+        doc.setWrapIndent(kLabelIndentTw);
         typeLines(doc, lines);
         typeGroup(doc, QStringLiteral("Bolt"), boltLines);
         typeGroup(doc, QStringLiteral("Readings"), readingLines);
+        doc.setWrapIndent(0);
     } catch (const std::exception& e) {
         // The logo vanished or changed since it was checked.
         s.prompts->MsgBox(QStringLiteral("The logo picture ") + native(logo) +

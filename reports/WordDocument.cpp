@@ -131,10 +131,13 @@ void WordDocument::typeText(const QString& text) {
 void WordDocument::typeParagraph() {
     Paragraph next;
     next.centred = story_->paragraphs.back().centred;
+    next.wrapIndent = story_->paragraphs.back().wrapIndent;
     story_->paragraphs.push_back(std::move(next));
 }
 
 void WordDocument::centreParagraph() { story_->paragraphs.back().centred = true; }
+
+void WordDocument::setWrapIndent(int twips) { story_->paragraphs.back().wrapIndent = std::max(0, twips); }
 
 void WordDocument::insertPageBreak() { story_->paragraphs.back().runs.push_back(run(Run::Kind::PageBreak)); }
 
@@ -189,9 +192,15 @@ QByteArray WordDocument::storyXml(const Story& story, Part part) const {
 
     for (const Paragraph& para : story.paragraphs) {
         w.writeStartElement(W, QStringLiteral("p"));
-        if (para.centred) {
+        if (para.centred || para.wrapIndent > 0) {
             w.writeStartElement(W, QStringLiteral("pPr"));
-            wVal(w, QStringLiteral("jc"), QStringLiteral("center"));
+            if (para.wrapIndent > 0) {
+                w.writeEmptyElement(W, QStringLiteral("ind"));
+                w.writeAttribute(W, QStringLiteral("left"), QString::number(para.wrapIndent));
+                w.writeAttribute(W, QStringLiteral("hanging"), QString::number(para.wrapIndent));
+            }
+            if (para.centred)
+                wVal(w, QStringLiteral("jc"), QStringLiteral("center"));
             w.writeEndElement();
         }
         for (const Run& r : para.runs) {

@@ -36,6 +36,9 @@ public:
     // Ends the current paragraph; the next one keeps its alignment.
     void typeParagraph();
     void centreParagraph();
+    // Lines after the first of the current paragraph (and of the next ones)
+    // begin this far in (twentieths of a point); 0 for none.
+    void setWrapIndent(int twips);
     void insertPageBreak();
     // Fields, shown as the number of the page they are printed on and the
     // number of pages of the document.
@@ -70,6 +73,7 @@ private:
     };
     struct Paragraph {
         bool centred = false;
+        int wrapIndent = 0;  // twips
         std::vector<Run> runs;
     };
     struct Picture {

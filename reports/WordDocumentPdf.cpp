@@ -79,17 +79,19 @@ void WordDocument::savePdf(const QString& path) const {
                     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
                     layout.setTextOption(option);
                     layout.beginLayout();
-                    for (;;) {
+                    const double wrapIndent = para.wrapIndent / 1440.0 * kDpi;
+                    for (bool firstLine = true;; firstLine = false) {
                         QTextLine line = layout.createLine();
                         if (!line.isValid())
                             break;
-                        line.setLineWidth(width);
+                        const double indent = firstLine ? 0.0 : wrapIndent;
+                        line.setLineWidth(width - indent);
                         const double height = line.height() * kLineSpacing;
                         if (y + height > bottom && newPage)
                             y = newPage();
                         line.setPosition(QPointF(0, 0));
                         if (draw)
-                            line.draw(&p, QPointF(left, y + (height - line.height()) / 2));
+                            line.draw(&p, QPointF(left + indent, y + (height - line.height()) / 2));
                         y += height;
                     }
                     layout.endLayout();

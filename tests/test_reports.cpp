@@ -290,6 +290,9 @@ TEST_F(Report, WithBothPlotsOffTheDocumentHoldsTheLogoHeaderTheTitleAndTheNineLi
         }
     }
 
+    // A line too long for the page goes on under its label.
+    EXPECT_TRUE(parts.at(QStringLiteral("word/document.xml")).contains("<w:ind w:left=\"200\" w:hanging=\"200\"/>"));
+
     // Every page ends with the sensor and the page's number among the pages.
     EXPECT_TRUE(parts.at(QStringLiteral("word/document.xml"))
                     .contains("<w:footerReference w:type=\"default\" r:id=\"rId3\"/>"));
