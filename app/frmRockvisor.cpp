@@ -247,6 +247,8 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.Firstload = true;
         if (const QScreen* screen = this->screen()) {
             const QRect avail = screen->availableGeometry();
+            // No larger than the screen leaves room for, its frame and title bar included.
+            resize(this->size().boundedTo(QSize(avail.width() - 16, avail.height() - 48)));
             const QSize size = this->size();
             move(avail.x() + (avail.width() - size.width()) / 2, avail.y() + (avail.height() - size.height()) / 2);
         }

@@ -436,6 +436,9 @@ int SensorRecord::cboDestroyed_KeyPress(int keyAscii) {
         cboDestroyed_Click();
     } else {
         savefields();
+        // Tab (and Shift+Tab) still moves on to the next box.
+        if (keyAscii == 9)
+            return keyAscii;
     }
     return 0;
 }
