@@ -126,6 +126,9 @@ frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
         const int previous = currentTab_;
         currentTab_ = now;
         SSTab1_Click(previous);
+        // Readings added or changed since show on the sensor's first tab.
+        if (now == 0 && previous != 0)
+            record_->showReadingsSummary();
     });
     addShortcuts();
     markReadOnlyBoxes();

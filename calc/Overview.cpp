@@ -2,6 +2,7 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
+#include "calc/CalcReltoRoof.h"
 #include "calc/Calculations.h"
 #include "store/Columns.h"
 #include "store/NumberFormat.h"
@@ -251,6 +252,30 @@ SensorBolt boltAt(const AppState& s, const SensorColumns& c, int position) {
 }
 
 }  // namespace
+
+SensorBolt currentSensorBolt(const AppState& s, QString* noLoads, bool* eAssumed) {
+    SensorBolt bolt;
+    bolt.anchors = anchorInputOfSensor(s);
+    if (bolt.anchors.channelCount <= 0)
+        bolt.anchors.channelCount = 5;
+    const QVariant e = s.SensorsRS.Field(column::Eval());
+    bolt.E = e.isNull() ? std::nullopt : parseNumber(e.toString());
+    const bool assumed = !bolt.E || *bolt.E <= 0;
+    if (assumed)
+        bolt.E = 205.0;
+    if (eAssumed)
+        *eAssumed = assumed;
+    bolt.area = boltArea(s.SensorsRS.Field(column::Xarea()).toString());
+    if (noLoads) {
+        if (!bolt.area)
+            *noLoads = QStringLiteral("no VIREVOZA size is selected");
+        else if (const auto problem = geometryProblem(bolt.anchors))
+            *noLoads = problem->reason;
+        else
+            noLoads->clear();
+    }
+    return bolt;
+}
 
 SensorBolt sensorBoltAt(const AppState& s, int position) { return boltAt(s, SensorColumns(s.SensorsRS), position); }
 

@@ -75,6 +75,11 @@ struct LatestValues {
 };
 LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
 
+// The bolt of the current sensor of SensorsRS as the load graphs take it: E
+// of 205 GPa when none above 0 is given (`eAssumed` then says so), and in
+// `noLoads` why it gives no loads when it does not (no size, its geometry).
+SensorBolt currentSensorBolt(const AppState& s, QString* noLoads = nullptr, bool* eAssumed = nullptr);
+
 // The bolt of the sensor at `position` (1-based) among the rows of SensorsRS.
 SensorBolt sensorBoltAt(const AppState& s, int position);
 

@@ -115,26 +115,6 @@ void typeGroup(WordDocument& doc, const QString& heading, const ReportLines& lin
     typeLines(doc, lines);
 }
 
-// The bolt of the current sensor as the load graphs take it (E 205 GPa
-// when none is given), and why it gives no loads when it does not.
-SensorBolt reportBolt(const AppState& s, QString& noLoads, bool& eAssumed) {
-    SensorBolt bolt;
-    bolt.anchors = anchorInputOfSensor(s);
-    if (bolt.anchors.channelCount <= 0)
-        bolt.anchors.channelCount = 5;
-    const QVariant e = s.SensorsRS.Field(QStringLiteral("Eval"));
-    bolt.E = e.isNull() ? std::nullopt : parseNumber(e.toString());
-    eAssumed = !bolt.E || *bolt.E <= 0;
-    if (eAssumed)
-        bolt.E = 205.0;
-    bolt.area = boltArea(s.SensorsRS.Field(QStringLiteral("Xarea")).toString());
-    if (!bolt.area)
-        noLoads = QStringLiteral("no VIREVOZA size is selected");
-    else if (const auto problem = geometryProblem(bolt.anchors))
-        noLoads = problem->reason;
-    return bolt;
-}
-
 }  // namespace
 
 ReportLines reportFieldLines(const Recordset& sensors, const QString& reportDate) {
@@ -255,7 +235,7 @@ QString WriteSensorReport(AppState& s, const ReportRequest& request, const Chart
     ReportLines readingLines;
     QString noLoads;
     bool eAssumed = false;
-    const SensorBolt bolt = reportBolt(s, noLoads, eAssumed);
+    const SensorBolt bolt = currentSensorBolt(s, &noLoads, &eAssumed);
     try {
         const ReadingSpan span = readReadingSpan(*s.DBConnection, id);
         readingLines = reportReadingLines(span, latestPlottedValues(*s.DBConnection, id, bolt), noLoads);

@@ -4,18 +4,22 @@
 #include "app/ErrorLog.h"
 #include "calc/AnchorLocations.h"
 #include "calc/CalcReltoRoof.h"
+#include "calc/Overview.h"
 #include "platform/BoxColour.h"
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "sensors/SensorRules.h"
 #include "store/Monitoring.h"
 #include "store/NumberFormat.h"
+#include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
 #include "ui_FilterPanel.h"
 #include "ui_IdentificationTab.h"
 #include "ui_InstallationTab.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 
 #include <array>
 #include <cmath>
@@ -29,6 +33,61 @@ QString fieldText(const Recordset& rs, const QString& name) {
     return v.isNull() ? QString() : v.toString();
 }
 
+// A FullDate in the program's form, to the minute.
+QString whenText(const QString& fullDate) {
+    const QDateTime t = QDateTime::fromString(fullDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : fullDate.toHtmlEscaped();
+}
+
+// The readings of a sensor as a few lines and a table of the latest
+// displacement of each anchor and load of each segment.
+QString readingsSummaryHtml(const ReadingSpan& span, const LatestValues& latest, const QString& noLoads,
+                            bool eAssumed) {
+    const QLocale locale;
+    if (span.count == 0)
+        return QStringLiteral("No readings yet.");
+    QString html = QStringLiteral("<p>") + locale.toString(span.count) +
+                   (span.count == 1 ? QStringLiteral(" reading") : QStringLiteral(" readings"));
+    if (!span.first.isEmpty())
+        html += QStringLiteral(", from ") + whenText(span.first) + QStringLiteral(" to ") + whenText(span.last);
+    html += QStringLiteral(".</p>");
+    if (latest.plotted < 2)
+        return html + QStringLiteral("<p>No movement is computed: fewer than 2 readings are marked Plot Temporal.</p>");
+    html +=
+        QStringLiteral("<p>Latest reading marked Plot Temporal: ") + whenText(latest.fullDate) + QStringLiteral("</p>");
+    const ReadingValues& v = latest.values;
+    bool anyDisp = v.weldedRing.has_value();
+    for (const auto& d : v.disp)
+        anyDisp = anyDisp || d.has_value();
+    if (!anyDisp)
+        return html + QStringLiteral("<p>Its movement is not computed: a channel of it or of the first plotted "
+                                     "reading is not a number.</p>");
+    const auto number = [&](double value) { return locale.toString(value, 'f', 2); };
+    html += QStringLiteral("<table cellspacing=\"0\" cellpadding=\"2\"><tr><th align=\"left\"></th>"
+                           "<th align=\"right\">Displacement (mm)</th><th width=\"24\"></th>"
+                           "<th align=\"left\"></th><th align=\"right\">Load (kN)</th></tr>");
+    for (std::size_t k = 1; k <= 5; ++k) {
+        if (!v.disp[k] && !v.load[k])
+            continue;
+        html += QStringLiteral("<tr><td>Anchor %1</td><td align=\"right\">").arg(k) +
+                (v.disp[k] ? number(*v.disp[k]) : QString()) + QStringLiteral("</td><td></td><td>");
+        if (v.load[k])
+            html += QStringLiteral("Segment %1</td><td align=\"right\">").arg(k) + number(*v.load[k]);
+        else
+            html += QStringLiteral("</td><td>");
+        html += QStringLiteral("</td></tr>");
+    }
+    if (v.weldedRing)
+        html += QStringLiteral("<tr><td>Welded ring</td><td align=\"right\">") + number(*v.weldedRing) +
+                QStringLiteral("</td></tr>");
+    html += QStringLiteral("</table>");
+    if (!latest.loads)
+        html += QStringLiteral("<p>Loads are not computed: ") + noLoads.toHtmlEscaped() + QStringLiteral(".</p>");
+    else if (eAssumed)
+        html += QStringLiteral("<p>Loads with E of 205 GPa (no E is given).</p>");
+    return html;
+}
+
 std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
     return {ui.id.txtNode_1, ui.id.txtNode_2, ui.id.txtNode_3, ui.id.txtNode_4, ui.id.txtNode_5};
 }
@@ -37,6 +96,8 @@ std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
 
 SensorRecord::SensorRecord(AppState& s, const SensorWidgets& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.inst.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
+    // A stored bolt changes its movement and loads.
+    connect(this, &SensorRecord::sensorStored, this, &SensorRecord::showReadingsSummary);
     connect(ui_.id.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
     new KeyPressFilter(ui_.id.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
     for (QLineEdit* box : nodeBoxes(ui_))
@@ -54,6 +115,7 @@ void SensorRecord::clearFields() {
           ui_.inst.txtInstallDate, ui_.inst.txtInstallBy, ui_.inst.txtPurpose, ui_.inst.txtRecess, ui_.id.txtE})
         box->clear();
     ui_.inst.txtNotes->clear();
+    ui_.id.lblReadingsSummary->clear();
     for (QLineEdit* box : levelBoxes())
         box->clear();
     ui_.id.cboXarea->setCurrentIndex(-1);
@@ -147,6 +209,26 @@ void SensorRecord::fillfields() {
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
     attempt([&] { ConfigureForm(); });
     attempt([&] { emit sensorShown(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    showReadingsSummary();
+}
+
+void SensorRecord::showReadingsSummary() {
+    QString html;
+    try {
+        const Recordset& rs = s_.SensorsRS;
+        if (rs.IsOpen() && !rs.BOF() && !rs.EOF_() && s_.DBConnection) {
+            const QString id = fieldText(rs, QStringLiteral("InstrumentID"));
+            QString noLoads;
+            bool eAssumed = false;
+            const SensorBolt bolt = currentSensorBolt(s_, &noLoads, &eAssumed);
+            const ReadingSpan span = readReadingSpan(*s_.DBConnection, id);
+            html = readingsSummaryHtml(span, latestPlottedValues(*s_.DBConnection, id, bolt), noLoads, eAssumed);
+        }
+    } catch (const std::exception&) {
+        // A sensor without its reading table, or a database that cannot be read now.
+        html = QStringLiteral("The readings cannot be read.");
+    }
+    ui_.id.lblReadingsSummary->setText(html);
 }
 
 std::array<QLineEdit*, 5> SensorRecord::levelBoxes() const {

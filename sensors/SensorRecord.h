@@ -28,6 +28,9 @@ public:
 
     // Shows the current sensor (every step attempted on its own).
     void fillfields();
+    // The current sensor's readings in a few lines: how many, the first and
+    // the last, and the movement and load of the latest plotted reading.
+    void showReadingsSummary();
     // Stores the controls into the current sensor. False when a box holds a
     // value that cannot be stored (or an unusual E the user did not confirm):
     // the user has been told, the rest of the record is stored, the box has

@@ -15,6 +15,7 @@
 #include <QAccessible>
 #include <QLocale>
 #include <QTest>
+#include <QTextDocument>
 
 #include <SQLiteCpp/Database.h>
 
@@ -488,6 +489,62 @@ TEST_F(SensorSteps, TheListShowsWhereEachSensorIsAndFollowsWhatIsStored) {
     click(ui->imgFilter);
     EXPECT_EQ(readOut(ui->cboSensors), demo.mid(2));
     EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(SensorSteps, TheFirstTabSummarisesTheReadingsAsTheLoadGraphComputesThem) {
+    // Sensor 260361001 (the last in the list): head at the collar, a bolt size.
+    ui->cboSensors->setCurrentIndex(3);
+    window->navigation().cboSensors_Click();
+    ASSERT_EQ(current(), QStringLiteral("260361001"));
+    // Its Load v Time tab stores the displacements and loads of its plotted readings.
+    clickTab(5);
+    clickTab(0);
+    auto* summary = window->findChild<QLabel*>(QStringLiteral("lblReadingsSummary"));
+    ASSERT_NE(summary, nullptr);
+    QTextDocument shown;
+    shown.setHtml(summary->text());
+    const QString text = shown.toPlainText();
+
+    const int readings = count(QStringLiteral("SELECT count(*) FROM `260361001`"));
+    EXPECT_TRUE(text.startsWith(QLocale().toString(readings) + QStringLiteral(" readings, from ")))
+        << text.toStdString();
+    QStringList values;
+    {
+        auto db = env.open();
+        SQLite::Statement latest(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, "
+                                      "Load4, Load5 FROM `260361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC "
+                                      "LIMIT 1");
+        ASSERT_TRUE(latest.executeStep());
+        for (int c = 0; c < latest.getColumnCount(); ++c)
+            values << QLocale().toString(latest.getColumn(c).getDouble(), 'f', 2);
+    }
+    // Each anchor's row of the table: its displacement, its segment's load.
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_TRUE(
+            summary->text().contains(QStringLiteral("<td>Anchor %1</td><td align=\"right\">").arg(k) + values[k - 1] +
+                                     QStringLiteral("</td><td></td><td>Segment %1</td><td align=\"right\">").arg(k) +
+                                     values[5 + k] + QStringLiteral("</td>")))
+            << k << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().contains(QStringLiteral("<td>Welded ring</td><td align=\"right\">") + values[5]))
+        << summary->text().toStdString();
+
+    // A reading added on the readings tab shows on coming back.
+    clickTab(2);
+    click(ui->imgAddReading);
+    for (QLineEdit* box : {ui->txtChannel_1, ui->txtChannel_2, ui->txtChannel_3, ui->txtChannel_4, ui->txtChannel_5})
+        typeInto(box, QStringLiteral("30.00"));
+    clickTab(0);
+    shown.setHtml(summary->text());
+    EXPECT_TRUE(shown.toPlainText().startsWith(QLocale().toString(readings + 1) + QStringLiteral(" readings, from ")))
+        << shown.toPlainText().toStdString();
+
+    // Without a bolt size the loads are not computed, and the summary says why.
+    ui->cboXarea->setCurrentIndex(ui->cboXarea->findText(QString()));
+    QTest::keyClick(ui->cboXarea, Qt::Key_S, Qt::ControlModifier);
+    shown.setHtml(summary->text());
+    EXPECT_TRUE(shown.toPlainText().contains(QStringLiteral("Loads are not computed: no VIREVOZA size is selected.")))
+        << shown.toPlainText().toStdString();
+    EXPECT_FALSE(shown.toPlainText().contains(QStringLiteral("Segment 1")));
 }
 
 TEST_F(SensorSteps, ASensorAddedUnderAFilterIsCurrentAndItsDetailsAreStored) {
