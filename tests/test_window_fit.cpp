@@ -166,7 +166,7 @@ TEST_F(WindowFit, TabWalksEachFormInTheOrderItIsRead) {
           "txtNode_3", "txtNode_4", "txtNode_5"}},
         {1,
          {"txtLevel", "txtLocation", "txtBorehole", "txtInstallDate", "txtInstallBy", "txtPurpose", "txtNotes",
-          "txtRecess", "txtAlertDisp", "txtAlarmDisp", "txtAlertLoad", "txtAlarmLoad", "txtReadingInterval",
+          "txtAlertDisp", "txtAlarmDisp", "txtAlertLoad", "txtAlarmLoad", "txtReadingInterval", "txtRecess",
           "cmdSave"}},
         {2, {"dtpRdate",         "dtpRtime",     "txtChannelT",  "chkTemporal",    "chkSpatial",
              "txtChannel_1",     "txtChannel_2", "txtChannel_3", "txtChannel_4",   "txtChannel_5",
