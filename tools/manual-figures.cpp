@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -295,10 +296,15 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
 
     auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    // A tab's page, or what its scroll area holds (laid out whole, however
+    // little of it the small window shows).
     const auto open = [&](int index) {
         tabs->setCurrentIndex(index);
         QApplication::processEvents();
-        return tabs->widget(index);
+        QWidget* page = tabs->widget(index);
+        if (auto* scroll = page->findChild<QScrollArea*>(); scroll && scroll->widget())
+            return scroll->widget();
+        return page;
     };
     bool ok = true;
     ok = save(groupsOf(open(0)), target, QStringLiteral("identification.png")) && ok;
