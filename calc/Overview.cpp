@@ -180,11 +180,11 @@ LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const 
     latest.loads = calculate.loads();
     if (latest.plotted == 0)
         return latest;
-    const SummaryReadings r = readSummaryReadings(db, id, kRateDays);
-    if (!r.reference || !r.latest)
+    const PlottedEnds ends = readPlottedEnds(db, id);
+    if (!ends.first || !ends.last)
         return latest;
-    latest.fullDate = r.latest->fullDate;
-    if (const auto v = ReadingCalculator(bolt, r.reference->channels)(*r.latest))
+    latest.fullDate = ends.last->fullDate;
+    if (const auto v = ReadingCalculator(bolt, ends.first->channels)(*ends.last))
         latest.values = *v;
     return latest;
 }

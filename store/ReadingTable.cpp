@@ -32,6 +32,11 @@ QString quotedColumn(QString name) {
 
 // " WHERE <flagColumn> = True": the readings a graph takes.
 QString whereFlagged(const QString& flagColumn) {
+    // Nearly every reading is plotted on the time graphs (each logger line
+    // is): told so, the engine walks the date index for the first or last of
+    // them instead of reading and sorting the whole table.
+    if (flagColumn == column::Plottemporal())
+        return QStringLiteral(" WHERE likely(") + flagColumn + QStringLiteral(" = True)");
     return QStringLiteral(" WHERE ") + flagColumn + QStringLiteral(" = True");
 }
 
@@ -555,6 +560,15 @@ ReadingSpan readReadingSpan(SQLite::Database& db, const QString& id) {
         span.last = textOf(st.getColumn(2));
     }
     return span;
+}
+
+PlottedEnds readPlottedEnds(SQLite::Database& db, const QString& id) {
+    PlottedEnds ends;
+    SQLite::Statement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
+    ends.first = summaryRow(first);
+    SQLite::Statement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
+    ends.last = summaryRow(last);
+    return ends;
 }
 
 std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id) {

@@ -160,6 +160,13 @@ struct SummaryReadings {
     std::optional<StoredReading> windowStart;
 };
 SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days);
+// The first (the reference) and the last of the temporally plotted readings
+// of sensor `id` in FullDate order, each found down the date index.
+struct PlottedEnds {
+    std::optional<StoredReading> first;
+    std::optional<StoredReading> last;
+};
+PlottedEnds readPlottedEnds(SQLite::Database& db, const QString& id);
 // How many readings sensor `id` has and the FullDate of its first and last
 // (empty without readings), read from the date index.
 struct ReadingSpan {
