@@ -144,7 +144,15 @@ std::optional<DateTimeCell> dateTimeCellValue(const QString& text) {
         const QString normal = dateCellText(datePart);
         if (normal == datePart && !(datePart.size() == 10 && datePart[4] == QLatin1Char('/')))
             return std::nullopt;
-        cell.date = QDate::fromString(normal, QStringLiteral("yyyy/MM/dd"));
+        // "yyyy/MM/dd" read digit by digit (a hundred thousand rows of dates).
+        qsizetype pos = 0;
+        int y = 0, m = 0, d = 0;
+        readField(normal, pos, 4, y);
+        pos = 5;
+        readField(normal, pos, 2, m);
+        pos = 8;
+        readField(normal, pos, 2, d);
+        cell.date = QDate(y, m, d);
         if (!cell.date.isValid())
             return std::nullopt;
         if (space < 0)
@@ -160,7 +168,11 @@ std::optional<DateTimeCell> dateTimeCellValue(const QString& text) {
         if (colon ? time[i] != QLatin1Char(':') : (time[i] < QLatin1Char('0') || time[i] > QLatin1Char('9')))
             return std::nullopt;
     }
-    cell.time = QTime::fromString(time, withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    const auto two = [&](qsizetype at) { return (time[at].unicode() - u'0') * 10 + (time[at + 1].unicode() - u'0'); };
+    const int hour = two(0), minute = two(3), second = withSeconds ? two(6) : 0;
+    if (!QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    cell.time = QTime(hour, minute, second);
     if (!cell.time.isValid())
         return std::nullopt;
     cell.seconds = withSeconds;
@@ -188,6 +200,9 @@ QString dateCellText(const QString& text) {
         return text;
     ++pos;
     if (!readField(text, pos, 2, d) || pos != text.size() || !QDate::isValid(y, m, d))
+        return text;
+    // Already in the program's form: as it is.
+    if (sep == QLatin1Char('/') && text.size() == 10)
         return text;
     return QDate(y, m, d).toString(QStringLiteral("yyyy/MM/dd"));
 }
