@@ -8,6 +8,12 @@ find app bench calc graphs help logger maintenance overview packaging platform r
   -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DROCKVISOR_WERROR=ON >/dev/null
 cmake --build build -j2
+# A throw-away database server for the tests of the shared database, in a
+# folder of its own on a local socket, stopped however the tests end.
+pg_dir=$(mktemp -u /tmp/rockvisor-pg.XXXXXX)
+ROCKVISOR_TEST_SERVER=$(./scripts/pg-test-server.sh start "$pg_dir")
+export ROCKVISOR_TEST_SERVER
+trap './scripts/pg-test-server.sh stop "$pg_dir"' EXIT
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j2
 
 # The fuzz targets (tests/fuzz), each for FUZZ_SECONDS (60 unless set), when

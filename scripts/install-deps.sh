@@ -7,6 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config ccache clang-format
   libsqlitecpp-dev libsqlite3-dev sqlite3
   libqcustomplot-dev libqcustomplot2.1-qt6
   libxlsxwriter-dev libzip-dev
+  libpq-dev postgresql
   libgtest-dev libgmock-dev
   locales-all fonts-dejavu-core xvfb xauth imagemagick
   dpkg-dev desktop-file-utils appstream poppler-utils"

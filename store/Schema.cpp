@@ -20,12 +20,6 @@ namespace rv {
 
 namespace {
 
-// A column's definition: its name and its type (with any constraint).
-struct ColumnDef {
-    QString name;
-    QString type;
-};
-
 // The statement that creates `table` with these columns, one a line.
 QString createTableSql(const QString& table, const std::vector<ColumnDef>& columns) {
     QStringList lines;
@@ -48,7 +42,7 @@ QStringList fixedTableNames() {
             QStringLiteral("Prefs"), kTemplateTable};
 }
 
-void createSchema(SQLite::Database& db) {
+std::vector<TableDef> programTables() {
     namespace c = column;
     const QString text = QStringLiteral("TEXT");
     const QString real = QStringLiteral("REAL");
@@ -84,21 +78,32 @@ void createSchema(SQLite::Database& db) {
     addNumbered(readingColumns, c::Disp, 1, c::kAnchors, real);
     readingColumns.insert(readingColumns.end(), {{c::Reference(), real}, {c::IsDirty(), integer}});
 
-    const QString sensors = createTableSql(QStringLiteral("Sensors"), sensorColumns);
-    const QString readings = createTableSql(kTemplateTable, readingColumns);
-
-    const QStringList statements = {
-        QStringLiteral("CREATE TABLE Configuration (\n  SensorType TEXT NOT NULL PRIMARY KEY,\n"
-                       "  Family TEXT,\n  Description TEXT,\n  ChannelCount INTEGER,\n  NodeCount INTEGER\n)"),
-        sensors,
-        QStringLiteral("CREATE TABLE NetworkConfig (\n  SensorID TEXT NOT NULL PRIMARY KEY,\n"
-                       "  LoggerName TEXT,\n  LoggerChannel INTEGER,\n  Interval TEXT\n)"),
-        QStringLiteral("CREATE TABLE Prefs (\n  PrefID INTEGER PRIMARY KEY,\n  MaxY TEXT,\n  MinY TEXT,\n"
-                       "  MinX TEXT,\n  MaxX TEXT\n)"),
-        readings,
+    return {
+        {QStringLiteral("Configuration"),
+         {{QStringLiteral("SensorType"), key},
+          {QStringLiteral("Family"), text},
+          {QStringLiteral("Description"), text},
+          {QStringLiteral("ChannelCount"), integer},
+          {QStringLiteral("NodeCount"), integer}}},
+        {QStringLiteral("Sensors"), sensorColumns},
+        {QStringLiteral("NetworkConfig"),
+         {{QStringLiteral("SensorID"), key},
+          {QStringLiteral("LoggerName"), text},
+          {QStringLiteral("LoggerChannel"), integer},
+          {QStringLiteral("Interval"), text}}},
+        {QStringLiteral("Prefs"),
+         {{QStringLiteral("PrefID"), QStringLiteral("INTEGER PRIMARY KEY")},
+          {QStringLiteral("MaxY"), text},
+          {QStringLiteral("MinY"), text},
+          {QStringLiteral("MinX"), text},
+          {QStringLiteral("MaxX"), text}}},
+        {kTemplateTable, readingColumns},
     };
-    for (const auto& sql : statements)
-        db.exec(sql.toStdString());
+}
+
+void createSchema(SQLite::Database& db) {
+    for (const TableDef& table : programTables())
+        db.exec(createTableSql(table.name, table.columns).toStdString());
     ensureMonitoringTables(db);
 }
 

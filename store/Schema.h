@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -18,6 +19,21 @@ inline const QString kTemplateTable = QStringLiteral("sensordata");
 
 // The fixed tables, in the order they are created.
 QStringList fixedTableNames();
+
+// A column of a table the program creates: its name and its type as the
+// database file declares it ("TEXT", "REAL", "INTEGER", "TEXT NOT NULL
+// PRIMARY KEY", "INTEGER PRIMARY KEY").
+struct ColumnDef {
+    QString name;
+    QString type;
+};
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns;
+};
+// The fixed tables and the reading-table template (last), as createSchema
+// makes them.
+std::vector<TableDef> programTables();
 
 // Creates the fixed tables and the empty reading-table template.
 void createSchema(SQLite::Database& db);

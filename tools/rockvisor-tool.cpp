@@ -26,7 +26,9 @@
 // Nothing here needs a display.
 
 #include "platform/DataFolder.h"
+#include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
+#include "store/ServerDatabase.h"
 #include "tools/ToolCommands.h"
 
 #include <QCoreApplication>
@@ -47,9 +49,10 @@ struct Command {
 };
 
 const std::array<Command, 7> kCommands = {{
-    {"init", "init [--demo] [--data-folder DIR]",
+    {"init", "init [--demo] [--data-folder DIR] | init --database URL",
      "Delivers an empty database (or with --demo the demonstration one), the manual and the report logo into the "
-     "data folder; an existing database is never overwritten.",
+     "data folder; an existing database is never overwritten. With --database postgresql://user@host/dbname it "
+     "makes the program's tables on that server's empty database, or brings older ones up to date.",
      nullptr},
     {"status", "status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]",
      "Prints every sensor with its status, latest reading, largest displacement and load and 7-day rate; exit "
@@ -102,7 +105,46 @@ const Command* commandNamed(const QString& name) {
     return nullptr;
 }
 
+// The program's tables on a database server.
+int initServer(const QString& url, QTextStream& out, QTextStream& err) {
+    try {
+        rv::ServerDatabase db(url);
+        switch (rv::ensureServerSchema(db)) {
+        case rv::SchemaOutcome::Created:
+            out << "Made the Rockvisor tables (version " << rv::kServerSchemaVersion << ") on " << rv::shownUrl(url)
+                << '\n';
+            break;
+        case rv::SchemaOutcome::Upgraded:
+            out << "Brought the Rockvisor tables on " << rv::shownUrl(url) << " up to version "
+                << rv::kServerSchemaVersion << '\n';
+            break;
+        case rv::SchemaOutcome::Current:
+            out << "The Rockvisor tables on " << rv::shownUrl(url) << " are up to date (version "
+                << rv::kServerSchemaVersion << ")\n";
+            break;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool init: " << rv::shownUrl(url) << ": " << e.what() << '\n';
+        return 1;
+    }
+}
+
 int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QString server;
+    try {
+        server = rv::serverUrlOf(args, QString());
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool init: " << e.what() << '\n';
+        return 2;
+    }
+    if (!server.isEmpty()) {
+        if (args.contains(QStringLiteral("--demo"))) {
+            err << "rockvisor-tool init: the demonstration database is made as a file only: leave out --database\n";
+            return 2;
+        }
+        return initServer(server, out, err);
+    }
     bool demo = false;
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--demo")) {

@@ -1,0 +1,187 @@
+#include "store/ServerDatabase.h"
+
+#include "platform/Errors.h"
+#include "store/Columns.h"
+#include "store/Schema.h"
+
+#include <libpq-fe.h>
+
+#include <functional>
+#include <memory>
+
+namespace rv {
+
+namespace {
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
+
+// A name as the server keeps it, its case included.
+QString quoted(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The server's type of a column declared so in the database file: the same
+// precision (text, 64-bit integers, double precision).
+QString serverType(const QString& fileType) {
+    QString type = fileType;
+    type.replace(QStringLiteral("INTEGER"), QStringLiteral("bigint"));
+    type.replace(QStringLiteral("REAL"), QStringLiteral("double precision"));
+    type.replace(QStringLiteral("TEXT"), QStringLiteral("text"));
+    return type;
+}
+
+QString createTableSql(const QString& name, const QStringList& lines) {
+    return QStringLiteral("CREATE TABLE ") + quoted(name) + QStringLiteral(" (\n  ") +
+           lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
+// The statements of version 1: the fixed tables with a row version and the
+// last writer on Sensors, the readings of every sensor in one table.
+QStringList versionOneSql() {
+    QStringList sql;
+    const std::vector<TableDef> tables = programTables();
+    for (const TableDef& table : tables) {
+        QStringList lines;
+        if (table.name == kTemplateTable) {
+            // Keyed by sensor and DateTimeKey, as each sensor's table is by DateTimeKey.
+            lines << QStringLiteral("\"sensor\" text NOT NULL");
+            for (const ColumnDef& c : table.columns)
+                lines << quoted(c.name) + QLatin1Char(' ') +
+                             (c.name == column::DateTimeKey() ? QStringLiteral("text NOT NULL") : serverType(c.type));
+            lines << QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1")
+                  << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user")
+                  << QStringLiteral("PRIMARY KEY (\"sensor\", ") + quoted(column::DateTimeKey()) + QLatin1Char(')');
+            sql << createTableSql(kServerReadingsTable, lines);
+            sql << QStringLiteral("CREATE INDEX \"readings_sensor_FullDate\" ON ") + quoted(kServerReadingsTable) +
+                       QStringLiteral(" (\"sensor\", ") + quoted(column::FullDate()) + QLatin1Char(')');
+            continue;
+        }
+        for (const ColumnDef& c : table.columns)
+            lines << quoted(c.name) + QLatin1Char(' ') + serverType(c.type);
+        if (table.name == QStringLiteral("Sensors"))
+            lines << QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1")
+                  << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user");
+        sql << createTableSql(table.name, lines);
+    }
+    sql << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
+        << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
+    return sql;
+}
+
+// The steps from each version to the next (none yet: version 1 is the first).
+const std::vector<std::function<QStringList()>>& upgradeSteps() {
+    static const std::vector<std::function<QStringList()>> steps;
+    return steps;
+}
+
+}  // namespace
+
+ServerDatabase::ServerDatabase(const QString& url) {
+    conn_ = PQconnectdb(url.toUtf8().constData());
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        const QString why = conn_ ? serverMessage(conn_) : QStringLiteral("out of memory");
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw RvError(err::PermissionDenied, QStringLiteral("The database server cannot be reached: ") + why);
+    }
+    // Quiet about what it does itself (notices of IF NOT EXISTS and the like).
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
+}
+
+ServerDatabase::~ServerDatabase() { PQfinish(conn_); }
+
+void ServerDatabase::exec(const QString& sql) {
+    const Result r(PQexec(conn_, sql.toUtf8().constData()));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw RvError(err::TypeMismatch, serverMessage(conn_));
+}
+
+std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vector<std::optional<QString>>& params) {
+    std::vector<QByteArray> utf8;
+    utf8.reserve(params.size());
+    std::vector<const char*> values;
+    for (const auto& p : params) {
+        utf8.push_back(p ? p->toUtf8() : QByteArray());
+        values.push_back(p ? utf8.back().constData() : nullptr);
+    }
+    const Result r(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
+                                values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        throw RvError(err::TypeMismatch, serverMessage(conn_));
+    std::vector<ServerRow> rows;
+    const int n = PQntuples(r.get());
+    const int columns = PQnfields(r.get());
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        ServerRow row;
+        row.reserve(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            row.push_back(PQgetisnull(r.get(), i, c)
+                              ? std::nullopt
+                              : std::optional<QString>(QString::fromUtf8(PQgetvalue(r.get(), i, c))));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
+
+int serverSchemaVersion(ServerDatabase& db) {
+    const auto there = db.query(QStringLiteral("SELECT to_regclass('\"rockvisor_schema\"') IS NOT NULL"));
+    if (there.empty() || !there[0][0] || *there[0][0] != QStringLiteral("t"))
+        return 0;
+    const auto rows = db.query(QStringLiteral("SELECT max(\"version\") FROM \"rockvisor_schema\""));
+    return rows.empty() || !rows[0][0] ? 0 : rows[0][0]->toInt();
+}
+
+SchemaOutcome ensureServerSchema(ServerDatabase& db) {
+    const int version = serverSchemaVersion(db);
+    if (version > kServerSchemaVersion)
+        throw RvError(err::TypeMismatch,
+                      QStringLiteral("The tables on the server are of version %1, written by a newer Rockvisor; this "
+                                     "program knows version %2 and changes nothing.")
+                          .arg(version)
+                          .arg(kServerSchemaVersion));
+    const auto inTransaction = [&](const QStringList& statements) {
+        db.exec(QStringLiteral("BEGIN"));
+        try {
+            for (const QString& sql : statements)
+                db.exec(sql);
+            db.exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    };
+    if (version == 0) {
+        // Tables of the same names that are not the program's stay as they are.
+        for (const TableDef& table : programTables()) {
+            const QString name = table.name == kTemplateTable ? kServerReadingsTable : table.name;
+            const auto there = db.query(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {quoted(name)});
+            if (!there.empty() && there[0][0] && *there[0][0] == QStringLiteral("t"))
+                throw RvError(err::TypeMismatch, QStringLiteral("The database already holds a table ") + name +
+                                                     QStringLiteral(" that Rockvisor did not make; nothing was "
+                                                                    "created. Use an empty database."));
+        }
+        inTransaction(versionOneSql());
+        return SchemaOutcome::Created;
+    }
+    if (version == kServerSchemaVersion)
+        return SchemaOutcome::Current;
+    for (int v = version; v < kServerSchemaVersion; ++v) {
+        QStringList step = upgradeSteps()[static_cast<std::size_t>(v - 1)]();
+        step << QStringLiteral("UPDATE \"rockvisor_schema\" SET \"version\" = %1").arg(v + 1);
+        inTransaction(step);
+    }
+    return SchemaOutcome::Upgraded;
+}
+
+}  // namespace rv

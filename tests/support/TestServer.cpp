@@ -1,0 +1,78 @@
+#include "support/TestServer.h"
+
+#include "platform/Errors.h"
+#include "store/ServerDatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QUuid>
+
+namespace rv::test {
+
+namespace {
+
+// The URL with another database name in its path.
+QString withDatabase(const QString& url, const QString& name) {
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    const qsizetype slash = url.indexOf(QLatin1Char('/'), scheme + 3);
+    const qsizetype query = url.indexOf(QLatin1Char('?'), slash);
+    return url.left(slash + 1) + name + (query < 0 ? QString() : url.mid(query));
+}
+
+QString script(const QString& command, const QString& folder) {
+    QProcess p;
+    p.start(QStringLiteral(RV_SOURCE_DIR "/scripts/pg-test-server.sh"), {command, folder});
+    p.waitForFinished(120000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw RvError(err::FileNotFound, QStringLiteral("the test server could not be started: ") +
+                                             QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+TestServer& TestServer::get() {
+    static TestServer server;
+    return server;
+}
+
+TestServer::TestServer() {
+    adminUrl_ = qEnvironmentVariable("ROCKVISOR_TEST_SERVER");
+    if (adminUrl_.isEmpty()) {
+        folder_ = QDir::temp().filePath(QStringLiteral("rockvisor-pg-") +
+                                        QUuid::createUuid().toString(QUuid::Id128).left(12));
+        adminUrl_ = script(QStringLiteral("start"), folder_);
+    }
+}
+
+TestServer::~TestServer() {
+    if (!folder_.isEmpty()) {
+        try {
+            script(QStringLiteral("stop"), folder_);
+        } catch (...) {
+            // Leaving the program: nothing more can be done.
+        }
+    }
+}
+
+QString TestServer::createDatabase() {
+    const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    ServerDatabase admin(adminUrl_);
+    admin.exec(QStringLiteral("CREATE DATABASE ") + name);
+    return withDatabase(adminUrl_, name);
+}
+
+void TestServer::drop(const QString& databaseUrl) {
+    const qsizetype scheme = databaseUrl.indexOf(QStringLiteral("://"));
+    const qsizetype slash = databaseUrl.indexOf(QLatin1Char('/'), scheme + 3);
+    const qsizetype query = databaseUrl.indexOf(QLatin1Char('?'), slash);
+    const QString name = databaseUrl.mid(slash + 1, query < 0 ? -1 : query - slash - 1);
+    try {
+        ServerDatabase admin(adminUrl_);
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
+    } catch (...) {
+        // A test that failed may leave its database; the server goes with the run.
+    }
+}
+
+}  // namespace rv::test

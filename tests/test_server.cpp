@@ -1,0 +1,189 @@
+// The shared database on a PostgreSQL server: where the program finds it,
+// and the program's tables there — made on an empty database with the
+// columns of the database file, at the same precision, and never over
+// tables that are not the program's or that a newer program wrote. Each
+// test has a database of its own on a server the tests start themselves.
+
+#include "platform/Errors.h"
+#include "store/DatabaseUrl.h"
+#include "store/Schema.h"
+#include "store/ServerDatabase.h"
+#include "support/TestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace rv;
+using rv::test::TestDatabase;
+
+namespace {
+
+QString text(const std::optional<QString>& value) { return value.value_or(QStringLiteral("(null)")); }
+
+TEST(ServerUrl, TheArgumentsComeFirstThenTheDataFoldersConfiguration) {
+    QTemporaryDir folder;
+    const QString url = QStringLiteral("postgresql://mine@db.site/rockvisor");
+    const auto configure = [&](const char* content) {
+        QFile config(QDir(folder.path()).filePath(kConfigFileName));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(content);
+    };
+    EXPECT_EQ(serverUrlOf({QStringLiteral("rockvisor")}, folder.path()), QString());  // no file: the database file
+    EXPECT_EQ(serverUrlOf({QStringLiteral("x"), QStringLiteral("--database"), url}, folder.path()), url);
+    EXPECT_EQ(serverUrlOf({QStringLiteral("x"), QStringLiteral("--database=") + url}, folder.path()), url);
+    configure("# the office's server\n\n  database = postgres://office@10.0.0.5/mine  \n");
+    EXPECT_EQ(serverUrlOf({QStringLiteral("x")}, folder.path()), QStringLiteral("postgres://office@10.0.0.5/mine"));
+    EXPECT_EQ(serverUrlOf({QStringLiteral("x"), QStringLiteral("--database"), url}, folder.path()), url);
+    configure("# nothing set\n");
+    EXPECT_EQ(serverUrlOf({QStringLiteral("x")}, folder.path()), QString());
+
+    // What cannot be meant is refused, named.
+    EXPECT_THROW(serverUrlOf({QStringLiteral("x"), QStringLiteral("--database")}, folder.path()), RvError);
+    EXPECT_THROW(
+        serverUrlOf({QStringLiteral("x"), QStringLiteral("--database"), QStringLiteral("/srv/db")}, folder.path()),
+        RvError);
+    configure("database = mysql://other/db\n");
+    try {
+        serverUrlOf({QStringLiteral("x")}, folder.path());
+        ADD_FAILURE() << "a configuration line that names no server was taken";
+    } catch (const RvError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line 1"))) << e.what();
+    }
+    EXPECT_EQ(shownUrl(QStringLiteral("postgresql://ann:s3cret@db/rv")), QStringLiteral("postgresql://ann:***@db/rv"));
+    EXPECT_EQ(shownUrl(url), url);
+}
+
+// The columns of a table on the server, in order, with their types.
+std::vector<std::pair<QString, QString>> serverColumns(ServerDatabase& db, const QString& table) {
+    std::vector<std::pair<QString, QString>> columns;
+    for (const auto& row : db.query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                                   "WHERE table_name = $1 ORDER BY ordinal_position"),
+                                    {table}))
+        columns.emplace_back(text(row[0]), text(row[1]));
+    return columns;
+}
+
+TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
+    TestDatabase database;
+    ServerDatabase db(database.url());
+    EXPECT_EQ(serverSchemaVersion(db), 0);
+    EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Created);
+    EXPECT_EQ(serverSchemaVersion(db), kServerSchemaVersion);
+
+    const auto typeOf = [](const QString& fileType) {
+        return fileType.startsWith(QStringLiteral("TEXT"))      ? QStringLiteral("text")
+               : fileType.startsWith(QStringLiteral("REAL"))    ? QStringLiteral("double precision")
+               : fileType.startsWith(QStringLiteral("INTEGER")) ? QStringLiteral("bigint")
+                                                                : fileType;
+    };
+    const std::pair<QString, QString> version = {QStringLiteral("row_version"), QStringLiteral("bigint")};
+    const std::pair<QString, QString> writer = {QStringLiteral("changed_by"), QStringLiteral("text")};
+    for (const TableDef& table : programTables()) {
+        SCOPED_TRACE(table.name.toStdString());
+        const bool readings = table.name == kTemplateTable;
+        std::vector<std::pair<QString, QString>> expected;
+        if (readings)
+            expected.emplace_back(QStringLiteral("sensor"), QStringLiteral("text"));
+        for (const ColumnDef& c : table.columns)
+            expected.emplace_back(c.name, typeOf(c.type));
+        if (readings || table.name == QStringLiteral("Sensors")) {
+            expected.push_back(version);
+            expected.push_back(writer);
+        }
+        EXPECT_EQ(serverColumns(db, readings ? kServerReadingsTable : table.name), expected);
+    }
+
+    // Numbers keep every digit a double holds; each write records the writer.
+    db.query(QStringLiteral("INSERT INTO \"Sensors\" (\"InstrumentID\", \"Eval\", \"Recess\") "
+                            "VALUES ('260361001', $1, $2)"),
+             {QString::number(0.1 + 0.2, 'g', 17), QString::number(1e-300, 'g', 17)});
+    const auto row = db.query(QStringLiteral("SELECT \"Eval\", \"Recess\", \"row_version\", \"changed_by\" "
+                                             "FROM \"Sensors\""));
+    ASSERT_EQ(row.size(), 1U);
+    EXPECT_EQ(text(row[0][0]).toDouble(), 0.1 + 0.2);
+    EXPECT_EQ(text(row[0][1]).toDouble(), 1e-300);
+    EXPECT_EQ(text(row[0][2]), QStringLiteral("1"));
+    EXPECT_EQ(text(row[0][3]), db.user());
+
+    // A reading is keyed by its sensor and its DateTimeKey.
+    const QString insert = QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"DateTimeKey\", \"FullDate\") "
+                                          "VALUES ($1, $2, '2026-12-01 08:00:00')");
+    const QString key = QStringLiteral("2026/12/01 08:00:00");
+    db.query(insert, {QStringLiteral("260361001"), key});
+    db.query(insert, {QStringLiteral("260361002"), key});
+    EXPECT_THROW(db.query(insert, {QStringLiteral("260361001"), key}), RvError);
+
+    // Made once: a second start finds the tables as they are, rows and all.
+    EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Current);
+    EXPECT_EQ(text(db.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]), QStringLiteral("2"));
+}
+
+TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
+    {
+        TestDatabase database;
+        ServerDatabase db(database.url());
+        ASSERT_EQ(ensureServerSchema(db), SchemaOutcome::Created);
+        db.exec(QStringLiteral("UPDATE \"rockvisor_schema\" SET \"version\" = %1").arg(kServerSchemaVersion + 1));
+        try {
+            ensureServerSchema(db);
+            ADD_FAILURE() << "tables of a newer version were taken";
+        } catch (const RvError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("newer Rockvisor"))) << e.what();
+        }
+        EXPECT_EQ(serverSchemaVersion(db), kServerSchemaVersion + 1);
+    }
+    {
+        // A database where someone keeps a table of the same name.
+        TestDatabase database;
+        ServerDatabase db(database.url());
+        db.exec(QStringLiteral("CREATE TABLE \"Sensors\" (\"Name\" text)"));
+        try {
+            ensureServerSchema(db);
+            ADD_FAILURE() << "the program's tables were made beside another's";
+        } catch (const RvError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Sensors"))) << e.what();
+        }
+        EXPECT_EQ(serverSchemaVersion(db), 0);
+        EXPECT_EQ(serverColumns(db, QStringLiteral("Configuration")).size(), 0U);
+        EXPECT_EQ(serverColumns(db, QStringLiteral("Sensors")).size(), 1U);
+    }
+}
+
+// Runs the command-line companion: its exit code and what it printed.
+std::pair<int, QString> tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(ROCKVISOR_TOOL), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed()};
+}
+
+TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
+    TestDatabase database;
+    const QString init = QStringLiteral("init");
+    const QString option = QStringLiteral("--database");
+    EXPECT_EQ(tool({init, option, database.url()}),
+              std::make_pair(0, QStringLiteral("Made the Rockvisor tables (version 1) on ") + database.url()));
+    EXPECT_EQ(tool({init, option, database.url()}),
+              std::make_pair(0, QStringLiteral("The Rockvisor tables on ") + database.url() +
+                                    QStringLiteral(" are up to date (version 1)")));
+    ServerDatabase db(database.url());
+    EXPECT_EQ(serverSchemaVersion(db), 1);
+    EXPECT_EQ(tool({init, option, database.url(), QStringLiteral("--demo")}).first, 2);
+    EXPECT_EQ(tool({init, option, QStringLiteral("/srv/rockvisor")}).first, 2);
+}
+
+TEST(ServerSchema, AnUnreachableServerIsNamed) {
+    try {
+        ServerDatabase db(QStringLiteral("postgresql://nobody@/nothing?host=/nonexistent-folder"));
+        ADD_FAILURE() << "connected to nothing";
+    } catch (const RvError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The database server cannot be reached: ")))
+            << e.what();
+    }
+}
+
+}  // namespace
