@@ -18,7 +18,9 @@ std::optional<QString> readDisplaySetting(SQLite::Database& db, const QString& n
 }
 
 void writeDisplaySetting(SQLite::Database& db, const QString& name, const QString& value) {
-    db.exec("CREATE TABLE IF NOT EXISTS DisplaySettings (Name TEXT NOT NULL PRIMARY KEY, Value TEXT)");
+    for (const TableDef& table : settingsTables())
+        if (table.name == kDisplaySettingsTable)
+            db.exec(createTableSql(table, true).toStdString());
     SQLite::Statement st(db, "INSERT OR REPLACE INTO DisplaySettings (Name, Value) VALUES (?, ?)");
     st.bind(1, name.toStdString());
     st.bind(2, value.toStdString());

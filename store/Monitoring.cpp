@@ -1,5 +1,6 @@
 #include "store/Monitoring.h"
 
+#include "store/DisplaySettings.h"
 #include "store/Schema.h"
 
 #include <SQLiteCpp/Database.h>
@@ -60,10 +61,9 @@ void ensureMonitoringTables(SQLite::Database& db) {
         return;
     // Each statement is whole on its own and may be repeated: no transaction
     // of its own (the delivery of a new database runs this in its own).
-    db.exec("CREATE TABLE IF NOT EXISTS TriggerLevels (\n  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
-            "  AlertDisp REAL,\n  AlarmDisp REAL,\n  AlertLoad REAL,\n  AlarmLoad REAL,\n  ReadingInterval REAL\n)");
-    db.exec("CREATE TABLE IF NOT EXISTS SiteLevels (\n  SiteID INTEGER NOT NULL PRIMARY KEY CHECK (SiteID = 1),\n"
-            "  AlertDisp REAL,\n  AlarmDisp REAL,\n  AlertLoad REAL,\n  AlarmLoad REAL,\n  ReadingInterval REAL\n)");
+    for (const TableDef& table : settingsTables())
+        if (table.name != kDisplaySettingsTable)
+            db.exec(createTableSql(table, true).toStdString());
     db.exec("INSERT OR IGNORE INTO SiteLevels (SiteID, ReadingInterval) VALUES (1, 7)");
     db.exec("CREATE TABLE IF NOT EXISTS SensorSummaries (\n  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
             "  Inputs TEXT,\n  ReadingCount INTEGER,\n  LatestDate TEXT,\n  LatestPlotted TEXT,\n"

@@ -20,15 +20,6 @@ namespace rv {
 
 namespace {
 
-// The statement that creates `table` with these columns, one a line.
-QString createTableSql(const QString& table, const std::vector<ColumnDef>& columns) {
-    QStringList lines;
-    for (const auto& c : columns)
-        lines << c.name + QLatin1Char(' ') + c.type;
-    return QStringLiteral("CREATE TABLE ") + table + QStringLiteral(" (\n  ") + lines.join(QStringLiteral(",\n  ")) +
-           QStringLiteral("\n)");
-}
-
 // Adds the columns name(from) … name(to) of one type.
 void addNumbered(std::vector<ColumnDef>& columns, QString (*name)(int), int from, int to, const QString& type) {
     for (int i = from; i <= to; ++i)
@@ -101,9 +92,38 @@ std::vector<TableDef> programTables() {
     };
 }
 
+std::vector<TableDef> settingsTables() {
+    const QString real = QStringLiteral("REAL");
+    const auto levels = [&](const QString& name, const QString& keyColumn, const QString& keyType) {
+        return TableDef{name,
+                        {{keyColumn, keyType},
+                         {QStringLiteral("AlertDisp"), real},
+                         {QStringLiteral("AlarmDisp"), real},
+                         {QStringLiteral("AlertLoad"), real},
+                         {QStringLiteral("AlarmLoad"), real},
+                         {QStringLiteral("ReadingInterval"), real}}};
+    };
+    return {
+        levels(QStringLiteral("TriggerLevels"), column::InstrumentID(), QStringLiteral("TEXT NOT NULL PRIMARY KEY")),
+        levels(QStringLiteral("SiteLevels"), QStringLiteral("SiteID"),
+               QStringLiteral("INTEGER NOT NULL PRIMARY KEY CHECK (SiteID = 1)")),
+        {QStringLiteral("DisplaySettings"),
+         {{QStringLiteral("Name"), QStringLiteral("TEXT NOT NULL PRIMARY KEY")},
+          {QStringLiteral("Value"), QStringLiteral("TEXT")}}},
+    };
+}
+
+QString createTableSql(const TableDef& table, bool ifNotExists) {
+    QStringList lines;
+    for (const auto& c : table.columns)
+        lines << c.name + QLatin1Char(' ') + c.type;
+    return (ifNotExists ? QStringLiteral("CREATE TABLE IF NOT EXISTS ") : QStringLiteral("CREATE TABLE ")) +
+           table.name + QStringLiteral(" (\n  ") + lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
 void createSchema(SQLite::Database& db) {
     for (const TableDef& table : programTables())
-        db.exec(createTableSql(table.name, table.columns).toStdString());
+        db.exec(createTableSql(table).toStdString());
     ensureMonitoringTables(db);
 }
 

@@ -34,6 +34,11 @@ struct TableDef {
 // The fixed tables and the reading-table template (last), as createSchema
 // makes them.
 std::vector<TableDef> programTables();
+// The tables of the user's settings made when first needed: each sensor's
+// trigger levels, the site's, and the display choices kept between runs.
+std::vector<TableDef> settingsTables();
+// "CREATE TABLE [IF NOT EXISTS] name (…)" of a table, a column a line.
+QString createTableSql(const TableDef& table, bool ifNotExists = false);
 
 // Creates the fixed tables and the empty reading-table template.
 void createSchema(SQLite::Database& db);

@@ -4,6 +4,8 @@
 #include "store/Columns.h"
 #include "store/Schema.h"
 
+#include <QRegularExpression>
+
 #include <libpq-fe.h>
 
 #include <functional>
@@ -32,6 +34,9 @@ QString serverType(const QString& fileType) {
     type.replace(QStringLiteral("INTEGER"), QStringLiteral("bigint"));
     type.replace(QStringLiteral("REAL"), QStringLiteral("double precision"));
     type.replace(QStringLiteral("TEXT"), QStringLiteral("text"));
+    // A column named in a check keeps its case too.
+    static const QRegularExpression check(QStringLiteral(R"(CHECK \((\w+))"));
+    type.replace(check, QStringLiteral("CHECK (\"\\1\""));
     return type;
 }
 
@@ -44,7 +49,9 @@ QString createTableSql(const QString& name, const QStringList& lines) {
 // last writer on Sensors, the readings of every sensor in one table.
 QStringList versionOneSql() {
     QStringList sql;
-    const std::vector<TableDef> tables = programTables();
+    std::vector<TableDef> tables = programTables();
+    const std::vector<TableDef> settings = settingsTables();
+    tables.insert(tables.end() - 1, settings.begin(), settings.end());
     for (const TableDef& table : tables) {
         QStringList lines;
         if (table.name == kTemplateTable) {
@@ -68,7 +75,8 @@ QStringList versionOneSql() {
                   << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user");
         sql << createTableSql(table.name, lines);
     }
-    sql << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
+    sql << QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\", \"ReadingInterval\") VALUES (1, 7)")
+        << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
         << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
     return sql;
 }
@@ -163,7 +171,10 @@ SchemaOutcome ensureServerSchema(ServerDatabase& db) {
     };
     if (version == 0) {
         // Tables of the same names that are not the program's stay as they are.
-        for (const TableDef& table : programTables()) {
+        std::vector<TableDef> tables = programTables();
+        const std::vector<TableDef> settings = settingsTables();
+        tables.insert(tables.end(), settings.begin(), settings.end());
+        for (const TableDef& table : tables) {
             const QString name = table.name == kTemplateTable ? kServerReadingsTable : table.name;
             const auto there = db.query(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {quoted(name)});
             if (!there.empty() && there[0][0] && *there[0][0] == QStringLiteral("t"))

@@ -82,7 +82,10 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     };
     const std::pair<QString, QString> version = {QStringLiteral("row_version"), QStringLiteral("bigint")};
     const std::pair<QString, QString> writer = {QStringLiteral("changed_by"), QStringLiteral("text")};
-    for (const TableDef& table : programTables()) {
+    std::vector<TableDef> tables = programTables();
+    for (const TableDef& settings : settingsTables())
+        tables.push_back(settings);
+    for (const TableDef& table : tables) {
         SCOPED_TRACE(table.name.toStdString());
         const bool readings = table.name == kTemplateTable;
         std::vector<std::pair<QString, QString>> expected;
@@ -120,6 +123,11 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     // Made once: a second start finds the tables as they are, rows and all.
     EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Current);
     EXPECT_EQ(text(db.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]), QStringLiteral("2"));
+    // The site's levels start as a new database file's do: a reading every 7 days.
+    EXPECT_EQ(
+        text(db.query(QStringLiteral("SELECT \"ReadingInterval\" FROM \"SiteLevels\" WHERE \"SiteID\" = 1"))[0][0]),
+        QStringLiteral("7"));
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\") VALUES (2)")), RvError);
 }
 
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
