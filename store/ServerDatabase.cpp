@@ -22,10 +22,7 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
 
-// A name as the server keeps it, its case included.
-QString quoted(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
+QString quoted(const QString& name) { return serverName(name); }
 
 // The server's type of a column declared so in the database file: the same
 // precision (text, 64-bit integers, double precision).
@@ -89,6 +86,10 @@ const std::vector<std::function<QStringList()>>& upgradeSteps() {
 
 }  // namespace
 
+QString serverName(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
 ServerDatabase::ServerDatabase(const QString& url) {
     conn_ = PQconnectdb(url.toUtf8().constData());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
@@ -138,6 +139,109 @@ std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vect
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+void ServerDatabase::forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take) {
+    if (!PQsendQuery(conn_, sql.toUtf8().constData()) || !PQsetSingleRowMode(conn_))
+        throw RvError(err::TypeMismatch, serverMessage(conn_));
+    QString failure;
+    ServerRow row;
+    while (PGresult* raw = PQgetResult(conn_)) {
+        const Result r(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_SINGLE_TUPLE && failure.isEmpty()) {
+            const int columns = PQnfields(raw);
+            row.clear();
+            for (int c = 0; c < columns; ++c)
+                row.push_back(PQgetisnull(raw, 0, c)
+                                  ? std::nullopt
+                                  : std::optional<QString>(QString::fromUtf8(PQgetvalue(raw, 0, c))));
+            try {
+                take(row);
+            } catch (const std::exception& e) {
+                // The rest of the answer is read and let go before saying so.
+                failure = QString::fromUtf8(e.what());
+            }
+        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && failure.isEmpty()) {
+            failure = QString::fromUtf8(PQresultErrorMessage(raw)).trimmed();
+        }
+    }
+    if (!failure.isEmpty())
+        throw RvError(err::TypeMismatch, failure);
+}
+
+ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.conn_) {
+    QStringList names;
+    for (const QString& c : columns)
+        names << serverName(c);
+    const Result start(PQexec(conn_, (QStringLiteral("COPY ") + serverName(table) + QStringLiteral(" (") +
+                                      names.join(QStringLiteral(", ")) + QStringLiteral(") FROM STDIN"))
+                                         .toUtf8()
+                                         .constData()));
+    if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN)
+        throw RvError(err::TypeMismatch, serverMessage(conn_));
+}
+
+ServerCopy::~ServerCopy() {
+    if (open_)
+        end("abandoned");
+}
+
+void ServerCopy::put(const std::vector<std::optional<QString>>& row) {
+    // Each value escaped as the text form wants it.
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0)
+            block_ += '\t';
+        if (!row[c]) {
+            block_ += "\\N";
+            continue;
+        }
+        for (const char ch : row[c]->toUtf8()) {
+            switch (ch) {
+            case '\\':
+                block_ += "\\\\";
+                break;
+            case '\t':
+                block_ += "\\t";
+                break;
+            case '\n':
+                block_ += "\\n";
+                break;
+            case '\r':
+                block_ += "\\r";
+                break;
+            default:
+                block_ += ch;
+            }
+        }
+    }
+    block_ += '\n';
+    if (block_.size() > (1 << 20))
+        send();
+}
+
+void ServerCopy::send() {
+    if (!block_.isEmpty() && PQputCopyData(conn_, block_.constData(), static_cast<int>(block_.size())) != 1)
+        throw RvError(err::TypeMismatch, serverMessage(conn_));
+    block_.clear();
+}
+
+void ServerCopy::end(const char* failure) {
+    open_ = false;
+    PQputCopyEnd(conn_, failure);
+    QString refused;
+    while (PGresult* r = PQgetResult(conn_)) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && refused.isEmpty())
+            refused = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+    }
+    if (!failure && !refused.isEmpty())
+        throw RvError(err::TypeMismatch, refused);
+}
+
+void ServerCopy::finish() {
+    send();
+    end(nullptr);
 }
 
 QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }

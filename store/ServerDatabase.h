@@ -6,9 +6,11 @@
 // DateTimeKey, a row version and the name of the last writer on every row
 // of Sensors and of the readings, and the schema's version.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,12 +36,41 @@ public:
     // nothing) and returns its rows.
     std::vector<ServerRow> query(const QString& sql, const std::vector<std::optional<QString>>& params = {});
 
+    // Runs a query and hands its rows over one by one as they arrive (a
+    // table of a million readings is never held whole).
+    void forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take);
+
     // The user name the server knows this connection by.
     QString user() const;
 
 private:
+    friend class ServerCopy;
     pg_conn* conn_ = nullptr;
 };
+
+// Rows sent to a table of the server in one stream (COPY … FROM STDIN, text
+// form), as they are read: put() each row's values (nothing for NULL), then
+// finish(). A stream not finished is abandoned, and no row of it stays.
+class ServerCopy {
+public:
+    ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns);
+    ~ServerCopy();
+    ServerCopy(const ServerCopy&) = delete;
+    ServerCopy& operator=(const ServerCopy&) = delete;
+    void put(const std::vector<std::optional<QString>>& row);
+    // Throws with the server's message when it refused a row.
+    void finish();
+
+private:
+    void send();
+    void end(const char* failure);
+    pg_conn* conn_;
+    QByteArray block_;
+    bool open_ = true;
+};
+
+// A name as the server keeps it, its case included ("Sensors").
+QString serverName(const QString& name);
 
 // The version of the program's tables this program writes.
 inline constexpr int kServerSchemaVersion = 1;

@@ -6,14 +6,20 @@
 
 #include "platform/Errors.h"
 #include "store/DatabaseUrl.h"
+#include "store/Delivery.h"
 #include "store/Schema.h"
 #include "store/ServerDatabase.h"
+#include "store/ServerMigration.h"
 #include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +188,102 @@ TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
     EXPECT_EQ(serverSchemaVersion(db), 1);
     EXPECT_EQ(tool({init, option, database.url(), QStringLiteral("--demo")}).first, 2);
     EXPECT_EQ(tool({init, option, QStringLiteral("/srv/rockvisor")}).first, 2);
+}
+
+// Every row of every table of a database file, in key order, as text: to
+// compare two files without the copy's own checksums.
+QStringList fileDump(const QString& path) {
+    SQLite::Database db(path.toStdString());
+    QStringList dump;
+    SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+                                 "('SensorSummaries', 'PassStates', 'TableChanges') ORDER BY name");
+    while (tables.executeStep()) {
+        const std::string table = tables.getColumn(0).getString();
+        SQLite::Statement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY 1");
+        while (rows.executeStep()) {
+            QString line = QString::fromStdString(table);
+            for (int c = 0; c < rows.getColumnCount(); ++c)
+                line += QLatin1Char('|') + (rows.getColumn(c).isNull()
+                                                ? QStringLiteral("NULL")
+                                                : QString::fromStdString(rows.getColumn(c).getString()));
+            dump << line;
+        }
+    }
+    return dump;
+}
+
+TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
+    QTemporaryDir folders;
+    const QString site = folders.filePath(QStringLiteral("site"));
+    const QString back = folders.filePath(QStringLiteral("back"));
+    ASSERT_TRUE(deliverDatabase(site, true).ok);
+    const QString file = QDir(site).filePath(kDatabaseFileName);
+    {
+        // The user's settings and a number with every digit a double has.
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("CREATE TABLE IF NOT EXISTS TriggerLevels (InstrumentID TEXT NOT NULL PRIMARY KEY, AlertDisp REAL, "
+                "AlarmDisp REAL, AlertLoad REAL, AlarmLoad REAL, ReadingInterval REAL)");
+        db.exec("INSERT INTO TriggerLevels VALUES ('260361001', 2.5, 4, NULL, 60, 14)");
+        db.exec("UPDATE SiteLevels SET AlertDisp = 3 WHERE SiteID = 1");
+        db.exec("UPDATE Sensors SET Eval = 0.1 + 0.2, Notes = 'tab\there, line\nthere, back\\slash' "
+                "WHERE InstrumentID = '260361002'");
+    }
+    TestDatabase database;
+    const auto [code, printed] = tool(
+        {QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site});
+    EXPECT_EQ(code, 0) << printed.toStdString();
+    for (const char* table : {"Configuration", "Sensors", "TriggerLevels", "SiteLevels", "readings"})
+        EXPECT_TRUE(printed.contains(
+            QRegularExpression(QStringLiteral("\\n%1 +[0-9]+ [0-9a-f]{64}  equal").arg(QLatin1String(table)))))
+            << table << printed.toStdString();
+    ServerDatabase server(database.url());
+    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]),
+              QString::number(SQLite::Database(file.toStdString())
+                                  .execAndGet("SELECT (SELECT count(*) FROM `260361001`) + (SELECT count(*) FROM "
+                                              "`260361002`) + (SELECT count(*) FROM `260361003`) + (SELECT count(*) "
+                                              "FROM `260361004`)")
+                                  .getInt()));
+
+    // A second copy into the same database is refused, and changes nothing.
+    EXPECT_EQ(
+        tool({QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site})
+            .first,
+        1);
+    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"Sensors\""))[0][0]), QStringLiteral("4"));
+
+    // Back into a new file: every row of every table as it was.
+    const auto [backCode, backPrinted] = tool(
+        {QStringLiteral("migrate"), QStringLiteral("--from"), database.url(), QStringLiteral("--data-folder"), back});
+    EXPECT_EQ(backCode, 0) << backPrinted.toStdString();
+    const QString copy = QDir(back).filePath(kDatabaseFileName);
+    EXPECT_EQ(fileDump(copy), fileDump(file));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".partial")));
+    // A database file already there is never overwritten.
+    EXPECT_EQ(tool({QStringLiteral("migrate"), QStringLiteral("--from"), database.url(),
+                    QStringLiteral("--data-folder"), back})
+                  .first,
+              1);
+}
+
+TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(deliverDatabase(folder.path(), true).ok);
+    {
+        SQLite::Database db(QDir(folder.path()).filePath(kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
+        // The last reading of the last sensor copied cannot be a number on the server.
+        db.exec("UPDATE `260361004` SET zero1 = 'twelve' WHERE DateTimeKey = (SELECT max(DateTimeKey) FROM "
+                "`260361004`)");
+    }
+    TestDatabase database;
+    const auto [code, printed] = tool({QStringLiteral("migrate"), QStringLiteral("--to"), database.url(),
+                                       QStringLiteral("--data-folder"), folder.path()});
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(printed.contains(QStringLiteral("twelve"))) << printed.toStdString();
+    ServerDatabase server(database.url());
+    for (const char* table : {"Sensors", "readings", "Configuration"})
+        EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table)))[0][0]),
+                  QStringLiteral("0"))
+            << table;
 }
 
 TEST(ServerSchema, AnUnreachableServerIsNamed) {

@@ -16,9 +16,12 @@
 #include "reports/GridExport.h"
 #include "reports/ReportContent.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseUrl.h"
 #include "store/DisplaySettings.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
+#include "store/ServerDatabase.h"
+#include "store/ServerMigration.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -658,6 +661,95 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     out << QDir::toNativeSeparators(written) << '\n';
     return 0;
+}
+
+namespace {
+
+// Prints each table's rows and checksum on both sides; true when all agree.
+bool printChecks(const std::vector<TableCheck>& checks, QTextStream& out) {
+    bool equal = true;
+    out << QStringLiteral("%1 %2 %3  %4\n")
+               .arg(QStringLiteral("table"), -16)
+               .arg(QStringLiteral("rows"), 10)
+               .arg(QStringLiteral("SHA-256"), -64)
+               .arg(QStringLiteral("both sides"));
+    for (const TableCheck& c : checks) {
+        equal = equal && c.equal();
+        out << QStringLiteral("%1 %2 %3  %4\n")
+                   .arg(c.table, -16)
+                   .arg(c.sourceRows, 10)
+                   .arg(c.sourceSum, -64)
+                   .arg(c.equal() ? QStringLiteral("equal")
+                                  : QStringLiteral("DIFFERENT: %1 rows, %2").arg(c.targetRows).arg(c.targetSum));
+    }
+    return equal;
+}
+
+}  // namespace
+
+int runMigrate(const QStringList& args, QTextStream& out, QTextStream& err) {
+    const QString usage = QStringLiteral("usage: rockvisor-tool migrate --to URL | --from URL [--data-folder DIR]\n");
+    const auto to = optionValue(args, QStringLiteral("--to"), QString());
+    const auto from = optionValue(args, QStringLiteral("--from"), QString());
+    if (!to || !from || to->isEmpty() == from->isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    const QString url = to->isEmpty() ? *from : *to;
+    if (!isServerUrl(url)) {
+        err << "rockvisor-tool migrate: " << url << " is no server address (postgresql://user@host/dbname)\n";
+        return 2;
+    }
+    const DataFolders folders = resolveDataFolders(args);
+    const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+    // The file is neither read half-changed nor written under a running window.
+    SingleInstance lock(folders.companyFolder);
+    if (!lock.acquire()) {
+        err << "rockvisor-tool migrate: Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
+            << "; close it and try again\n";
+        return 1;
+    }
+    try {
+        ServerDatabase server(url);
+        if (!to->isEmpty()) {
+            if (!FileExists(path)) {
+                err << "rockvisor-tool migrate: there is no database " << QDir::toNativeSeparators(path) << '\n';
+                return 1;
+            }
+            SQLite::Database file(path.toStdString(), SQLite::OPEN_READONLY);
+            out << "Copying " << QDir::toNativeSeparators(path) << " to " << shownUrl(url) << '\n';
+            return printChecks(copyFileToServer(file, server), out) ? 0 : 1;
+        }
+        if (QFileInfo::exists(path)) {
+            err << "rockvisor-tool migrate: " << QDir::toNativeSeparators(path)
+                << " already exists; it was left as it is (move it away first)\n";
+            return 1;
+        }
+        // The new file appears whole, under its name, once every table agrees.
+        QDir().mkpath(folders.appDataFolder);
+        const QString partial = path + QStringLiteral(".partial");
+        QFile::remove(partial);
+        bool equal = false;
+        try {
+            SQLite::Database file(partial.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            createSchema(file);
+            out << "Copying " << shownUrl(url) << " to " << QDir::toNativeSeparators(path) << '\n';
+            equal = printChecks(copyServerToFile(server, file), out);
+        } catch (...) {
+            QFile::remove(partial);
+            throw;
+        }
+        if (!equal) {
+            QFile::remove(partial);
+            err << "rockvisor-tool migrate: the copy differs from the server; no database file was written\n";
+            return 1;
+        }
+        replaceFile(partial, path);
+        return 0;
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool migrate: " << e.what() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace rv::tool

@@ -35,6 +35,9 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err);
 // rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
 int runBackup(const QStringList& args, QTextStream& out, QTextStream& err);
 
+// rockvisor-tool migrate --to URL | --from URL [--data-folder DIR]
+int runMigrate(const QStringList& args, QTextStream& out, QTextStream& err);
+
 // The value of option `name` ("--format") in args, or `fallback`; nothing
 // when the option is given without a value.
 std::optional<QString> optionValue(const QStringList& args, const QString& name, const QString& fallback);

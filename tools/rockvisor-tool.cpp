@@ -48,7 +48,7 @@ struct Command {
     int (*run)(const QStringList&, QTextStream&, QTextStream&);
 };
 
-const std::array<Command, 7> kCommands = {{
+const std::array<Command, 8> kCommands = {{
     {"init", "init [--demo] [--data-folder DIR] | init --database URL",
      "Delivers an empty database (or with --demo the demonstration one), the manual and the report logo into the "
      "data folder; an existing database is never overwritten. With --database postgresql://user@host/dbname it "
@@ -78,6 +78,11 @@ const std::array<Command, 7> kCommands = {{
      "Writes the sensor report with its Disp v Time and Disp v Length charts, with --loads also Load v Time and "
      "Load v Length (SensorReport.docx, or with --pdf SensorReport.pdf, in the data folder unless --out).",
      rv::tool::runReport},
+    {"migrate", "migrate --to URL | --from URL [--data-folder DIR]",
+     "Copies the data folder's database to the empty database of a PostgreSQL server (--to), or the server's to a "
+     "new database file in the data folder (--from), then compares every table on both sides (rows and checksum) "
+     "and prints them.",
+     rv::tool::runMigrate},
     {"backup", "backup [--today yyyy-mm-dd] [--data-folder DIR]",
      "Makes the day's backup of the database into the backup folder, as the Utilities tab does.", rv::tool::runBackup},
 }};
