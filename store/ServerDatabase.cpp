@@ -72,6 +72,18 @@ QStringList versionOneSql() {
                   << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user");
         sql << createTableSql(table.name, lines);
     }
+    // Every change of a sensor or a reading counts up its row version and
+    // records who made it: a save of what another user changed since it was
+    // shown finds another version and is refused.
+    sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                          "BEGIN\n"
+                          "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
+                          "  NEW.\"changed_by\" := current_user;\n"
+                          "  RETURN NEW;\n"
+                          "END $$");
+    for (const QString& table : {QStringLiteral("Sensors"), kServerReadingsTable})
+        sql << QStringLiteral("CREATE TRIGGER \"%1_written\" BEFORE UPDATE ON ").arg(table) + quoted(table) +
+                   QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"()");
     sql << QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\", \"ReadingInterval\") VALUES (1, 7)")
         << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
         << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");

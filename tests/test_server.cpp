@@ -136,6 +136,35 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\") VALUES (2)")), RvError);
 }
 
+TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
+    TestDatabase database;
+    ServerDatabase first(database.url());
+    ASSERT_EQ(ensureServerSchema(first), SchemaOutcome::Created);
+    first.exec(QStringLiteral("INSERT INTO \"Sensors\" (\"InstrumentID\", \"Level\") VALUES ('260361001', "
+                              "'Level 1040')"));
+    ServerDatabase second(database.url());
+    // Both show the sensor at version 1; each saves only what is still at the version it showed.
+    const QString save = QStringLiteral("UPDATE \"Sensors\" SET \"Level\" = $1 WHERE \"InstrumentID\" = "
+                                        "'260361001' AND \"row_version\" = $2 RETURNING \"row_version\"");
+    const auto saved = first.query(save, {QStringLiteral("Level 1115"), QStringLiteral("1")});
+    ASSERT_EQ(saved.size(), 1U);
+    EXPECT_EQ(text(saved[0][0]), QStringLiteral("2"));
+    EXPECT_TRUE(second.query(save, {QStringLiteral("Level 980"), QStringLiteral("1")}).empty());
+    const auto now = second.query(QStringLiteral("SELECT \"Level\", \"row_version\", \"changed_by\" FROM "
+                                                 "\"Sensors\""));
+    ASSERT_EQ(now.size(), 1U);
+    EXPECT_EQ(text(now[0][0]), QStringLiteral("Level 1115"));
+    EXPECT_EQ(text(now[0][1]), QStringLiteral("2"));
+    EXPECT_EQ(text(now[0][2]), first.user());
+
+    // A reading's version counts the same way, whoever writes it.
+    first.exec(QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"DateTimeKey\", \"Channel1\") VALUES "
+                              "('260361001', '2026/12/01 08:00:00', '12.00')"));
+    second.exec(QStringLiteral("UPDATE \"readings\" SET \"Channel1\" = '12.50'"));
+    second.exec(QStringLiteral("UPDATE \"readings\" SET \"Channel1\" = '12.75'"));
+    EXPECT_EQ(text(first.query(QStringLiteral("SELECT \"row_version\" FROM \"readings\""))[0][0]), QStringLiteral("3"));
+}
+
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
     {
         TestDatabase database;
