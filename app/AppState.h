@@ -107,7 +107,7 @@ struct AppState {
     bool ReportSpatial = false;
     bool ReportLoadTime = false;    // the Load v Time page
     bool ReportLoadLength = false;  // the Load v Length page
-    bool ReportPdf = false;  // a PDF instead of the word-processor document
+    bool ReportPdf = false;         // a PDF instead of the word-processor document
 
     // Legend titles shared by the time graphs.
     std::array<QString, 12> NodeLabels;

@@ -97,7 +97,7 @@ std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
 SensorRecord::SensorRecord(AppState& s, const SensorWidgets& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.inst.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
     // A stored bolt changes its movement and loads.
-    connect(this, &SensorRecord::sensorStored, this, &SensorRecord::showReadingsSummary);
+    connect(this, &SensorRecord::sensorStored, this, [this] { showReadingsSummary(false); });
     connect(ui_.id.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
     new KeyPressFilter(ui_.id.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
     for (QLineEdit* box : nodeBoxes(ui_))
@@ -212,7 +212,7 @@ void SensorRecord::fillfields() {
     showReadingsSummary();
 }
 
-void SensorRecord::showReadingsSummary() {
+void SensorRecord::showReadingsSummary(bool readingsChanged) {
     QString html;
     try {
         const Recordset& rs = s_.SensorsRS;
@@ -221,8 +221,13 @@ void SensorRecord::showReadingsSummary() {
             QString noLoads;
             bool eAssumed = false;
             const SensorBolt bolt = currentSensorBolt(s_, &noLoads, &eAssumed);
-            const ReadingSpan span = readReadingSpan(*s_.DBConnection, id);
-            html = readingsSummaryHtml(span, latestPlottedValues(*s_.DBConnection, id, bolt), noLoads, eAssumed);
+            // Counting a million readings takes a moment: not again while only the bolt changed.
+            if (readingsChanged || spanOf_ != id) {
+                spanOf_.clear();
+                span_ = readReadingSpan(*s_.DBConnection, id);
+                spanOf_ = id;
+            }
+            html = readingsSummaryHtml(span_, latestPlottedValues(*s_.DBConnection, id, bolt), noLoads, eAssumed);
         }
     } catch (const std::exception&) {
         // A sensor without its reading table, or a database that cannot be read now.

@@ -6,6 +6,8 @@
 #include "calc/Overview.h"
 #include "sensors/SensorWidgets.h"
 
+#include "store/ReadingTable.h"
+
 #include <QObject>
 
 #include <QPointer>
@@ -30,7 +32,9 @@ public:
     void fillfields();
     // The current sensor's readings in a few lines: how many, the first and
     // the last, and the movement and load of the latest plotted reading.
-    void showReadingsSummary();
+    // With `readingsChanged` false (its bolt was stored, nothing else) the
+    // count and the dates read last for the same sensor are kept.
+    void showReadingsSummary(bool readingsChanged = true);
     // Stores the controls into the current sensor. False when a box holds a
     // value that cannot be stored (or an unusual E the user did not confirm):
     // the user has been told, the rest of the record is stored, the box has
@@ -78,6 +82,8 @@ private:
     void clearFields();
 
     AppState& s_;
+    QString spanOf_;  // the sensor whose count and dates span_ holds
+    ReadingSpan span_;
     SensorWidgets ui_;
     QPointer<QWidget> refused_;  // the box whose value was last refused
     QString shown_;              // the sensor on screen, whose readings a kept bookmark belongs to
