@@ -295,17 +295,19 @@ TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
 }
 
 TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(deliverDatabase(folder.path(), true).ok);
+    // The data folder in a folder of its own: the program's lock lives beside it.
+    QTemporaryDir folders;
+    const QString site = folders.filePath(QStringLiteral("site"));
+    ASSERT_TRUE(deliverDatabase(site, true).ok);
     {
-        SQLite::Database db(QDir(folder.path()).filePath(kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Database db(QDir(site).filePath(kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
         // The last reading of the last sensor copied cannot be a number on the server.
         db.exec("UPDATE `260361004` SET zero1 = 'twelve' WHERE DateTimeKey = (SELECT max(DateTimeKey) FROM "
                 "`260361004`)");
     }
     TestDatabase database;
-    const auto [code, printed] = tool({QStringLiteral("migrate"), QStringLiteral("--to"), database.url(),
-                                       QStringLiteral("--data-folder"), folder.path()});
+    const auto [code, printed] = tool(
+        {QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site});
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(printed.contains(QStringLiteral("twelve"))) << printed.toStdString();
     ServerDatabase server(database.url());
