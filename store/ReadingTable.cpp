@@ -81,7 +81,7 @@ int countPlottedReadings(SQLite::Database& db, const QString& id, const QString&
     // Counting stops at `upTo`: the search ends with the readings needed.
     const QString limit = upTo > 0 ? QStringLiteral(" LIMIT ") + QString::number(upTo) : QString();
     SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quotedTable(id) +
-                                     whereFlagged(flagColumn) + limit + QStringLiteral(")")));
+                                     whereFlagged(flagColumn) + limit + QStringLiteral(") AS flagged")));
     return count.executeStep() ? count.getColumn(0).getInt() : 0;
 }
 
@@ -495,7 +495,7 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     auto part = [&](int k, const QString& extra, const QString& condition, const QString& order) {
         return QStringLiteral("SELECT %1, ").arg(k) + list + extra + QStringLiteral(" FROM (SELECT ") + list +
                QStringLiteral(" FROM ") + table + plotted + condition + QStringLiteral(" ORDER BY ") + fullDate +
-               order + QStringLiteral(" LIMIT 1)");
+               order + QStringLiteral(" LIMIT 1) AS part%1").arg(k);
     };
     const QString totals = QStringLiteral(", (SELECT count(*) FROM ") + table + QStringLiteral("), (SELECT max(") +
                            fullDate + QStringLiteral(") FROM ") + table + QStringLiteral(")");

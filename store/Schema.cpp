@@ -139,7 +139,8 @@ bool isSensorNumber(const QString& text) {
 QString quotedTable(const QString& id) {
     if (!isSensorNumber(id))
         throw RvError(err::TypeMismatch, QStringLiteral("Invalid sensor number '%1'").arg(id));
-    return QLatin1Char('`') + id + QLatin1Char('`');
+    // Double quotes: the standard's quoting, which every SQL engine reads.
+    return QLatin1Char('"') + id + QLatin1Char('"');
 }
 
 void createReadingTable(SQLite::Database& db, const QString& id) {
@@ -158,7 +159,7 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
     sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
     db.exec(sql.toStdString());
-    db.exec((QStringLiteral("CREATE INDEX `ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("` ON ") +
+    db.exec((QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("\" ON ") +
              table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'))
                 .toStdString());
 }
