@@ -159,8 +159,8 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
     sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
     db.exec(sql.toStdString());
-    db.exec((QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("\" ON ") +
-             table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'))
+    db.exec((QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() +
+             QStringLiteral("\" ON ") + table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'))
                 .toStdString());
 }
 
