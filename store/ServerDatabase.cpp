@@ -4,8 +4,6 @@
 #include "store/Columns.h"
 #include "store/Schema.h"
 
-#include <QRegularExpression>
-
 #include <libpq-fe.h>
 
 #include <functional>
@@ -31,9 +29,6 @@ QString serverType(const QString& fileType) {
     type.replace(QStringLiteral("INTEGER"), QStringLiteral("bigint"));
     type.replace(QStringLiteral("REAL"), QStringLiteral("double precision"));
     type.replace(QStringLiteral("TEXT"), QStringLiteral("text"));
-    // A column named in a check keeps its case too.
-    static const QRegularExpression check(QStringLiteral(R"(CHECK \((\w+))"));
-    type.replace(check, QStringLiteral("CHECK (\"\\1\""));
     return type;
 }
 
@@ -57,11 +52,13 @@ QStringList versionOneSql() {
             for (const ColumnDef& c : table.columns)
                 lines << quoted(c.name) + QLatin1Char(' ') +
                              (c.name == column::DateTimeKey() ? QStringLiteral("text NOT NULL") : serverType(c.type));
+            // _rowid_: the row's own number, as the file's engine gives every row one.
             lines << QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1")
                   << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user")
+                  << QStringLiteral("\"_rowid_\" bigserial NOT NULL UNIQUE")
                   << QStringLiteral("PRIMARY KEY (\"sensor\", ") + quoted(column::DateTimeKey()) + QLatin1Char(')');
             sql << createTableSql(kServerReadingsTable, lines);
-            sql << QStringLiteral("CREATE INDEX \"readings_sensor_FullDate\" ON ") + quoted(kServerReadingsTable) +
+            sql << QStringLiteral("CREATE INDEX \"readings_sensor_fulldate\" ON ") + quoted(kServerReadingsTable) +
                        QStringLiteral(" (\"sensor\", ") + quoted(column::FullDate()) + QLatin1Char(')');
             continue;
         }
@@ -84,7 +81,15 @@ QStringList versionOneSql() {
     for (const QString& table : {QStringLiteral("Sensors"), kServerReadingsTable})
         sql << QStringLiteral("CREATE TRIGGER \"%1_written\" BEFORE UPDATE ON ").arg(table) + quoted(table) +
                    QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"()");
-    sql << QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\", \"ReadingInterval\") VALUES (1, 7)")
+    // What the program's SQL takes from the database file's engine: likely(),
+    // a flag compared with True, datetime(date, modifier).
+    sql << QStringLiteral("CREATE FUNCTION likely(boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1'")
+        << QStringLiteral("CREATE FUNCTION rockvisor_flag_is(bigint, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE "
+                          "AS 'SELECT ($1 <> 0) = $2'")
+        << QStringLiteral("CREATE OPERATOR = (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = rockvisor_flag_is)")
+        << QStringLiteral("CREATE FUNCTION datetime(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                          "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'");
+    sql << QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\", \"readinginterval\") VALUES (1, 7)")
         << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
         << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
     return sql;
@@ -99,7 +104,9 @@ const std::vector<std::function<QStringList()>>& upgradeSteps() {
 }  // namespace
 
 QString serverName(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    // In lower case, as the server folds a name the program's SQL writes
+    // without quotes (SELECT InstrumentID FROM Sensors).
+    return QLatin1Char('"') + name.toLower().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 ServerDatabase::ServerDatabase(const QString& url) {
@@ -257,6 +264,14 @@ void ServerCopy::finish() {
 }
 
 QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
+
+void createServerReadingView(ServerDatabase& db, const QString& id) {
+    const QString name = quotedTable(id);  // refuses what is no sensor number
+    db.exec(QStringLiteral("CREATE VIEW ") + name + QStringLiteral(" AS SELECT * FROM ") +
+            quoted(kServerReadingsTable) + QStringLiteral(" WHERE \"sensor\" = '") + id + QStringLiteral("'"));
+    db.exec(QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" ALTER COLUMN \"sensor\" SET DEFAULT '") + id +
+            QStringLiteral("'"));
+}
 
 int serverSchemaVersion(ServerDatabase& db) {
     const auto there = db.query(QStringLiteral("SELECT to_regclass('\"rockvisor_schema\"') IS NOT NULL"));

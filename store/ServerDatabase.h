@@ -1,8 +1,8 @@
 #pragma once
 // A connection to the PostgreSQL server that holds a shared database, and
 // the program's tables there: the same logical tables as in the database
-// file (the same names and columns, quoted so that the server keeps their
-// case), the readings of every sensor in one table keyed by sensor and
+// file (the same names and columns, in lower case as the server folds the
+// program's unquoted names), the readings of every sensor in one table keyed by sensor and
 // DateTimeKey, a row version and the name of the last writer on every row
 // of Sensors and of the readings, and the schema's version.
 
@@ -69,7 +69,8 @@ private:
     bool open_ = true;
 };
 
-// A name as the server keeps it, its case included ("Sensors").
+// A name as the server keeps it: quoted, in lower case ("sensors"), the
+// same table or column as the program's SQL names without quotes.
 QString serverName(const QString& name);
 
 // The version of the program's tables this program writes.
@@ -77,6 +78,11 @@ inline constexpr int kServerSchemaVersion = 1;
 
 // The readings of every sensor, in one table.
 inline const QString kServerReadingsTable = QStringLiteral("readings");
+
+// The readings of sensor `id` as a table of its own, named by its number
+// like the sensor's table in the file: a view of its rows of the readings
+// table that takes rows written into it as the sensor's.
+void createServerReadingView(ServerDatabase& db, const QString& id);
 
 // The version of the program's tables on the server; 0 when there are none.
 int serverSchemaVersion(ServerDatabase& db);

@@ -219,9 +219,9 @@ std::vector<TableCheck> copyFileToServer(SQLite::Database& file, ServerDatabase&
     // but the new database's own site levels.
     for (const TableDef& t : tables) {
         const QString condition = t.name == QStringLiteral("SiteLevels")
-                                      ? QStringLiteral(" WHERE NOT (\"SiteID\" = 1 AND \"ReadingInterval\" = 7 AND "
-                                                       "\"AlertDisp\" IS NULL AND \"AlarmDisp\" IS NULL AND "
-                                                       "\"AlertLoad\" IS NULL AND \"AlarmLoad\" IS NULL)")
+                                      ? QStringLiteral(" WHERE NOT (\"siteid\" = 1 AND \"readinginterval\" = 7 AND "
+                                                       "\"alertdisp\" IS NULL AND \"alarmdisp\" IS NULL AND "
+                                                       "\"alertload\" IS NULL AND \"alarmload\" IS NULL)")
                                       : QString();
         const auto rows = server.query(QStringLiteral("SELECT count(*) FROM ") + serverName(t.name) + condition);
         if (!rows.empty() && rows[0][0] && *rows[0][0] != QStringLiteral("0"))
@@ -230,7 +230,7 @@ std::vector<TableCheck> copyFileToServer(SQLite::Database& file, ServerDatabase&
     }
     server.exec(QStringLiteral("BEGIN"));
     try {
-        server.exec(QStringLiteral("DELETE FROM \"SiteLevels\""));
+        server.exec(QStringLiteral("DELETE FROM \"sitelevels\""));
         for (const TableDef& t : tables) {
             QStringList names;
             for (const ColumnDef& c : t.columns)
@@ -240,6 +240,16 @@ std::vector<TableCheck> copyFileToServer(SQLite::Database& file, ServerDatabase&
             readFileTable(file, t, [&](const Row& r) { copy.put(r); });
             copy.finish();
         }
+        // Each sensor's readings under its own name, as in the file.
+        QStringList sensors = fileReadingTables(file);
+        SQLite::Statement ids(file, "SELECT InstrumentID FROM Sensors");
+        while (ids.executeStep()) {
+            const QString id = QString::fromStdString(ids.getColumn(0).getString());
+            if (isSensorNumber(id) && !sensors.contains(id))
+                sensors << id;
+        }
+        for (const QString& id : sensors)
+            createServerReadingView(server, id);
         server.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         server.exec(QStringLiteral("ROLLBACK"));

@@ -68,7 +68,7 @@ std::vector<std::pair<QString, QString>> serverColumns(ServerDatabase& db, const
     std::vector<std::pair<QString, QString>> columns;
     for (const auto& row : db.query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
                                                    "WHERE table_name = $1 ORDER BY ordinal_position"),
-                                    {table}))
+                                    {table.toLower()}))
         columns.emplace_back(text(row[0]), text(row[1]));
     return columns;
 }
@@ -98,20 +98,22 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
         if (readings)
             expected.emplace_back(QStringLiteral("sensor"), QStringLiteral("text"));
         for (const ColumnDef& c : table.columns)
-            expected.emplace_back(c.name, typeOf(c.type));
+            expected.emplace_back(c.name.toLower(), typeOf(c.type));
         if (readings || table.name == QStringLiteral("Sensors")) {
             expected.push_back(version);
             expected.push_back(writer);
         }
+        if (readings)
+            expected.emplace_back(QStringLiteral("_rowid_"), QStringLiteral("bigint"));
         EXPECT_EQ(serverColumns(db, readings ? kServerReadingsTable : table.name), expected);
     }
 
     // Numbers keep every digit a double holds; each write records the writer.
-    db.query(QStringLiteral("INSERT INTO \"Sensors\" (\"InstrumentID\", \"Eval\", \"Recess\") "
+    db.query(QStringLiteral("INSERT INTO \"sensors\" (\"instrumentid\", \"eval\", \"recess\") "
                             "VALUES ('260361001', $1, $2)"),
              {QString::number(0.1 + 0.2, 'g', 17), QString::number(1e-300, 'g', 17)});
-    const auto row = db.query(QStringLiteral("SELECT \"Eval\", \"Recess\", \"row_version\", \"changed_by\" "
-                                             "FROM \"Sensors\""));
+    const auto row = db.query(QStringLiteral("SELECT \"eval\", \"recess\", \"row_version\", \"changed_by\" "
+                                             "FROM \"sensors\""));
     ASSERT_EQ(row.size(), 1U);
     EXPECT_EQ(text(row[0][0]).toDouble(), 0.1 + 0.2);
     EXPECT_EQ(text(row[0][1]).toDouble(), 1e-300);
@@ -119,7 +121,7 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(text(row[0][3]), db.user());
 
     // A reading is keyed by its sensor and its DateTimeKey.
-    const QString insert = QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"DateTimeKey\", \"FullDate\") "
+    const QString insert = QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"datetimekey\", \"fulldate\") "
                                           "VALUES ($1, $2, '2026-12-01 08:00:00')");
     const QString key = QStringLiteral("2026/12/01 08:00:00");
     db.query(insert, {QStringLiteral("260361001"), key});
@@ -131,37 +133,37 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(text(db.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]), QStringLiteral("2"));
     // The site's levels start as a new database file's do: a reading every 7 days.
     EXPECT_EQ(
-        text(db.query(QStringLiteral("SELECT \"ReadingInterval\" FROM \"SiteLevels\" WHERE \"SiteID\" = 1"))[0][0]),
+        text(db.query(QStringLiteral("SELECT \"readinginterval\" FROM \"sitelevels\" WHERE \"siteid\" = 1"))[0][0]),
         QStringLiteral("7"));
-    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"SiteLevels\" (\"SiteID\") VALUES (2)")), RvError);
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\") VALUES (2)")), RvError);
 }
 
 TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
     TestDatabase database;
     ServerDatabase first(database.url());
     ASSERT_EQ(ensureServerSchema(first), SchemaOutcome::Created);
-    first.exec(QStringLiteral("INSERT INTO \"Sensors\" (\"InstrumentID\", \"Level\") VALUES ('260361001', "
+    first.exec(QStringLiteral("INSERT INTO \"sensors\" (\"instrumentid\", \"level\") VALUES ('260361001', "
                               "'Level 1040')"));
     ServerDatabase second(database.url());
     // Both show the sensor at version 1; each saves only what is still at the version it showed.
-    const QString save = QStringLiteral("UPDATE \"Sensors\" SET \"Level\" = $1 WHERE \"InstrumentID\" = "
+    const QString save = QStringLiteral("UPDATE \"sensors\" SET \"level\" = $1 WHERE \"instrumentid\" = "
                                         "'260361001' AND \"row_version\" = $2 RETURNING \"row_version\"");
     const auto saved = first.query(save, {QStringLiteral("Level 1115"), QStringLiteral("1")});
     ASSERT_EQ(saved.size(), 1U);
     EXPECT_EQ(text(saved[0][0]), QStringLiteral("2"));
     EXPECT_TRUE(second.query(save, {QStringLiteral("Level 980"), QStringLiteral("1")}).empty());
-    const auto now = second.query(QStringLiteral("SELECT \"Level\", \"row_version\", \"changed_by\" FROM "
-                                                 "\"Sensors\""));
+    const auto now = second.query(QStringLiteral("SELECT \"level\", \"row_version\", \"changed_by\" FROM "
+                                                 "\"sensors\""));
     ASSERT_EQ(now.size(), 1U);
     EXPECT_EQ(text(now[0][0]), QStringLiteral("Level 1115"));
     EXPECT_EQ(text(now[0][1]), QStringLiteral("2"));
     EXPECT_EQ(text(now[0][2]), first.user());
 
     // A reading's version counts the same way, whoever writes it.
-    first.exec(QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"DateTimeKey\", \"Channel1\") VALUES "
+    first.exec(QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"datetimekey\", \"channel1\") VALUES "
                               "('260361001', '2026/12/01 08:00:00', '12.00')"));
-    second.exec(QStringLiteral("UPDATE \"readings\" SET \"Channel1\" = '12.50'"));
-    second.exec(QStringLiteral("UPDATE \"readings\" SET \"Channel1\" = '12.75'"));
+    second.exec(QStringLiteral("UPDATE \"readings\" SET \"channel1\" = '12.50'"));
+    second.exec(QStringLiteral("UPDATE \"readings\" SET \"channel1\" = '12.75'"));
     EXPECT_EQ(text(first.query(QStringLiteral("SELECT \"row_version\" FROM \"readings\""))[0][0]), QStringLiteral("3"));
 }
 
@@ -183,7 +185,7 @@ TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
         // A database where someone keeps a table of the same name.
         TestDatabase database;
         ServerDatabase db(database.url());
-        db.exec(QStringLiteral("CREATE TABLE \"Sensors\" (\"Name\" text)"));
+        db.exec(QStringLiteral("CREATE TABLE \"sensors\" (\"name\" text)"));
         try {
             ensureServerSchema(db);
             ADD_FAILURE() << "the program's tables were made beside another's";
@@ -273,12 +275,28 @@ TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
                                               "FROM `260361004`)")
                                   .getInt()));
 
+    // Each sensor's readings are there under its number, and take the program's own SQL.
+    EXPECT_EQ(
+        text(server.query(QStringLiteral("SELECT count(*) FROM \"260361001\""))[0][0]),
+        QString::number(SQLite::Database(file.toStdString()).execAndGet("SELECT count(*) FROM `260361001`").getInt()));
+    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"260361002\" WHERE "
+                                               "likely(Plottemporal = True) LIMIT 2) AS flagged"))[0][0]),
+              QStringLiteral("2"));
+    server.exec(QStringLiteral("INSERT INTO \"260361003\" (DateTimeKey, FullDate) VALUES ('260361003 2030/01/01 "
+                               "08:00:00', '2030-01-01 08:00:00')"));
+    EXPECT_EQ(
+        text(server.query(QStringLiteral("SELECT sensor FROM readings WHERE FullDate = '2030-01-01 08:00:00'"))[0][0]),
+        QStringLiteral("260361003"));
+    EXPECT_EQ(text(server.query(QStringLiteral("SELECT datetime('2026-12-10 08:00:00', '-7 days')"))[0][0]),
+              QStringLiteral("2026-12-03 08:00:00"));
+    server.exec(QStringLiteral("DELETE FROM \"260361003\" WHERE FullDate = '2030-01-01 08:00:00'"));
+
     // A second copy into the same database is refused, and changes nothing.
     EXPECT_EQ(
         tool({QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site})
             .first,
         1);
-    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"Sensors\""))[0][0]), QStringLiteral("4"));
+    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"sensors\""))[0][0]), QStringLiteral("4"));
 
     // Back into a new file: every row of every table as it was.
     const auto [backCode, backPrinted] = tool(
@@ -312,7 +330,7 @@ TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
     EXPECT_TRUE(printed.contains(QStringLiteral("twelve"))) << printed.toStdString();
     ServerDatabase server(database.url());
     for (const char* table : {"Sensors", "readings", "Configuration"})
-        EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(table)))[0][0]),
+        EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))[0][0]),
                   QStringLiteral("0"))
             << table;
 }
