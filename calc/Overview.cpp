@@ -49,16 +49,13 @@ class ReadingCalculator {
 public:
     ReadingCalculator(const SensorBolt& bolt, const std::array<QString, 10>& reference)
         : offsets_(GetOffsets(reference)), collar_(bolt.anchors.headAtCollar),
-          channels_(std::clamp(bolt.anchors.channelCount, 1, 5)),
-          loads_(bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors)) {
+          channels_(std::clamp(bolt.anchors.channelCount, 1, 5)), loads_(boltGivesLoads(bolt)) {
         if (loads_) {
             forLoads_.A = anchorLocations(bolt.anchors).A;
             forLoads_.E = static_cast<float>(*bolt.E);
             forLoads_.area = *bolt.area;
         }
     }
-
-    bool loads() const { return loads_; }
 
     std::optional<ReadingValues> operator()(const StoredReading& reading) const {
         const ZeroRow z = SetZeros(reading.channels, reading.channelT, offsets_);
@@ -122,6 +119,10 @@ private:
 
 }  // namespace
 
+bool boltGivesLoads(const SensorBolt& bolt) {
+    return bolt.area && bolt.E && *bolt.E > 0 && !geometryProblem(bolt.anchors);
+}
+
 QString statusText(SensorStatus status) {
     switch (status) {
     case SensorStatus::Alarm:
@@ -176,8 +177,7 @@ SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const Sen
 LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
     LatestValues latest;
     latest.plotted = countPlottedReadings(db, id, column::Plottemporal(), 2);
-    const ReadingCalculator calculate(bolt, {});
-    latest.loads = calculate.loads();
+    latest.loads = boltGivesLoads(bolt);
     if (latest.plotted == 0)
         return latest;
     const PlottedEnds ends = readPlottedEnds(db, id);

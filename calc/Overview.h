@@ -37,6 +37,9 @@ struct SensorBolt {
     std::optional<double> E;  // GPa
     std::optional<int> area;  // mm², from the bolt size
 };
+// Whether the bolt's size, E and geometry give loads.
+bool boltGivesLoads(const SensorBolt& bolt);
+
 // The bolt as one text: a kept summary computed from another bolt is stale.
 QString boltInputs(const SensorBolt& bolt);
 

@@ -3,14 +3,11 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "calc/AnchorLocations.h"
-#include "calc/CalcReltoRoof.h"
-#include "calc/Calculations.h"
 #include "calc/Overview.h"
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "reports/WordDocument.h"
 #include "sensors/SensorRules.h"
-#include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 
 #include <QDateTime>
@@ -26,12 +23,6 @@ const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
 // The three blanks before a label, in twentieths of a point (12-point Arial).
 constexpr int kLabelIndentTw = 200;
-
-// A FullDate in the program's form, to the minute.
-QString whenText(const QString& fullDate) {
-    const QDateTime t = QDateTime::fromString(fullDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : fullDate;
-}
 
 QString withUnit(const QString& value, const QString& unit) {
     const QString v = value.trimmed();
@@ -135,9 +126,7 @@ ReportLines reportFieldLines(const Recordset& sensors, const QString& reportDate
 ReportLines reportBoltLines(const AppState& s) {
     const Recordset& rs = s.SensorsRS;
     auto field = [&](const char* name) { return fieldText(rs, QLatin1String(name)); };
-    AnchorInput bolt = anchorInputOfSensor(s);
-    if (bolt.channelCount <= 0)
-        bolt.channelCount = 5;
+    const AnchorInput bolt = currentSensorBolt(s).anchors;
     const AnchorResult places = anchorLocations(bolt);
     QStringList where;
     if (!places.head.isEmpty())
@@ -161,8 +150,8 @@ ReportLines reportBoltLines(const AppState& s) {
 ReportLines reportReadingLines(const ReadingSpan& span, const LatestValues& latest, const QString& noLoads) {
     ReportLines lines = {
         {QStringLiteral("   Readings: "), QLocale().toString(span.count)},
-        {QStringLiteral("   First Reading: "), whenText(span.first)},
-        {QStringLiteral("   Last Reading: "), whenText(span.last)},
+        {QStringLiteral("   First Reading: "), programDateTimeText(span.first)},
+        {QStringLiteral("   Last Reading: "), programDateTimeText(span.last)},
     };
     if (latest.plotted < 2) {
         const QString none = QStringLiteral("not computed: fewer than 2 readings are marked Plot Temporal");
@@ -172,7 +161,7 @@ ReportLines reportReadingLines(const ReadingSpan& span, const LatestValues& late
     }
     const QString unreadable = QStringLiteral("not computed: a channel of this reading or of the first plotted "
                                               "reading is not a number");
-    lines.push_back({QStringLiteral("   Latest Plotted Reading: "), whenText(latest.fullDate)});
+    lines.push_back({QStringLiteral("   Latest Plotted Reading: "), programDateTimeText(latest.fullDate)});
     QStringList disp;
     for (std::size_t k = 1; k <= 5; ++k)
         if (const auto& d = latest.values.disp[k])

@@ -13,6 +13,7 @@
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
+#include "store/TableChanges.h"
 #include "ui_FilterPanel.h"
 #include "ui_IdentificationTab.h"
 #include "ui_InstallationTab.h"
@@ -33,12 +34,6 @@ QString fieldText(const Recordset& rs, const QString& name) {
     return v.isNull() ? QString() : v.toString();
 }
 
-// A FullDate in the program's form, to the minute.
-QString whenText(const QString& fullDate) {
-    const QDateTime t = QDateTime::fromString(fullDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : fullDate.toHtmlEscaped();
-}
-
 // The readings of a sensor as a few lines and a table of the latest
 // displacement of each anchor and load of each segment.
 QString readingsSummaryHtml(const ReadingSpan& span, const LatestValues& latest, const QString& noLoads,
@@ -49,12 +44,13 @@ QString readingsSummaryHtml(const ReadingSpan& span, const LatestValues& latest,
     QString html = QStringLiteral("<p>") + locale.toString(span.count) +
                    (span.count == 1 ? QStringLiteral(" reading") : QStringLiteral(" readings"));
     if (!span.first.isEmpty())
-        html += QStringLiteral(", from ") + whenText(span.first) + QStringLiteral(" to ") + whenText(span.last);
+        html += QStringLiteral(", from ") + programDateTimeText(span.first).toHtmlEscaped() + QStringLiteral(" to ") +
+                programDateTimeText(span.last).toHtmlEscaped();
     html += QStringLiteral(".</p>");
     if (latest.plotted < 2)
         return html + QStringLiteral("<p>No movement is computed: fewer than 2 readings are marked Plot Temporal.</p>");
-    html +=
-        QStringLiteral("<p>Latest reading marked Plot Temporal: ") + whenText(latest.fullDate) + QStringLiteral("</p>");
+    html += QStringLiteral("<p>Latest reading marked Plot Temporal: ") +
+            programDateTimeText(latest.fullDate).toHtmlEscaped() + QStringLiteral("</p>");
     const ReadingValues& v = latest.values;
     bool anyDisp = v.weldedRing.has_value();
     for (const auto& d : v.disp)
@@ -97,7 +93,7 @@ std::array<QLineEdit*, 5> nodeBoxes(const SensorWidgets& ui) {
 SensorRecord::SensorRecord(AppState& s, const SensorWidgets& ui, QObject* parent) : QObject(parent), s_(s), ui_(ui) {
     connect(ui_.inst.cmdSave, &QPushButton::clicked, this, &SensorRecord::cmdSave_Click);
     // A stored bolt changes its movement and loads.
-    connect(this, &SensorRecord::sensorStored, this, [this] { showReadingsSummary(false); });
+    connect(this, &SensorRecord::sensorStored, this, &SensorRecord::showReadingsSummary);
     connect(ui_.id.cboDestroyed, &QComboBox::activated, this, &SensorRecord::cboDestroyed_Click);
     new KeyPressFilter(ui_.id.cboDestroyed, [this](int k) { return cboDestroyed_KeyPress(k); });
     for (QLineEdit* box : nodeBoxes(ui_))
@@ -116,6 +112,7 @@ void SensorRecord::clearFields() {
         box->clear();
     ui_.inst.txtNotes->clear();
     ui_.id.lblReadingsSummary->clear();
+    summaryOf_.clear();
     for (QLineEdit* box : levelBoxes())
         box->clear();
     ui_.id.cboXarea->setCurrentIndex(-1);
@@ -209,10 +206,18 @@ void SensorRecord::fillfields() {
     attempt([&] { SetSensorType(s_, fieldText(rs, QStringLiteral("SensorType"))); });
     attempt([&] { ConfigureForm(); });
     attempt([&] { emit sensorShown(fieldText(rs, QStringLiteral("InstrumentID"))); });
+    // Shown anew (another sensor, or the database replaced by a restore).
+    summaryOf_.clear();
     showReadingsSummary();
 }
 
-void SensorRecord::showReadingsSummary(bool readingsChanged) {
+void SensorRecord::showReadingsSummary() {
+    QLabel* label = ui_.id.lblReadingsSummary;
+    // Hidden on another tab: read on coming back to it.
+    if (!label->isVisibleTo(label->window())) {
+        summaryOf_.clear();
+        return;
+    }
     QString html;
     try {
         const Recordset& rs = s_.SensorsRS;
@@ -221,19 +226,21 @@ void SensorRecord::showReadingsSummary(bool readingsChanged) {
             QString noLoads;
             bool eAssumed = false;
             const SensorBolt bolt = currentSensorBolt(s_, &noLoads, &eAssumed);
-            // Counting a million readings takes a moment: not again while only the bolt changed.
-            if (readingsChanged || spanOf_ != id) {
-                spanOf_.clear();
-                span_ = readReadingSpan(*s_.DBConnection, id);
-                spanOf_ = id;
-            }
-            html = readingsSummaryHtml(span_, latestPlottedValues(*s_.DBConnection, id, bolt), noLoads, eAssumed);
+            // Counting a million readings takes a moment: not again while nothing of them changed.
+            const long long changes = tableChanges(*s_.DBConnection, id);
+            const QString of = id + QLatin1Char('|') + QString::number(changes) + QLatin1Char('|') + boltInputs(bolt);
+            if (changes >= 0 && of == summaryOf_)
+                return;
+            summaryOf_.clear();
+            html = readingsSummaryHtml(readReadingSpan(*s_.DBConnection, id),
+                                       latestPlottedValues(*s_.DBConnection, id, bolt), noLoads, eAssumed);
+            summaryOf_ = of;
         }
     } catch (const std::exception&) {
         // A sensor without its reading table, or a database that cannot be read now.
         html = QStringLiteral("The readings cannot be read.");
     }
-    ui_.id.lblReadingsSummary->setText(html);
+    label->setText(html);
 }
 
 std::array<QLineEdit*, 5> SensorRecord::levelBoxes() const {

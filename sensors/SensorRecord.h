@@ -6,8 +6,6 @@
 #include "calc/Overview.h"
 #include "sensors/SensorWidgets.h"
 
-#include "store/ReadingTable.h"
-
 #include <QObject>
 
 #include <QPointer>
@@ -32,9 +30,9 @@ public:
     void fillfields();
     // The current sensor's readings in a few lines: how many, the first and
     // the last, and the movement and load of the latest plotted reading.
-    // With `readingsChanged` false (its bolt was stored, nothing else) the
-    // count and the dates read last for the same sensor are kept.
-    void showReadingsSummary(bool readingsChanged = true);
+    // Read again only when shown and when the sensor, its readings or its
+    // bolt changed since they were read.
+    void showReadingsSummary();
     // Stores the controls into the current sensor. False when a box holds a
     // value that cannot be stored (or an unusual E the user did not confirm):
     // the user has been told, the rest of the record is stored, the box has
@@ -82,8 +80,7 @@ private:
     void clearFields();
 
     AppState& s_;
-    QString spanOf_;  // the sensor whose count and dates span_ holds
-    ReadingSpan span_;
+    QString summaryOf_;  // sensor, changes of its readings and its bolt when the summary was read
     SensorWidgets ui_;
     QPointer<QWidget> refused_;  // the box whose value was last refused
     QString shown_;              // the sensor on screen, whose readings a kept bookmark belongs to

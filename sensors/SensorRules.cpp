@@ -1,5 +1,6 @@
 #include "sensors/SensorRules.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace rv {
@@ -11,6 +12,11 @@ QString programDateText(const QString& stored) {
             return d.toString(QStringLiteral("yyyy/MM/dd"));
     }
     return stored;
+}
+
+QString programDateTimeText(const QString& fullDate) {
+    const QDateTime t = QDateTime::fromString(fullDate.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return t.isValid() ? t.toString(QStringLiteral("yyyy/MM/dd HH:mm")) : fullDate;
 }
 
 SensorNumberCheck checkSensorNumber(const QString& text) {

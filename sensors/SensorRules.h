@@ -31,6 +31,9 @@ std::optional<QDate> filterDate(const QString& text);
 // "yyyy-MM-dd", "yyyy/M/d", a date with a time after it) in the program's
 // form "yyyy/MM/dd"; any other text as it is.
 QString programDateText(const QString& stored);
+// A FullDate ("yyyy-MM-dd HH:mm:ss") in the program's form to the minute,
+// "yyyy/MM/dd HH:mm"; any other text as it is.
+QString programDateTimeText(const QString& fullDate);
 
 // The two-digit type of the type criterion; empty for no criterion; nothing
 // when the text is not a type.

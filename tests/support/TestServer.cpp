@@ -11,12 +11,17 @@ namespace rv::test {
 
 namespace {
 
+// Where a URL's database name begins and ends ("…host/NAME?…").
+std::pair<qsizetype, qsizetype> nameSpan(const QString& url) {
+    const qsizetype slash = url.indexOf(QLatin1Char('/'), url.indexOf(QStringLiteral("://")) + 3);
+    const qsizetype query = url.indexOf(QLatin1Char('?'), slash);
+    return {slash + 1, query < 0 ? url.size() : query};
+}
+
 // The URL with another database name in its path.
 QString withDatabase(const QString& url, const QString& name) {
-    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
-    const qsizetype slash = url.indexOf(QLatin1Char('/'), scheme + 3);
-    const qsizetype query = url.indexOf(QLatin1Char('?'), slash);
-    return url.left(slash + 1) + name + (query < 0 ? QString() : url.mid(query));
+    const auto [from, to] = nameSpan(url);
+    return url.left(from) + name + url.mid(to);
 }
 
 QString script(const QString& command, const QString& folder) {
@@ -63,10 +68,8 @@ QString TestServer::createDatabase() {
 }
 
 void TestServer::drop(const QString& databaseUrl) {
-    const qsizetype scheme = databaseUrl.indexOf(QStringLiteral("://"));
-    const qsizetype slash = databaseUrl.indexOf(QLatin1Char('/'), scheme + 3);
-    const qsizetype query = databaseUrl.indexOf(QLatin1Char('?'), slash);
-    const QString name = databaseUrl.mid(slash + 1, query < 0 ? -1 : query - slash - 1);
+    const auto [from, to] = nameSpan(databaseUrl);
+    const QString name = databaseUrl.mid(from, to - from);
     try {
         ServerDatabase admin(adminUrl_);
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + name + QStringLiteral(" WITH (FORCE)"));
