@@ -1,12 +1,14 @@
 #include "store/ServerDatabase.h"
 
 #include "platform/Errors.h"
-#include "store/Columns.h"
+#include "store/DatabaseUrl.h"
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 
 #include <libpq-fe.h>
 
-#include <functional>
+#include <charconv>
+#include <cstdlib>
 #include <memory>
 
 namespace rv {
@@ -20,88 +22,230 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMessage(conn)).trimmed(); }
 
-QString quoted(const QString& name) { return serverName(name); }
-
-// The server's type of a column declared so in the database file: the same
-// precision (text, 64-bit integers, double precision).
-QString serverType(const QString& fileType) {
-    QString type = fileType;
-    type.replace(QStringLiteral("INTEGER"), QStringLiteral("bigint"));
-    type.replace(QStringLiteral("REAL"), QStringLiteral("double precision"));
-    type.replace(QStringLiteral("TEXT"), QStringLiteral("text"));
-    return type;
+// What the server refused, numbered as the file's engine numbers it where
+// the meaning is the same (a key or a constraint broken).
+[[noreturn]] void fail(pg_conn* conn, const PGresult* r) {
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string code = state ? state : "";
+    const std::string message = (r && *PQresultErrorMessage(r) ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed()
+                                                               : serverMessage(conn))
+                                    .toStdString();
+    throw DatabaseError(code.starts_with("23") ? DatabaseError::kConstraint : 1, message, code);
 }
 
-QString createTableSql(const QString& name, const QStringList& lines) {
-    return QStringLiteral("CREATE TABLE ") + quoted(name) + QStringLiteral(" (\n  ") +
-           lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+Result checked(pg_conn* conn, PGresult* raw) {
+    Result r(raw);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(conn, r.get());
+    return r;
 }
 
-// The statements of version 1: the fixed tables with a row version and the
-// last writer on Sensors, the readings of every sensor in one table.
-QStringList versionOneSql() {
-    QStringList sql;
-    std::vector<TableDef> tables = programTables();
-    const std::vector<TableDef> settings = settingsTables();
-    tables.insert(tables.end() - 1, settings.begin(), settings.end());
-    for (const TableDef& table : tables) {
-        QStringList lines;
-        if (table.name == kTemplateTable) {
-            // Keyed by sensor and DateTimeKey, as each sensor's table is by DateTimeKey.
-            lines << QStringLiteral("\"sensor\" text NOT NULL");
-            for (const ColumnDef& c : table.columns)
-                lines << quoted(c.name) + QLatin1Char(' ') +
-                             (c.name == column::DateTimeKey() ? QStringLiteral("text NOT NULL") : serverType(c.type));
-            // _rowid_: the row's own number, as the file's engine gives every row one.
-            lines << QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1")
-                  << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user")
-                  << QStringLiteral("\"_rowid_\" bigserial NOT NULL UNIQUE")
-                  << QStringLiteral("PRIMARY KEY (\"sensor\", ") + quoted(column::DateTimeKey()) + QLatin1Char(')');
-            sql << createTableSql(kServerReadingsTable, lines);
-            sql << QStringLiteral("CREATE INDEX \"readings_sensor_fulldate\" ON ") + quoted(kServerReadingsTable) +
-                       QStringLiteral(" (\"sensor\", ") + quoted(column::FullDate()) + QLatin1Char(')');
-            continue;
-        }
-        for (const ColumnDef& c : table.columns)
-            lines << quoted(c.name) + QLatin1Char(' ') + serverType(c.type);
-        if (table.name == QStringLiteral("Sensors"))
-            lines << QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1")
-                  << QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user");
-        sql << createTableSql(table.name, lines);
+// The server's type numbers (pg_type) of the values the program reads.
+enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+             kNumeric = 1700 };
+
+ValueType valueTypeOf(Oid type) {
+    switch (type) {
+    case kBool:
+    case kInt8:
+    case kInt2:
+    case kInt4:
+    case kOid:
+        return ValueType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return ValueType::Real;
+    case kBytea:
+        return ValueType::Blob;
+    default:
+        return ValueType::Text;
     }
-    // Every change of a sensor or a reading counts up its row version and
-    // records who made it: a save of what another user changed since it was
-    // shown finds another version and is refused.
-    sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                          "BEGIN\n"
-                          "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
-                          "  NEW.\"changed_by\" := current_user;\n"
-                          "  RETURN NEW;\n"
-                          "END $$");
-    for (const QString& table : {QStringLiteral("Sensors"), kServerReadingsTable})
-        sql << QStringLiteral("CREATE TRIGGER \"%1_written\" BEFORE UPDATE ON ").arg(table) + quoted(table) +
-                   QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"()");
-    // What the program's SQL takes from the database file's engine: likely(),
-    // a flag compared with True, datetime(date, modifier).
-    sql << QStringLiteral("CREATE FUNCTION likely(boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1'")
-        << QStringLiteral("CREATE FUNCTION rockvisor_flag_is(bigint, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE "
-                          "AS 'SELECT ($1 <> 0) = $2'")
-        << QStringLiteral("CREATE OPERATOR = (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = rockvisor_flag_is)")
-        << QStringLiteral("CREATE FUNCTION datetime(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-                          "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'");
-    sql << QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\", \"readinginterval\") VALUES (1, 7)")
-        << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
-        << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
-    return sql;
 }
 
-// The steps from each version to the next (none yet: version 1 is the first).
-const std::vector<std::function<QStringList()>>& upgradeSteps() {
-    static const std::vector<std::function<QStringList()>> steps;
-    return steps;
+// The number at the start of a text, as the file's engine reads one (0 when none).
+double leadingNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() ? value : 0;
 }
 
 }  // namespace
+
+// A statement of the program on the server: run with its parameters as
+// text (the server gives each the type its place asks for), prepared on the
+// server once it runs a second time, its whole answer kept until the next run.
+class ServerStatement final : public StatementCore {
+public:
+    ServerStatement(ServerDatabase& db, std::string_view sql) : db_(db), sql_(numberedParameters(sql)) {
+        // As many parameters as the highest $n.
+        for (std::size_t i = 0; i < sql_.size(); ++i) {
+            if (sql_[i] != '$')
+                continue;
+            int n = 0;
+            std::size_t j = i + 1;
+            while (j < sql_.size() && sql_[j] >= '0' && sql_[j] <= '9')
+                n = n * 10 + (sql_[j++] - '0');
+            if (j > i + 1 && n > params_)
+                params_ = n;
+        }
+        values_.resize(static_cast<std::size_t>(params_));
+        nulls_.assign(static_cast<std::size_t>(params_), true);
+    }
+    ~ServerStatement() override {
+        if (!name_.empty() && PQtransactionStatus(db_.conn_) != PQTRANS_INERROR)
+            Result(PQexec(db_.conn_, ("DEALLOCATE " + name_).c_str()));
+    }
+
+    bool step() override {
+        if (!result_)
+            run();
+        return ++row_ < rows_;
+    }
+    int changes() const override { return result_ ? std::atoi(PQcmdTuples(result_.get())) : 0; }
+    void reset() override {
+        result_.reset();
+        row_ = -1;
+        rows_ = 0;
+    }
+    void clearBindings() override { nulls_.assign(nulls_.size(), true); }
+    void bindNull(int index) override { slot(index) = true; }
+    void bind(int index, double value) override {
+        char buffer[32];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        set(index, std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+    }
+    void bind(int index, std::int64_t value) override { set(index, std::to_string(value)); }
+    void bind(int index, std::string_view utf8) override { set(index, utf8); }
+
+    int columnCount() const override {
+        return result_ ? PQnfields(result_.get()) : 0;
+    }
+    QString columnName(int col) const override { return db_.spelt(PQfname(result_.get(), col)); }
+    ValueType type(int col) const override {
+        return PQgetisnull(result_.get(), row_, col) ? ValueType::Null : types_[static_cast<std::size_t>(col)];
+    }
+    double number(int col) const override {
+        if (PQgetisnull(result_.get(), row_, col))
+            return 0;
+        if (isBool(col))
+            return *PQgetvalue(result_.get(), row_, col) == 't' ? 1 : 0;
+        return leadingNumber(raw(col));
+    }
+    std::int64_t integer(int col) const override {
+        if (PQgetisnull(result_.get(), row_, col))
+            return 0;
+        if (isBool(col))
+            return *PQgetvalue(result_.get(), row_, col) == 't' ? 1 : 0;
+        const std::string_view t = raw(col);
+        std::int64_t value = 0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        if (ec == std::errc() && end == t.data() + t.size())
+            return value;
+        return static_cast<std::int64_t>(leadingNumber(t));
+    }
+    std::string_view text(int col) const override {
+        if (PQgetisnull(result_.get(), row_, col))
+            return {};
+        if (isBool(col))
+            return *PQgetvalue(result_.get(), row_, col) == 't' ? "1" : "0";
+        return raw(col);
+    }
+
+private:
+    bool& slot(int index) {
+        if (index < 1 || index > params_)
+            throw DatabaseError(25, "column index out of range");
+        return nulls_[static_cast<std::size_t>(index - 1)];
+    }
+    void set(int index, std::string_view value) {
+        slot(index) = false;
+        values_[static_cast<std::size_t>(index - 1)].assign(value);
+    }
+    std::string_view raw(int col) const {
+        return std::string_view(PQgetvalue(result_.get(), row_, col),
+                                static_cast<std::size_t>(PQgetlength(result_.get(), row_, col)));
+    }
+    bool isBool(int col) const { return PQftype(result_.get(), col) == kBool; }
+
+    void run() {
+        std::vector<const char*> values(static_cast<std::size_t>(params_));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = nulls_[i] ? nullptr : values_[i].c_str();
+        pg_conn* conn = db_.conn_;
+        // Run once as it is; a statement run again is worth preparing.
+        if (name_.empty() && runs_ > 0) {
+            const std::string name = "rv" + std::to_string(++db_.statements_);
+            checked(conn, PQprepare(conn, name.c_str(), sql_.c_str(), params_, nullptr));
+            name_ = name;
+        }
+        ++runs_;
+        result_ = name_.empty()
+                      ? checked(conn, PQexecParams(conn, sql_.c_str(), params_, nullptr, values.data(), nullptr,
+                                                   nullptr, 0))
+                      : checked(conn, PQexecPrepared(conn, name_.c_str(), params_, values.data(), nullptr, nullptr, 0));
+        rows_ = PQntuples(result_.get());
+        row_ = -1;
+        const int columns = PQnfields(result_.get());
+        types_.resize(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            types_[static_cast<std::size_t>(c)] = valueTypeOf(PQftype(result_.get(), c));
+    }
+
+    ServerDatabase& db_;
+    std::string sql_;
+    std::string name_;  // once prepared on the server
+    int params_ = 0;
+    int runs_ = 0;
+    std::vector<std::string> values_;
+    std::vector<bool> nulls_;
+    Result result_;
+    int rows_ = 0;
+    int row_ = -1;
+    std::vector<ValueType> types_;
+};
+
+std::string numberedParameters(std::string_view sql) {
+    std::string out;
+    out.reserve(sql.size() + 8);
+    int highest = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            out += c;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        // ?N keeps its number; a bare ? takes the one after the highest so far.
+        std::size_t j = i + 1;
+        int n = 0;
+        while (j < sql.size() && sql[j] >= '0' && sql[j] <= '9')
+            n = n * 10 + (sql[j++] - '0');
+        if (j == i + 1)
+            n = highest + 1;
+        highest = std::max(highest, n);
+        out += '$';
+        out += std::to_string(n);
+        i = j - 1;
+    }
+    return out;
+}
 
 QString serverName(const QString& name) {
     // In lower case, as the server folds a name the program's SQL writes
@@ -109,7 +253,7 @@ QString serverName(const QString& name) {
     return QLatin1Char('"') + name.toLower().replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-ServerDatabase::ServerDatabase(const QString& url) {
+ServerDatabase::ServerDatabase(const QString& url) : shown_(shownUrl(url)) {
     conn_ = PQconnectdb(url.toUtf8().constData());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
         const QString why = conn_ ? serverMessage(conn_) : QStringLiteral("out of memory");
@@ -120,16 +264,71 @@ ServerDatabase::ServerDatabase(const QString& url) {
     // Quiet about what it does itself (notices of IF NOT EXISTS and the like).
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
+    // The names the program gives its tables and columns, as it spells them.
+    std::vector<TableDef> tables = programTables();
+    const std::vector<TableDef> settings = settingsTables();
+    tables.insert(tables.end(), settings.begin(), settings.end());
+    for (const TableDef& table : tables) {
+        spellings_.insert(table.name.toLower().toUtf8(), table.name);
+        for (const ColumnDef& c : table.columns)
+            spellings_.insert(c.name.toLower().toUtf8(), c.name);
+    }
 }
 
 ServerDatabase::~ServerDatabase() { PQfinish(conn_); }
 
-void ServerDatabase::exec(const QString& sql) {
-    const Result r(PQexec(conn_, sql.toUtf8().constData()));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw RvError(err::TypeMismatch, serverMessage(conn_));
+QString ServerDatabase::spelt(const char* serverName) const {
+    const QByteArray name(serverName);
+    const auto found = spellings_.constFind(name);
+    return found != spellings_.cend() ? *found : QString::fromUtf8(name);
 }
+
+std::unique_ptr<StatementCore> ServerDatabase::prepare(std::string_view sql) {
+    return std::make_unique<ServerStatement>(*this, sql);
+}
+
+void ServerDatabase::exec(std::string_view sql) { checked(conn_, PQexec(conn_, std::string(sql).c_str())); }
+
+void ServerDatabase::begin() { exec("BEGIN"); }
+void ServerDatabase::commit() { exec("COMMIT"); }
+void ServerDatabase::rollback() { exec("ROLLBACK"); }
+bool ServerDatabase::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+bool ServerDatabase::tableExists(const QString& name) {
+    SqlStatement st(*this, "SELECT to_regclass(?) IS NOT NULL");
+    st.bind(1, serverName(name));
+    return st.step() && st.integer(0) == 1;
+}
+
+QStringList ServerDatabase::columnsOf(const QString& table) {
+    // The server's own bookkeeping on every row (its number, version and
+    // last writer) is not one of the program's columns.
+    SqlStatement st(*this, "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND "
+                           "NOT attisdropped AND attname NOT IN ('_rowid_', 'row_version', 'changed_by') "
+                           "ORDER BY attnum");
+    st.bind(1, serverName(table));
+    QStringList names;
+    while (st.step())
+        names << spelt(st.text(0).data());
+    return names;
+}
+
+QStringList ServerDatabase::userTables() {
+    SqlStatement st(*this, "SELECT relname FROM pg_class WHERE relkind = 'r' AND relnamespace = "
+                           "current_schema()::regnamespace AND relname NOT LIKE 'rockvisor\\_%' ORDER BY oid");
+    QStringList names;
+    while (st.step())
+        names << spelt(st.text(0).data());
+    return names;
+}
+
+long long ServerDatabase::tableChanges(const QString& table) {
+    SqlStatement st(*this, "SELECT changes FROM rockvisor_changes WHERE name = ?");
+    st.bind(1, table.toLower());
+    return st.step() ? st.integer(0) : 0;
+}
+
+QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
 
 std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vector<std::optional<QString>>& params) {
     std::vector<QByteArray> utf8;
@@ -139,11 +338,8 @@ std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vect
         utf8.push_back(p ? p->toUtf8() : QByteArray());
         values.push_back(p ? utf8.back().constData() : nullptr);
     }
-    const Result r(PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()), nullptr,
-                                values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw RvError(err::TypeMismatch, serverMessage(conn_));
+    const Result r = checked(conn_, PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()),
+                                                 nullptr, values.data(), nullptr, nullptr, 0));
     std::vector<ServerRow> rows;
     const int n = PQntuples(r.get());
     const int columns = PQnfields(r.get());
@@ -162,7 +358,7 @@ std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vect
 
 void ServerDatabase::forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take) {
     if (!PQsendQuery(conn_, sql.toUtf8().constData()) || !PQsetSingleRowMode(conn_))
-        throw RvError(err::TypeMismatch, serverMessage(conn_));
+        fail(conn_, nullptr);
     QString failure;
     ServerRow row;
     while (PGresult* raw = PQgetResult(conn_)) {
@@ -186,7 +382,7 @@ void ServerDatabase::forEachRow(const QString& sql, const std::function<void(con
         }
     }
     if (!failure.isEmpty())
-        throw RvError(err::TypeMismatch, failure);
+        throw DatabaseError(1, failure.toStdString());
 }
 
 ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.conn_) {
@@ -198,7 +394,7 @@ ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringLi
                                          .toUtf8()
                                          .constData()));
     if (!start || PQresultStatus(start.get()) != PGRES_COPY_IN)
-        throw RvError(err::TypeMismatch, serverMessage(conn_));
+        fail(conn_, nullptr);
 }
 
 ServerCopy::~ServerCopy() {
@@ -241,7 +437,7 @@ void ServerCopy::put(const std::vector<std::optional<QString>>& row) {
 
 void ServerCopy::send() {
     if (!block_.isEmpty() && PQputCopyData(conn_, block_.constData(), static_cast<int>(block_.size())) != 1)
-        throw RvError(err::TypeMismatch, serverMessage(conn_));
+        fail(conn_, nullptr);
     block_.clear();
 }
 
@@ -255,75 +451,12 @@ void ServerCopy::end(const char* failure) {
         PQclear(r);
     }
     if (!failure && !refused.isEmpty())
-        throw RvError(err::TypeMismatch, refused);
+        throw DatabaseError(1, refused.toStdString());
 }
 
 void ServerCopy::finish() {
     send();
     end(nullptr);
-}
-
-QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
-
-void createServerReadingView(ServerDatabase& db, const QString& id) {
-    const QString name = quotedTable(id);  // refuses what is no sensor number
-    db.exec(QStringLiteral("CREATE VIEW ") + name + QStringLiteral(" AS SELECT * FROM ") +
-            quoted(kServerReadingsTable) + QStringLiteral(" WHERE \"sensor\" = '") + id + QStringLiteral("'"));
-    db.exec(QStringLiteral("ALTER VIEW ") + name + QStringLiteral(" ALTER COLUMN \"sensor\" SET DEFAULT '") + id +
-            QStringLiteral("'"));
-}
-
-int serverSchemaVersion(ServerDatabase& db) {
-    const auto there = db.query(QStringLiteral("SELECT to_regclass('\"rockvisor_schema\"') IS NOT NULL"));
-    if (there.empty() || !there[0][0] || *there[0][0] != QStringLiteral("t"))
-        return 0;
-    const auto rows = db.query(QStringLiteral("SELECT max(\"version\") FROM \"rockvisor_schema\""));
-    return rows.empty() || !rows[0][0] ? 0 : rows[0][0]->toInt();
-}
-
-SchemaOutcome ensureServerSchema(ServerDatabase& db) {
-    const int version = serverSchemaVersion(db);
-    if (version > kServerSchemaVersion)
-        throw RvError(err::TypeMismatch,
-                      QStringLiteral("The tables on the server are of version %1, written by a newer Rockvisor; this "
-                                     "program knows version %2 and changes nothing.")
-                          .arg(version)
-                          .arg(kServerSchemaVersion));
-    const auto inTransaction = [&](const QStringList& statements) {
-        db.exec(QStringLiteral("BEGIN"));
-        try {
-            for (const QString& sql : statements)
-                db.exec(sql);
-            db.exec(QStringLiteral("COMMIT"));
-        } catch (...) {
-            db.exec(QStringLiteral("ROLLBACK"));
-            throw;
-        }
-    };
-    if (version == 0) {
-        // Tables of the same names that are not the program's stay as they are.
-        std::vector<TableDef> tables = programTables();
-        const std::vector<TableDef> settings = settingsTables();
-        tables.insert(tables.end(), settings.begin(), settings.end());
-        for (const TableDef& table : tables) {
-            const QString name = table.name == kTemplateTable ? kServerReadingsTable : table.name;
-            const auto there = db.query(QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {quoted(name)});
-            if (!there.empty() && there[0][0] && *there[0][0] == QStringLiteral("t"))
-                throw RvError(err::TypeMismatch, QStringLiteral("The database already holds a table ") + name +
-                                                     QStringLiteral(" that Rockvisor did not make; nothing was "
-                                                                    "created. Use an empty database."));
-        }
-        inTransaction(versionOneSql());
-        return SchemaOutcome::Created;
-    }
-    if (version == kServerSchemaVersion)
-        return SchemaOutcome::Current;
-    for (int v = version; v < kServerSchemaVersion; ++v) {
-        QStringList step = upgradeSteps()[static_cast<std::size_t>(v - 1)]();
-        step << QStringLiteral("UPDATE \"rockvisor_schema\" SET \"version\" = %1").arg(v + 1);
-        inTransaction(step);
-    }
-    return SchemaOutcome::Upgraded;
 }
 
 }  // namespace rv

@@ -1,12 +1,14 @@
 #pragma once
-// A connection to the PostgreSQL server that holds a shared database, and
-// the program's tables there: the same logical tables as in the database
-// file (the same names and columns, in lower case as the server folds the
-// program's unquoted names), the readings of every sensor in one table keyed by sensor and
-// DateTimeKey, a row version and the name of the last writer on every row
-// of Sensors and of the readings, and the schema's version.
+// A connection to the PostgreSQL server that holds a shared database. The
+// program's SQL runs there as written for the database file: its ?
+// parameters are numbered for the server, its unquoted names are folded to
+// lower case by the server as the tables there are named, and the column
+// names the server gives back are spelt again as the program spells them.
+
+#include "store/Database.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,31 +23,46 @@ namespace rv {
 // One row of a result: each column as text, nothing for NULL.
 using ServerRow = std::vector<std::optional<QString>>;
 
-class ServerDatabase {
+class ServerDatabase : public Database {
 public:
     // Connects; throws RvError with the server's own words when it cannot.
     explicit ServerDatabase(const QString& url);
-    ~ServerDatabase();
-    ServerDatabase(const ServerDatabase&) = delete;
-    ServerDatabase& operator=(const ServerDatabase&) = delete;
+    ~ServerDatabase() override;
 
-    // Runs one statement (or several, without parameters); throws with the
-    // server's message when it fails.
-    void exec(const QString& sql);
+    Engine engine() const override { return Engine::Server; }
+    QString location() const override { return shown_; }
+    std::unique_ptr<StatementCore> prepare(std::string_view sql) override;
+    void exec(std::string_view sql) override;
+    using Database::exec;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override;
+    bool tableExists(const QString& name) override;
+    QStringList columnsOf(const QString& table) override;
+    QStringList userTables() override;
+    long long tableChanges(const QString& table) override;
+    void noteTableChanged(const QString&) override {}
+    long long dataVersion() override { return 0; }
+    QString user() const override;
+
     // Runs a statement with parameters $1, $2, … (each text, or NULL when
     // nothing) and returns its rows.
     std::vector<ServerRow> query(const QString& sql, const std::vector<std::optional<QString>>& params = {});
-
     // Runs a query and hands its rows over one by one as they arrive (a
     // table of a million readings is never held whole).
     void forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take);
 
-    // The user name the server knows this connection by.
-    QString user() const;
+    // A name the server gave back (folded to lower case) as the program spells it.
+    QString spelt(const char* serverName) const;
+    pg_conn* handle() { return conn_; }
 
 private:
-    friend class ServerCopy;
     pg_conn* conn_ = nullptr;
+    QString shown_;
+    QHash<QByteArray, QString> spellings_;
+    int statements_ = 0;  // for the names of prepared statements
+    friend class ServerStatement;
 };
 
 // Rows sent to a table of the server in one stream (COPY … FROM STDIN, text
@@ -73,28 +90,8 @@ private:
 // same table or column as the program's SQL names without quotes.
 QString serverName(const QString& name);
 
-// The version of the program's tables this program writes.
-inline constexpr int kServerSchemaVersion = 1;
-
-// The readings of every sensor, in one table.
-inline const QString kServerReadingsTable = QStringLiteral("readings");
-
-// The readings of sensor `id` as a table of its own, named by its number
-// like the sensor's table in the file: a view of its rows of the readings
-// table that takes rows written into it as the sensor's.
-void createServerReadingView(ServerDatabase& db, const QString& id);
-
-// The version of the program's tables on the server; 0 when there are none.
-int serverSchemaVersion(ServerDatabase& db);
-
-// What init did: created the tables, upgraded them from an older version,
-// or found them as this program writes them.
-enum class SchemaOutcome { Created, Upgraded, Current };
-
-// Creates the program's tables on an empty database, or brings older ones
-// up to this version step by step, each step in one transaction. Refuses
-// (throws) a database whose tables a newer program wrote, and one holding
-// other tables of the same names that are not the program's.
-SchemaOutcome ensureServerSchema(ServerDatabase& db);
+// The program's SQL with its ? and ?N parameters numbered as the server
+// reads them ($1, $2 …); quoted text and names are left as they are.
+std::string numberedParameters(std::string_view sql);
 
 }  // namespace rv

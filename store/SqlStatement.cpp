@@ -1,34 +1,20 @@
 #include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Exception.h>
-
 namespace rv {
 
-SqlStatement::SqlStatement(SQLite::Database& db, std::string_view sql) : db_(db.getHandle()) {
-    const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st_, nullptr);
-    if (rc != SQLITE_OK)
-        throw SQLite::Exception(db_, rc);
+SqlStatement::SqlStatement(Database& db, const QString& sql) : SqlStatement(db, sql.toUtf8().toStdString()) {}
+
+int SqlStatement::exec() {
+    while (core_->step()) {
+    }
+    const int changed = core_->changes();
+    core_->reset();
+    return changed;
 }
 
-SqlStatement::~SqlStatement() { sqlite3_finalize(st_); }
-
-bool SqlStatement::step() {
-    const int rc = sqlite3_step(st_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    throw SQLite::Exception(db_, rc);
+void SqlStatement::bind(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    core_->bind(index, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
-
-void SqlStatement::run() {
-    const int rc = sqlite3_step(st_);
-    sqlite3_reset(st_);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw SQLite::Exception(db_, rc);
-}
-
-void SqlStatement::reset() { sqlite3_reset(st_); }
 
 }  // namespace rv

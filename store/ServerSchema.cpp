@@ -1,0 +1,161 @@
+#include "store/ServerSchema.h"
+
+#include "platform/Errors.h"
+#include "store/Columns.h"
+#include "store/Schema.h"
+#include "store/SqlStatement.h"
+
+#include <functional>
+
+namespace rv {
+
+namespace {
+
+QString quoted(const QString& name) { return serverName(name); }
+
+// The server's type of a column declared so in the database file: the same
+// precision (text, 64-bit integers, double precision); text compared and
+// sorted byte by byte, as the file's engine does.
+QString serverType(const QString& fileType) {
+    QString type = fileType;
+    type.replace(QStringLiteral("INTEGER"), QStringLiteral("bigint"));
+    type.replace(QStringLiteral("REAL"), QStringLiteral("double precision"));
+    type.replace(QStringLiteral("TEXT"), QStringLiteral("text COLLATE \"C\""));
+    return type;
+}
+
+// What the server keeps on every row: its own number, as the file's engine
+// numbers every row (_rowid_); on sensors and readings also the row's
+// version and who wrote it last.
+const QString kRowNumber = QStringLiteral("\"_rowid_\" bigserial NOT NULL UNIQUE");
+const QStringList kRowVersion = {QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1"),
+                                 QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user")};
+
+QString createTableSql(const TableDef& table) {
+    QStringList lines;
+    for (const ColumnDef& c : table.columns)
+        lines << quoted(c.name) + QLatin1Char(' ') + serverType(c.type);
+    if (table.name == QStringLiteral("Sensors") || table.name == kTemplateTable)
+        lines << kRowVersion;
+    lines << kRowNumber;
+    return QStringLiteral("CREATE TABLE ") + quoted(table.name) + QStringLiteral(" (\n  ") +
+           lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
+// The statements of version 1.
+QStringList versionOneSql() {
+    QStringList sql;
+    // Every change of a sensor or a reading counts up its row version and
+    // records who made it: a save of what another user changed since it was
+    // shown finds another version and is refused.
+    sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                          "BEGIN\n"
+                          "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
+                          "  NEW.\"changed_by\" := current_user;\n"
+                          "  RETURN NEW;\n"
+                          "END $$");
+    // Every statement that changes a sensor or a reading table counts up that
+    // table's changes: what a program keeps of a table stays only while the
+    // count is the same, whoever wrote.
+    sql << QStringLiteral("CREATE TABLE \"rockvisor_changes\" (\n  \"name\" text COLLATE \"C\" PRIMARY KEY,\n"
+                          "  \"changes\" bigint NOT NULL\n)")
+        << QStringLiteral("CREATE FUNCTION \"rockvisor_table_changed\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                          "BEGIN\n"
+                          "  INSERT INTO \"rockvisor_changes\" VALUES (TG_TABLE_NAME, 1)\n"
+                          "    ON CONFLICT (\"name\") DO UPDATE SET \"changes\" = \"rockvisor_changes\".\"changes\" + 1;\n"
+                          "  RETURN NULL;\n"
+                          "END $$");
+    const auto watched = [](const QString& table) {
+        return QStringList{
+            QStringLiteral("CREATE TRIGGER \"row_written\" BEFORE UPDATE ON ") + table +
+                QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"()"),
+            QStringLiteral("CREATE TRIGGER \"table_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") +
+                table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION \"rockvisor_table_changed\"()")};
+    };
+    std::vector<TableDef> tables = programTables();
+    const std::vector<TableDef> settings = settingsTables();
+    tables.insert(tables.end() - 1, settings.begin(), settings.end());
+    for (const TableDef& table : tables)
+        sql << createTableSql(table);
+    sql << watched(quoted(QStringLiteral("Sensors")));
+    // A sensor's reading table: the template's columns, key and row number,
+    // its date index, and the triggers above.
+    sql << QStringLiteral("CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
+                          "BEGIN\n"
+                          "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
+                          "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\")', 'ix' || id || '_FullDate', id);\n") +
+               QStringLiteral("  EXECUTE format('%1', id);\n  EXECUTE format('%2', id);\n")
+                   .arg(watched(QStringLiteral("%I"))[0], watched(QStringLiteral("%I"))[1]) +
+               QStringLiteral("END $$");
+    // What the program's SQL takes from the database file's engine: likely(),
+    // a flag compared with True, datetime(date, modifier).
+    sql << QStringLiteral("CREATE FUNCTION likely(boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1'")
+        << QStringLiteral("CREATE FUNCTION rockvisor_flag_is(bigint, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE "
+                          "AS 'SELECT ($1 <> 0) = $2'")
+        << QStringLiteral("CREATE OPERATOR = (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = rockvisor_flag_is)")
+        << QStringLiteral("CREATE FUNCTION datetime(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+                          "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'");
+    sql << QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\", \"readinginterval\") VALUES (1, 7)")
+        << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
+        << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
+    return sql;
+}
+
+// The steps from each version to the next (none yet: version 1 is the first).
+const std::vector<std::function<QStringList()>>& upgradeSteps() {
+    static const std::vector<std::function<QStringList()>> steps;
+    return steps;
+}
+
+}  // namespace
+
+QString createServerReadingTableSql(const QString& id) {
+    return QStringLiteral("SELECT \"rockvisor_reading_table\"('") + quotedTable(id).mid(1).chopped(1) +
+           QStringLiteral("')");
+}
+
+int serverSchemaVersion(ServerDatabase& db) {
+    if (!db.tableExists(QStringLiteral("rockvisor_schema")))
+        return 0;
+    return db.queryValue(QStringLiteral("SELECT max(version) FROM rockvisor_schema")).toInt();
+}
+
+SchemaOutcome ensureServerSchema(ServerDatabase& db) {
+    const int version = serverSchemaVersion(db);
+    if (version > kServerSchemaVersion)
+        throw RvError(err::TypeMismatch,
+                      QStringLiteral("The tables on the server are of version %1, written by a newer Rockvisor; this "
+                                     "program knows version %2 and changes nothing.")
+                          .arg(version)
+                          .arg(kServerSchemaVersion));
+    const auto inTransaction = [&](const QStringList& statements) {
+        Transaction tx(db);
+        for (const QString& sql : statements)
+            db.exec(sql);
+        tx.commit();
+    };
+    if (version == 0) {
+        // Tables of the same names that are not the program's stay as they are.
+        std::vector<TableDef> tables = programTables();
+        const std::vector<TableDef> settings = settingsTables();
+        tables.insert(tables.end(), settings.begin(), settings.end());
+        for (const TableDef& table : tables) {
+            if (db.tableExists(table.name))
+                throw RvError(err::TypeMismatch, QStringLiteral("The database already holds a table ") + table.name +
+                                                     QStringLiteral(" that Rockvisor did not make; nothing was "
+                                                                    "created. Use an empty database."));
+        }
+        inTransaction(versionOneSql());
+        return SchemaOutcome::Created;
+    }
+    if (version == kServerSchemaVersion)
+        return SchemaOutcome::Current;
+    for (int v = version; v < kServerSchemaVersion; ++v) {
+        QStringList step = upgradeSteps()[static_cast<std::size_t>(v - 1)]();
+        step << QStringLiteral("UPDATE \"rockvisor_schema\" SET \"version\" = %1").arg(v + 1);
+        inTransaction(step);
+    }
+    return SchemaOutcome::Upgraded;
+}
+
+}  // namespace rv
