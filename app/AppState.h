@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QString>
 
-#include <SQLiteCpp/Database.h>
 
 #include <array>
 #include <memory>
@@ -50,7 +49,7 @@ struct AppState {
     QString AppDataFolder;
     QString DatabasePath;
     QString ConnectionString;
-    std::unique_ptr<SQLite::Database> DBConnection;  // declared before the recordsets over it
+    std::unique_ptr<Database> DBConnection;  // declared before the recordsets over it
 
     // Recordsets that live over DBConnection.
     Recordset ConfigurationRS;

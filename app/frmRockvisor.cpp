@@ -51,8 +51,6 @@
 #include <QTabBar>
 #include <QThread>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <functional>
 
@@ -315,7 +313,7 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.Firstload = false;
         // A database whose tables cannot be read (a damaged page, say) is not
         // written into either; the user is told what is wrong.
-        if (dynamic_cast<const SQLite::Exception*>(&e) && !s_.ReadOnly) {
+        if (dynamic_cast<const DatabaseError*>(&e) && !s_.ReadOnly) {
             s_.prompts->MsgBox(QStringLiteral("The database ") + QDir::toNativeSeparators(s_.DatabasePath) +
                                    QStringLiteral(" cannot be used: ") + QString::fromUtf8(e.what()) +
                                    QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") +

@@ -17,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 #include <cmath>

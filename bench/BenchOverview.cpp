@@ -15,8 +15,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cmath>
 #include <cstdio>
@@ -48,7 +46,7 @@ void benchOverview() {
     build.start();
     {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        SQLite::Transaction tx(db);
+        Transaction tx(db);
         std::vector<DemoReading> rows(kReadingsEach);
         const QDateTime start(QDate(2024, 1, 1), QTime(6, 0, 0));
         for (int i = 0; i < kOverviewSensors; ++i) {
@@ -90,8 +88,8 @@ void benchOverview() {
 
     // One sensor's import: a day of logger rows appended through the store.
     {
-        SQLite::Database& db = *state.DBConnection;
-        SQLite::Transaction tx(db);
+        Database& db = *state.DBConnection;
+        Transaction tx(db);
         LoggerRowInsert insert(db, overviewSensorId(17), false, 5);
         const QDateTime after(QDate(2024, 12, 1), QTime(0, 0, 0));
         for (int r = 0; r < 24; ++r) {

@@ -21,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +91,7 @@ QString buildDatabase(const QString& folder, int sensors, int readings) {
     // The engine reads its whole catalogue again for every table created: in
     // memory, not from the file.
     db.exec("PRAGMA cache_size = -4000000");
-    SQLite::Transaction tx(db);
+    Transaction tx(db);
     for (int i = 0; i < sensors; ++i) {
         const QString id = sensorId(i);
         rv::insertSensor(

@@ -13,8 +13,6 @@
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,7 +104,7 @@ QString passSignature(const AppState& s, GraphForm form, const PassInput& in, bo
 }
 
 // One reading by its rowid, when it still stands plotted and unchanged.
-std::optional<Row> unchangedPlottedRow(SQLite::Database& db, const QString& id, GraphForm form, std::int64_t rowid) {
+std::optional<Row> unchangedPlottedRow(Database& db, const QString& id, GraphForm form, std::int64_t rowid) {
     PassRowsQuery one(db, id, flagColumn(form), PassRowsQuery::Rows::One);
     one.bind(1, static_cast<std::int64_t>(rowid));
     if (!one.step() || one.integer(PassRowsQuery::kFlagged) == 0 || one.integer(PassRowsQuery::kChanged) != 0)
@@ -118,7 +116,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
     QString id;
     try {
         id = currentId(s);
-        SQLite::Database& db = *s.DBConnection;
+        Database& db = *s.DBConnection;
         const QString signature = passSignature(s, form, in, loads);
 
         // After a pass over the same inputs, only the readings changed since
@@ -174,7 +172,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
 
         // One statement, reused for every row, in one transaction.
         ComputedColumnsUpdate update(db, id, loads);
-        SQLite::Transaction tx(db);
+        Transaction tx(db);
 
         bool referenceMissingLogged = false;
         int written = 0;

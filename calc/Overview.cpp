@@ -12,8 +12,6 @@
 
 #include <QDateTime>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +149,7 @@ QString boltInputs(const SensorBolt& bolt) {
     return parts.join(QLatin1Char('|'));
 }
 
-SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+SensorSummary summarizeSensor(Database& db, const QString& id, const SensorBolt& bolt) {
     const SummaryReadings r = readSummaryReadings(db, id, kRateDays);
     SensorSummary s;
     s.readings = r.count;
@@ -174,7 +172,7 @@ SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const Sen
     return s;
 }
 
-LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+LatestValues latestPlottedValues(Database& db, const QString& id, const SensorBolt& bolt) {
     LatestValues latest;
     latest.plotted = countPlottedReadings(db, id, column::Plottemporal(), 2);
     latest.loads = boltGivesLoads(bolt);
@@ -189,7 +187,7 @@ LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const 
     return latest;
 }
 
-DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt) {
+DisplacementSeries largestDisplacementSeries(Database& db, const QString& id, const SensorBolt& bolt) {
     DisplacementSeries series;
     const std::vector<StoredReading> readings = readPlottedReadings(db, id);
     if (readings.empty())
@@ -362,11 +360,11 @@ std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
     Recordset& rs = s.SensorsRS;
     if (!s.DBConnection || !rs.IsOpen())
         return rows;
-    SQLite::Database& db = *s.DBConnection;
+    Database& db = *s.DBConnection;
     const TriggerLevels site = readSiteLevels(db);
     const auto own = readAllSensorLevels(db);
     const auto kept = readSensorSummaries(db);
-    const bool keep = !s.ReadOnly && tableExists(db, kSensorSummaryTable);
+    const bool keep = !s.ReadOnly && db.tableExists(kSensorSummaryTable);
 
     const SensorColumns columns(rs);
     std::vector<std::pair<QString, std::pair<QString, SensorSummary>>> computed;
@@ -403,7 +401,7 @@ std::vector<OverviewRow> loadOverview(AppState& s, const QDate& today) {
     }
     if (keep && !computed.empty()) {
         try {
-            SQLite::Transaction tx(db);
+            Transaction tx(db);
             for (const auto& [sensor, value] : computed)
                 writeSensorSummary(db, sensor, value.first, value.second);
             tx.commit();

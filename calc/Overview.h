@@ -5,6 +5,7 @@
 
 #include "calc/AnchorLocations.h"
 #include "store/Monitoring.h"
+#include "store/Database.h"
 
 #include <QDate>
 #include <QString>
@@ -15,9 +16,6 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -49,7 +47,7 @@ QString boltInputs(const SensorBolt& bolt);
 // geometry, size and E allow loads), and the change of the largest
 // displacement per day since the first plotted reading of the last seven days.
 // Largest means largest in size; the value keeps its sign.
-SensorSummary summarizeSensor(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+SensorSummary summarizeSensor(Database& db, const QString& id, const SensorBolt& bolt);
 
 // The largest displacement (as in the summary) of every temporally plotted
 // reading of sensor `id`, against its time (seconds since 1970); readings
@@ -58,7 +56,7 @@ struct DisplacementSeries {
     QVector<double> when;
     QVector<double> value;
 };
-DisplacementSeries largestDisplacementSeries(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+DisplacementSeries largestDisplacementSeries(Database& db, const QString& id, const SensorBolt& bolt);
 
 // One reading against the reference (the first temporally plotted reading),
 // as the preparation passes compute it: the displacement of each anchor
@@ -76,7 +74,7 @@ struct LatestValues {
     bool loads = false;    // the bolt's size, E and geometry give loads
     ReadingValues values;  // empty where a channel of it or of the reference is not a number
 };
-LatestValues latestPlottedValues(SQLite::Database& db, const QString& id, const SensorBolt& bolt);
+LatestValues latestPlottedValues(Database& db, const QString& id, const SensorBolt& bolt);
 
 // The bolt of the current sensor of SensorsRS as the load graphs take it: E
 // of 205 GPa when none above 0 is given (`eAssumed` then says so), and in

@@ -15,7 +15,6 @@
 
 #include <QLocale>
 
-#include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +28,7 @@ namespace {
 // written, else read again.
 PlottedRows loadPlotData(AppState& s, GraphForm form, const QStringList& columns) {
     const QString id = s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString();
-    SQLite::Database& db = *s.DBConnection;
+    Database& db = *s.DBConnection;
     // A time chart draws every reading; a length chart the last fifteen, named
     // by their dates (a sixteenth says that there are more).
     const QString flag = form == GraphForm::Temporal ? column::Plottemporal() : column::PlotSpatial();

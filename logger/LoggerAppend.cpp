@@ -9,15 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <array>
 
 namespace rv {
 
-LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, const LoggerTable& rows,
+LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const LoggerTable& rows,
                                    const std::vector<char>& marks, DateLayout layout, const LoggerFieldsWritten& fields,
                                    const std::function<void(const QString& key)>& duplicate,
                                    const std::function<void(int row)>& progress) {
@@ -38,7 +35,7 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
     const int valueCount = static_cast<int>(sourceColumn.size());
 
     LoggerAppendCount count;
-    SQLite::Transaction tx(db);
+    Transaction tx(db);
     LoggerRowInsert insert(db, id, fields.temperature, channels);
 
     const std::string keyHead = id.toStdString() + ' ';
@@ -67,16 +64,16 @@ LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, cons
         key += time;
 
         insert.reset();
-        insert.bindNoCopy(1, key);
-        insert.bindNoCopy(2, date);
-        insert.bindNoCopy(3, time);
-        insert.bindNoCopy(4, fullDate);
+        insert.bind(1, key);
+        insert.bind(2, date);
+        insert.bind(3, time);
+        insert.bind(4, fullDate);
         for (int v = 0; v < valueCount; ++v) {
             std::string& text = values[static_cast<std::size_t>(v)];
             text.clear();
             appendLoggerNumber(rows.utf8(r, sourceColumn[static_cast<std::size_t>(v)]),
                                decimals[static_cast<std::size_t>(v)], text);
-            insert.bindNoCopy(LoggerRowInsert::kFirstValue + v, text);
+            insert.bind(LoggerRowInsert::kFirstValue + v, text);
         }
         if (insert.exec() == 0) {
             ++count.duplicates;

@@ -3,6 +3,7 @@
 // the sensor's logger file afterwards.
 
 #include "logger/LoggerRules.h"
+#include "store/Database.h"
 
 #include <QDate>
 #include <QString>
@@ -10,9 +11,6 @@
 #include <functional>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -45,7 +43,7 @@ struct LoggerAppendCount {
 // the file) is not appended and `duplicate` is told its key; a row whose
 // date cannot be read is not appended. `progress` is told the row reached
 // every few hundred rows.
-LoggerAppendCount appendLoggerRows(SQLite::Database& db, const QString& id, const LoggerTable& rows,
+LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const LoggerTable& rows,
                                    const std::vector<char>& marks, DateLayout layout, const LoggerFieldsWritten& fields,
                                    const std::function<void(const QString& key)>& duplicate = {},
                                    const std::function<void(int row)>& progress = {});

@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QTableView>
 
-#include <SQLiteCpp/Database.h>
 
 namespace rv {
 

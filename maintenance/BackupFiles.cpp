@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv {
 
@@ -82,10 +80,10 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
         const std::string check = db.execAndGet("PRAGMA quick_check").getString();
         if (check != "ok")
             return notOurs + QStringLiteral(" (the database is damaged).");
-        tables = userTables(db);
+        tables = db.userTables();
         // Every column the program reads, not only the names of the tables.
         columns = schemaProblem(db);
-    } catch (const SQLite::Exception&) {
+    } catch (const DatabaseError&) {
         return notOurs + QLatin1Char('.');
     }
     QStringList missing;

@@ -18,8 +18,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv {
 

@@ -1,14 +1,13 @@
 #include "platform/Errors.h"
 
-#include <SQLiteCpp/Exception.h>
 
 namespace rv {
 
 int errorNumber(const std::exception& e) {
     if (const auto* own = dynamic_cast<const RvError*>(&e))
         return own->number();
-    if (const auto* db = dynamic_cast<const SQLite::Exception*>(&e))
-        return db->getErrorCode();
+    if (const auto* db = dynamic_cast<const DatabaseError*>(&e))
+        return db->number();
     return 0;
 }
 

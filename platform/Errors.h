@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 namespace rv {
 
@@ -29,6 +30,22 @@ private:
     int number_;
 };
 
+// What the database refused, in the engine's own words.
+class DatabaseError : public std::runtime_error {
+public:
+    // `number`: the file engine's error number (a broken key or constraint is
+    // 19 on both engines); `state`: the server's five-character code.
+    DatabaseError(int number, const std::string& message, std::string state = {})
+        : std::runtime_error(message), number_(number), state_(std::move(state)) {}
+    int number() const { return number_; }
+    const std::string& state() const { return state_; }
+    static constexpr int kConstraint = 19;
+
+private:
+    int number_;
+    std::string state_;
+};
+
 // Runs one step of a procedure whose steps are each attempted on their own:
 // a failing step is skipped silently and the next one runs.
 template <typename Step> void attempt(Step&& step) noexcept {
@@ -38,7 +55,7 @@ template <typename Step> void attempt(Step&& step) noexcept {
     }
 }
 
-// The error number of any exception: the program's own, SQLite's, or 0.
+// The error number of any exception: the program's own, the database's, or 0.
 int errorNumber(const std::exception& e);
 
 // "Err #<number>: <description>" — the first half of every log message.

@@ -16,7 +16,6 @@
 
 #include <QHash>
 
-#include <SQLiteCpp/Database.h>
 
 #include <cmath>
 #include <limits>
@@ -32,7 +31,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 ComputedValuesGrid::ComputedValuesGrid(const DatasheetModel& datasheet, QObject* parent)
     : QAbstractTableModel(parent), datasheet_(datasheet) {}
 
-void ComputedValuesGrid::load(SQLite::Database& db, const QString& id, int channels, int nodes, bool loads) {
+void ComputedValuesGrid::load(Database& db, const QString& id, int channels, int nodes, bool loads) {
     beginResetModel();
     headers_.clear();
     values_.clear();

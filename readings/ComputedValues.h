@@ -1,4 +1,5 @@
 #pragma once
+#include "store/Database.h"
 // The datasheet with the computed values beside each reading: the zero
 // readings, the temperature, the displacements and, for a bolt whose loads
 // can be computed, the strains and loads, as the preparation pass of the
@@ -10,9 +11,6 @@
 
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -29,7 +27,7 @@ public:
     // Reads the computed values of sensor `id` for the rows of the datasheet:
     // `channels` zero readings, `nodes` displacements, with `loads` the five
     // strains and loads. Throws when they cannot be read.
-    void load(SQLite::Database& db, const QString& id, int channels, int nodes, bool loads);
+    void load(Database& db, const QString& id, int channels, int nodes, bool loads);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -8,7 +8,6 @@
 
 #include <QSet>
 
-#include <SQLiteCpp/Database.h>
 
 #include <algorithm>
 
@@ -41,7 +40,7 @@ void DatasheetModel::clear() {
     switched_.clear();
 }
 
-void DatasheetModel::load(SQLite::Database& db, const QString& id) {
+void DatasheetModel::load(Database& db, const QString& id) {
     beginResetModel();
     clear();
     try {
@@ -310,7 +309,7 @@ Qt::ItemFlags DatasheetModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-bool PopulateFlexGrid(DatasheetModel& grid, SQLite::Database& db, const QString& id) {
+bool PopulateFlexGrid(DatasheetModel& grid, Database& db, const QString& id) {
     try {
         grid.load(db, id);
         return true;

@@ -23,9 +23,6 @@
 #include <string>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -43,7 +40,7 @@ public:
     // was there. Throws when the table cannot be read or has fewer than
     // eleven columns; the grid is then empty. The cells are read from db
     // when used: it must stay open while the grid is.
-    void load(SQLite::Database& db, const QString& id);
+    void load(Database& db, const QString& id);
 
     bool loaded() const { return loaded_; }
     // Filled from a table without readings: the grid shows "No Readings".
@@ -135,6 +132,6 @@ private:
 
 // Fills a grid with the readings of sensor `id` as the datasheet shows them;
 // false (and an empty grid) when the fill could not run to the end.
-bool PopulateFlexGrid(DatasheetModel& grid, SQLite::Database& db, const QString& id);
+bool PopulateFlexGrid(DatasheetModel& grid, Database& db, const QString& id);
 
 }  // namespace rv

@@ -10,9 +10,6 @@
 
 #include <QLocale>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace rv {
 
@@ -95,7 +92,7 @@ void ReadingDeletion::imgDeleteReading_Click() {
     } catch (const std::exception& e) {
         // Deleting from a sensor without readings is nothing to tell; a
         // deletion the database refused is.
-        if (dynamic_cast<const SQLite::Exception*>(&e))
+        if (dynamic_cast<const DatabaseError*>(&e))
             TellNotStored(s_, QStringLiteral("The deletion of readings"), e, QStringLiteral(" imgDeleteReading_Click"));
         else
             LogError(s_, e, QStringLiteral(" imgDeleteReading_Click"));

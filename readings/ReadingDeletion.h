@@ -10,9 +10,6 @@
 namespace Ui {
 class ReadingsTab;
 }
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 

@@ -22,9 +22,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 namespace rv {
 
@@ -80,7 +77,7 @@ void frmDatasheet::Form_Load() {
         // in the recordset's order; the recordset stays closed until the
         // window closes. A missing table is created, and the user told, as
         // when the readings open.
-        if (!tableExists(*s_.DBConnection, s_.CurrentInstrumentID)) {
+        if (!s_.DBConnection->tableExists(s_.CurrentInstrumentID)) {
             OpenSensorData(s_);
             rs.Close();
         }
@@ -238,10 +235,10 @@ bool frmDatasheet::Read_Values_From_Grid() {
     }
     try {
         // The key, date and time columns cannot be edited here and are not written.
-        SQLite::Database& db = *s_.DBConnection;
+        Database& db = *s_.DBConnection;
         const QStringList written =
             grid_->columnNames().mid(kFirstChannelColumn, kSpatialColumn - kFirstChannelColumn + 1);
-        SQLite::Transaction tx(db);
+        Transaction tx(db);
         DatasheetRowUpdate update(db, grid_->tableName(), written);
         // Only the readings this changes are written (and marked for the next pass).
         for (const int r : grid_->rowsToWrite()) {

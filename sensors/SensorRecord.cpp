@@ -13,7 +13,6 @@
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
-#include "store/TableChanges.h"
 #include "ui_FilterPanel.h"
 #include "ui_IdentificationTab.h"
 #include "ui_InstallationTab.h"
@@ -227,7 +226,7 @@ void SensorRecord::showReadingsSummary() {
             bool eAssumed = false;
             const SensorBolt bolt = currentSensorBolt(s_, &noLoads, &eAssumed);
             // Counting a million readings takes a moment: not again while nothing of them changed.
-            const long long changes = tableChanges(*s_.DBConnection, id);
+            const long long changes = s_.DBConnection->tableChanges(id);
             const QString of = id + QLatin1Char('|') + QString::number(changes) + QLatin1Char('|') + boltInputs(bolt);
             if (changes >= 0 && of == summaryOf_)
                 return;

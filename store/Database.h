@@ -5,6 +5,8 @@
 // columns without quotes (a sensor's table by its number in double quotes),
 // and only what both engines read.
 
+#include "platform/Errors.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,22 +21,6 @@ namespace rv {
 
 // The type of a value read from the database.
 enum class ValueType { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
-
-// What the database refused, in the engine's own words.
-class DatabaseError : public std::runtime_error {
-public:
-    // `number`: the file engine's error number (a broken key or constraint is
-    // 19 on both engines); `state`: the server's five-character code.
-    DatabaseError(int number, const std::string& message, std::string state = {})
-        : std::runtime_error(message), number_(number), state_(std::move(state)) {}
-    int number() const { return number_; }
-    const std::string& state() const { return state_; }
-    static constexpr int kConstraint = 19;
-
-private:
-    int number_;
-    std::string state_;
-};
 
 // One prepared statement as an engine runs it; SqlStatement is the handle.
 class StatementCore {
@@ -68,6 +54,9 @@ public:
     // Where it is, for messages: the file's path or the server's address
     // (without a password).
     virtual QString location() const = 0;
+
+    // A table or column name quoted as this engine keeps it.
+    virtual QString quoted(const QString& name) const = 0;
 
     virtual std::unique_ptr<StatementCore> prepare(std::string_view sql) = 0;
     // Runs statements without parameters (several, separated by ";").

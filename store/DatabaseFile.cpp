@@ -1,6 +1,8 @@
 #include "store/DatabaseFile.h"
 
-#include "store/TableChanges.h"
+
+#include "store/FileDatabase.h"
+#include "store/SqlStatement.h"
 
 #include "platform/Errors.h"
 #include "platform/Progress.h"
@@ -10,7 +12,7 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
+
 
 #include <sqlite3.h>
 
@@ -32,42 +34,42 @@ int copyProgress(void* task) { return static_cast<ProgressTask*>(task)->advance(
 
 }  // namespace
 
-std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path) {
+std::unique_ptr<Database> openDatabaseFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return nullptr;
     try {
-        // One thread uses a connection: the engine need not lock it on every call.
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX);
-        db->setBusyTimeout(2000);
+        auto db = std::make_unique<FileDatabase>(path, FileDatabase::Mode::ReadWrite);
         // 16 MB of pages: a pass over years of readings spills what does not
         // fit before its commit (measured no slower than holding a whole
         // reading table), and the program stays small beside other work.
         db->exec("PRAGMA cache_size = -16384");
-        countTableChanges(*db);
+        db->countTableChanges();
         // Reading the catalogue proves the file is a database.
-        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        db->queryValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         return db;
     } catch (const std::exception&) {
         return nullptr;
     }
 }
 
-bool worthCompacting(SQLite::Database& db) {
-    const long long free = db.execAndGet("PRAGMA freelist_count").getInt64();
-    const long long pages = db.execAndGet("PRAGMA page_count").getInt64();
+bool worthCompacting(Database& db) {
+    if (db.isServer())
+        return false;  // the server keeps its own tables
+    const long long free = db.queryValue(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    const long long pages = db.queryValue(QStringLiteral("PRAGMA page_count")).toLongLong();
     return free > 0 && free * 10 >= pages;
 }
 
 void copyDatabase(const QString& from, const QString& to, ProgressTask* progress) {
     {
-        SQLite::Database db(from.toStdString(), SQLite::OPEN_READONLY);
+        FileDatabase db(from, FileDatabase::Mode::ReadOnly);
         if (progress)
-            sqlite3_progress_handler(db.getHandle(), 1000, &copyProgress, progress);
-        SQLite::Statement vacuum(db, "VACUUM INTO ?");
+            sqlite3_progress_handler(db.sqlite().getHandle(), 1000, &copyProgress, progress);
+        SqlStatement vacuum(db, "VACUUM INTO ?");
         vacuum.bind(1, to.toStdString());
         vacuum.exec();
         if (progress)
-            sqlite3_progress_handler(db.getHandle(), 0, nullptr, nullptr);
+            sqlite3_progress_handler(db.sqlite().getHandle(), 0, nullptr, nullptr);
     }
     QFile written(to);
     if (!written.open(QIODevice::ReadWrite))

@@ -3,13 +3,12 @@
 // and the one-step replacement of a file by a finished copy. Compaction,
 // backup and restore are all "copy, then replace".
 
+#include "store/Database.h"
+
 #include <QString>
 
 #include <memory>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -17,7 +16,7 @@ class ProgressTask;
 
 // The one connection of a run on the database file at `path`, or nothing when
 // the file is missing (it is never created) or is not a database.
-std::unique_ptr<SQLite::Database> openDatabaseFile(const QString& path);
+std::unique_ptr<Database> openDatabaseFile(const QString& path);
 
 // The engine's own copy of the database `from`: a consistent snapshot,
 // compacted, written to `to` (which must not exist) and forced to the disk.
@@ -29,7 +28,7 @@ void copyDatabase(const QString& from, const QString& to, ProgressTask* progress
 // tables). A file with little free space is left as it is: its free pages
 // are used again by the next writes, and rewriting a database of many
 // thousand sensors takes long.
-bool worthCompacting(SQLite::Database& db);
+bool worthCompacting(Database& db);
 
 // Puts `partial` in the place of `target` in one step (an existing target is
 // replaced): the target is either the old file or the whole new one. Every

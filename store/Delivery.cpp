@@ -1,15 +1,14 @@
 #include "store/Delivery.h"
 
 #include "store/Schema.h"
+#include "store/FileDatabase.h"
+#include "store/SqlStatement.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <cmath>
 #include <vector>
@@ -42,15 +41,15 @@ struct DemoSensor {
 
 }  // namespace
 
-void addDeliveredRows(SQLite::Database& db) {
+void addDeliveredRows(Database& db) {
     db.exec("INSERT INTO Configuration (SensorType, Family, Description, ChannelCount, NodeCount) "
             "VALUES ('61', 'r5SPLIT', 'VIREVOZA friction bolt, five anchors', 5, 5)");
     db.exec("INSERT INTO Prefs (PrefID, MaxY, MinY, MinX, MaxX) VALUES (1, '25', '-5', '0', '10')");
 }
 
-void insertSensor(SQLite::Database& db, const QString& id, const QString& level, const QString& location,
+void insertSensor(Database& db, const QString& id, const QString& level, const QString& location,
                   const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed) {
-    SQLite::Statement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
+    SqlStatement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
                               "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
                               "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
                               "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed) VALUES "
@@ -71,8 +70,8 @@ void insertSensor(SQLite::Database& db, const QString& id, const QString& level,
     ins.exec();
 }
 
-void insertReadings(SQLite::Database& db, const QString& id, const std::vector<DemoReading>& rows) {
-    SQLite::Statement ins(db, s(QStringLiteral("INSERT INTO ") + quotedTable(id) +
+void insertReadings(Database& db, const QString& id, const std::vector<DemoReading>& rows) {
+    SqlStatement ins(db, s(QStringLiteral("INSERT INTO ") + quotedTable(id) +
                                 QStringLiteral(" (DateTimeKey, ReadingDate, ReadingTime, ChannelT, Channel1, "
                                                "Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                                                "PlotSpatial, FullDate, IsDirty) VALUES "
@@ -94,7 +93,7 @@ void insertReadings(SQLite::Database& db, const QString& id, const std::vector<D
     }
 }
 
-void addDemoSensors(SQLite::Database& db) {
+void addDemoSensors(Database& db) {
     const std::vector<DemoSensor> sensors = {
         {"260361001",
          "Level 1040",
@@ -158,7 +157,7 @@ void addDemoSensors(SQLite::Database& db) {
          0.5},
     };
 
-    SQLite::Statement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
+    SqlStatement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
                               "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
                               "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
                               "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed, DestructionDate) VALUES "
@@ -194,7 +193,7 @@ void addDemoSensors(SQLite::Database& db) {
         if (d.destroyed)
             ins.bind(23, "2026/11/20");
         else
-            ins.bind(23);
+            ins.bindNull(23);
         ins.exec();
 
         createReadingTable(db, id);
@@ -243,8 +242,8 @@ DeliveryResult deliverDatabase(const QString& folder, bool demo) {
     QFile::remove(partial);
     try {
         {
-            SQLite::Database db(s(partial), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            SQLite::Transaction tx(db);
+            FileDatabase db(partial, FileDatabase::Mode::Create);
+            Transaction tx(db);
             createSchema(db);
             addDeliveredRows(db);
             if (demo)

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/Database.h"
 // Producing the database file the program expects to find: the fixed tables,
 // the type-61 configuration, the display preferences and the empty template,
 // and on request a few demonstration sensors with months of readings.
@@ -9,9 +10,6 @@
 
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -40,10 +38,10 @@ inline QString deliveredResource(const QString& name) { return QStringLiteral(":
 std::vector<DeliveryResult> deliverDataFolder(const QString& folder, bool demo);
 
 // The Configuration row for type "61" and the Prefs row.
-void addDeliveredRows(SQLite::Database& db);
+void addDeliveredRows(Database& db);
 
 // Demonstration sensors, each with its reading table and readings.
-void addDemoSensors(SQLite::Database& db);
+void addDemoSensors(Database& db);
 
 // One demonstration reading row, as the program itself would store it.
 struct DemoReading {
@@ -55,10 +53,10 @@ struct DemoReading {
 };
 
 // Inserts readings into the reading table of `id` (one transaction is the caller's).
-void insertReadings(SQLite::Database& db, const QString& id, const std::vector<DemoReading>& rows);
+void insertReadings(Database& db, const QString& id, const std::vector<DemoReading>& rows);
 
 // Inserts one sensor row with typical installation data (tests and benchmarks).
-void insertSensor(SQLite::Database& db, const QString& id, const QString& level, const QString& location,
+void insertSensor(Database& db, const QString& id, const QString& level, const QString& location,
                   const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed = false);
 
 }  // namespace rv

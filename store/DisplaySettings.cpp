@@ -1,27 +1,26 @@
 #include "store/DisplaySettings.h"
 
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv {
 
-std::optional<QString> readDisplaySetting(SQLite::Database& db, const QString& name) {
-    if (!tableExists(db, kDisplaySettingsTable))
+std::optional<QString> readDisplaySetting(Database& db, const QString& name) {
+    if (!db.tableExists(kDisplaySettingsTable))
         return std::nullopt;
-    SQLite::Statement st(db, "SELECT Value FROM DisplaySettings WHERE Name = ?");
+    SqlStatement st(db, "SELECT Value FROM DisplaySettings WHERE Name = ?");
     st.bind(1, name.toStdString());
-    if (!st.executeStep() || st.getColumn(0).isNull())
+    if (!st.step() || st.isNull(0))
         return std::nullopt;
-    return QString::fromStdString(st.getColumn(0).getString());
+    return st.string(0);
 }
 
-void writeDisplaySetting(SQLite::Database& db, const QString& name, const QString& value) {
+void writeDisplaySetting(Database& db, const QString& name, const QString& value) {
     for (const TableDef& table : settingsTables())
         if (table.name == kDisplaySettingsTable)
-            db.exec(createTableSql(table, true).toStdString());
-    SQLite::Statement st(db, "INSERT OR REPLACE INTO DisplaySettings (Name, Value) VALUES (?, ?)");
+            db.exec(createTableSql(table, true));
+    SqlStatement st(db, upsertSql(kDisplaySettingsTable, {QStringLiteral("Name"), QStringLiteral("Value")}));
     st.bind(1, name.toStdString());
     st.bind(2, value.toStdString());
     st.exec();

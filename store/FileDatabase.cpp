@@ -1,5 +1,7 @@
 #include "store/FileDatabase.h"
 
+#include "store/SqlStatement.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
@@ -83,6 +85,12 @@ FileDatabase::FileDatabase(const QString& path, Mode mode) : path_(path) {
 FileDatabase::~FileDatabase() {
     if (counts_)
         sqlite3_update_hook(db_->getHandle(), nullptr, nullptr);
+}
+
+QString FileDatabase::quoted(const QString& name) const {
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
 std::unique_ptr<StatementCore> FileDatabase::prepare(std::string_view sql) {

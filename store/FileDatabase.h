@@ -23,6 +23,7 @@ public:
 
     Engine engine() const override { return Engine::File; }
     QString location() const override { return path_; }
+    QString quoted(const QString& name) const override;
     std::unique_ptr<StatementCore> prepare(std::string_view sql) override;
     void exec(std::string_view sql) override;
     using Database::exec;

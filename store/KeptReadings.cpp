@@ -1,10 +1,9 @@
 #include "store/KeptReadings.h"
 
-#include "store/TableChanges.h"
 
-#include <SQLiteCpp/Database.h>
 
-#include <sqlite3.h>
+#include "store/FileDatabase.h"
+
 #include <sys/stat.h>
 
 namespace rv {
@@ -29,22 +28,24 @@ struct DatabaseMoment {
     }
 };
 
-std::optional<DatabaseMoment> momentOf(SQLite::Database& db, const QString& table) {
-    sqlite3* handle = db.getHandle();
-    const char* file = sqlite3_db_filename(handle, "main");
-    struct stat info {};
-    if (!file || !*file || ::stat(file, &info) != 0)
-        return std::nullopt;
+std::optional<DatabaseMoment> momentOf(Database& db, const QString& table) {
     DatabaseMoment m;
-    m.connection = handle;
+    m.connection = &db;
+    // The file itself: the same one, not written since.
+    struct stat info {};
+    if (const auto* file = dynamic_cast<FileDatabase*>(&db)) {
+        const QByteArray path = file->filePath().toLocal8Bit();
+        if (path.isEmpty() || ::stat(path.constData(), &info) != 0)
+            return std::nullopt;
+    }
     m.device = info.st_dev;
     m.inode = info.st_ino;
     m.size = info.st_size;
     m.modified = info.st_mtim;
-    m.changes = tableChanges(db, table);
+    m.changes = db.tableChanges(table);
     if (m.changes < 0)
         return std::nullopt;  // changes not counted: nothing is kept
-    m.version = db.execAndGet("PRAGMA data_version").getInt64();
+    m.version = db.dataVersion();
     return m;
 }
 
@@ -60,14 +61,14 @@ std::optional<Kept> kept;
 
 }  // namespace
 
-void keepPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
+void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
                      int last, const PlottedRows& rows) {
     kept.reset();  // the set before is let go first
     if (const auto now = momentOf(db, id))
         kept = Kept{*now, id, flagColumn, columns, last, rows};
 }
 
-std::optional<PlottedRows> keptPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+std::optional<PlottedRows> keptPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                                            const QStringList& columns, int last) {
     if (!kept || kept->id != id || kept->flagColumn != flagColumn || kept->columns != columns || kept->last != last)
         return std::nullopt;

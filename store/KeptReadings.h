@@ -11,21 +11,18 @@
 
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
 // Keeps `rows`: the plotted readings of sensor `id` (flag column
 // `flagColumn`) with `columns`, every one (`last` 0) or the last `last`, as
 // the database holds them now. One set is kept; the one before is let go.
-void keepPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
+void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
                      int last, const PlottedRows& rows);
 // The set kept for the same question, when nothing in the database changed
 // since (the same file and connection, no row of the reading table changed
 // through it, nothing committed by another).
-std::optional<PlottedRows> keptPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+std::optional<PlottedRows> keptPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                                            const QStringList& columns, int last);
 // Lets go of the set kept.
 void forgetKeptPlottedRows();

@@ -2,38 +2,37 @@
 
 #include "store/DisplaySettings.h"
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv {
 
 namespace {
 
-std::optional<double> optionalNumber(const SQLite::Column& c) {
-    if (c.isNull())
+std::optional<double> optionalNumber(const SqlStatement& st, int col) {
+    if (st.isNull(col))
         return std::nullopt;
-    return c.getDouble();
+    return st.number(col);
 }
 
-void bindOptional(SQLite::Statement& st, int index, const std::optional<double>& v) {
+void bindOptional(SqlStatement& st, int index, const std::optional<double>& v) {
     if (v)
         st.bind(index, *v);
     else
-        st.bind(index);
+        st.bindNull(index);
 }
 
-TriggerLevels levelsFrom(SQLite::Statement& st, int first) {
+TriggerLevels levelsFrom(SqlStatement& st, int first) {
     TriggerLevels l;
-    l.alertDisp = optionalNumber(st.getColumn(first));
-    l.alarmDisp = optionalNumber(st.getColumn(first + 1));
-    l.alertLoad = optionalNumber(st.getColumn(first + 2));
-    l.alarmLoad = optionalNumber(st.getColumn(first + 3));
-    l.interval = optionalNumber(st.getColumn(first + 4));
+    l.alertDisp = optionalNumber(st, first);
+    l.alarmDisp = optionalNumber(st, first + 1);
+    l.alertLoad = optionalNumber(st, first + 2);
+    l.alarmLoad = optionalNumber(st, first + 3);
+    l.interval = optionalNumber(st, first + 4);
     return l;
 }
 
-void bindLevels(SQLite::Statement& st, int first, const TriggerLevels& l) {
+void bindLevels(SqlStatement& st, int first, const TriggerLevels& l) {
     bindOptional(st, first, l.alertDisp);
     bindOptional(st, first + 1, l.alarmDisp);
     bindOptional(st, first + 2, l.alertLoad);
@@ -55,95 +54,101 @@ TriggerLevels effectiveLevels(const TriggerLevels& sensor, const TriggerLevels& 
     return l;
 }
 
-void ensureMonitoringTables(SQLite::Database& db) {
-    if (tableExists(db, QStringLiteral("TriggerLevels")) && tableExists(db, QStringLiteral("SiteLevels")) &&
-        tableExists(db, QStringLiteral("SensorSummaries")))
+void ensureMonitoringTables(Database& db) {
+    if (db.tableExists(QStringLiteral("TriggerLevels")) && db.tableExists(QStringLiteral("SiteLevels")) &&
+        db.tableExists(QStringLiteral("SensorSummaries")))
         return;
     // Each statement is whole on its own and may be repeated: no transaction
     // of its own (the delivery of a new database runs this in its own).
     for (const TableDef& table : settingsTables())
         if (table.name != kDisplaySettingsTable)
-            db.exec(createTableSql(table, true).toStdString());
-    db.exec("INSERT OR IGNORE INTO SiteLevels (SiteID, ReadingInterval) VALUES (1, 7)");
-    db.exec("CREATE TABLE IF NOT EXISTS SensorSummaries (\n  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
-            "  Inputs TEXT,\n  ReadingCount INTEGER,\n  LatestDate TEXT,\n  LatestPlotted TEXT,\n"
-            "  MaxDisp REAL,\n  MaxLoad REAL,\n  Rate REAL\n)");
+            db.exec(createTableSql(table, true));
+    db.exec("INSERT INTO SiteLevels (SiteID, ReadingInterval) VALUES (1, 7) ON CONFLICT (SiteID) DO NOTHING");
+    db.exec(createTableSql(keptTable(QStringLiteral("SensorSummaries")), true));
 }
 
-TriggerLevels readSiteLevels(SQLite::Database& db) {
-    if (!tableExists(db, QStringLiteral("SiteLevels")))
+TriggerLevels readSiteLevels(Database& db) {
+    if (!db.tableExists(QStringLiteral("SiteLevels")))
         return {};
-    SQLite::Statement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM SiteLevels "
+    SqlStatement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM SiteLevels "
                              "WHERE SiteID = 1");
-    return st.executeStep() ? levelsFrom(st, 0) : TriggerLevels{};
+    return st.step() ? levelsFrom(st, 0) : TriggerLevels{};
 }
 
-void writeSiteLevels(SQLite::Database& db, const TriggerLevels& levels) {
+void writeSiteLevels(Database& db, const TriggerLevels& levels) {
     ensureMonitoringTables(db);
-    SQLite::Statement st(db, "INSERT OR REPLACE INTO SiteLevels (SiteID, AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, "
-                             "ReadingInterval) VALUES (1, ?, ?, ?, ?, ?)");
+    SqlStatement st(db, upsertSql(QStringLiteral("SiteLevels"),
+                                  {QStringLiteral("SiteID"), QStringLiteral("AlertDisp"), QStringLiteral("AlarmDisp"),
+                                   QStringLiteral("AlertLoad"), QStringLiteral("AlarmLoad"),
+                                   QStringLiteral("ReadingInterval")},
+                                  QStringLiteral("1")));
     bindLevels(st, 1, levels);
     st.exec();
 }
 
-TriggerLevels readSensorLevels(SQLite::Database& db, const QString& id) {
-    if (!tableExists(db, QStringLiteral("TriggerLevels")))
+TriggerLevels readSensorLevels(Database& db, const QString& id) {
+    if (!db.tableExists(QStringLiteral("TriggerLevels")))
         return {};
-    SQLite::Statement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM TriggerLevels "
+    SqlStatement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM TriggerLevels "
                              "WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
-    return st.executeStep() ? levelsFrom(st, 0) : TriggerLevels{};
+    return st.step() ? levelsFrom(st, 0) : TriggerLevels{};
 }
 
-std::map<QString, TriggerLevels> readAllSensorLevels(SQLite::Database& db) {
+std::map<QString, TriggerLevels> readAllSensorLevels(Database& db) {
     std::map<QString, TriggerLevels> all;
-    if (!tableExists(db, QStringLiteral("TriggerLevels")))
+    if (!db.tableExists(QStringLiteral("TriggerLevels")))
         return all;
-    SQLite::Statement st(db, "SELECT InstrumentID, AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval "
+    SqlStatement st(db, "SELECT InstrumentID, AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval "
                              "FROM TriggerLevels");
-    while (st.executeStep())
-        all[QString::fromStdString(st.getColumn(0).getString())] = levelsFrom(st, 1);
+    while (st.step())
+        all[st.string(0)] = levelsFrom(st, 1);
     return all;
 }
 
-void writeSensorLevels(SQLite::Database& db, const QString& id, const TriggerLevels& levels) {
+void writeSensorLevels(Database& db, const QString& id, const TriggerLevels& levels) {
     ensureMonitoringTables(db);
     if (levels == TriggerLevels{}) {
-        SQLite::Statement del(db, "DELETE FROM TriggerLevels WHERE InstrumentID = ?");
+        SqlStatement del(db, "DELETE FROM TriggerLevels WHERE InstrumentID = ?");
         del.bind(1, id.toStdString());
         del.exec();
         return;
     }
-    SQLite::Statement st(db, "INSERT OR REPLACE INTO TriggerLevels (InstrumentID, AlertDisp, AlarmDisp, AlertLoad, "
-                             "AlarmLoad, ReadingInterval) VALUES (?, ?, ?, ?, ?, ?)");
+    SqlStatement st(db, upsertSql(QStringLiteral("TriggerLevels"),
+                                  {QStringLiteral("InstrumentID"), QStringLiteral("AlertDisp"),
+                                   QStringLiteral("AlarmDisp"), QStringLiteral("AlertLoad"),
+                                   QStringLiteral("AlarmLoad"), QStringLiteral("ReadingInterval")}));
     st.bind(1, id.toStdString());
     bindLevels(st, 2, levels);
     st.exec();
 }
 
-std::map<QString, KeptSummary> readSensorSummaries(SQLite::Database& db) {
+std::map<QString, KeptSummary> readSensorSummaries(Database& db) {
     std::map<QString, KeptSummary> all;
-    if (!tableExists(db, QStringLiteral("SensorSummaries")))
+    if (!db.tableExists(QStringLiteral("SensorSummaries")))
         return all;
-    SQLite::Statement st(db, "SELECT InstrumentID, Inputs, ReadingCount, LatestDate, LatestPlotted, MaxDisp, MaxLoad, "
+    SqlStatement st(db, "SELECT InstrumentID, Inputs, ReadingCount, LatestDate, LatestPlotted, MaxDisp, MaxLoad, "
                              "Rate FROM SensorSummaries");
-    while (st.executeStep()) {
+    while (st.step()) {
         KeptSummary k;
-        k.inputs = QString::fromStdString(st.getColumn(1).getString());
-        k.summary.readings = st.getColumn(2).getInt();
-        k.summary.latestDate = QString::fromStdString(st.getColumn(3).getString());
-        k.summary.latestPlotted = QString::fromStdString(st.getColumn(4).getString());
-        k.summary.maxDisp = optionalNumber(st.getColumn(5));
-        k.summary.maxLoad = optionalNumber(st.getColumn(6));
-        k.summary.rate = optionalNumber(st.getColumn(7));
-        all[QString::fromStdString(st.getColumn(0).getString())] = k;
+        k.inputs = st.string(1);
+        k.summary.readings = st.integer(2);
+        k.summary.latestDate = st.string(3);
+        k.summary.latestPlotted = st.string(4);
+        k.summary.maxDisp = optionalNumber(st, 5);
+        k.summary.maxLoad = optionalNumber(st, 6);
+        k.summary.rate = optionalNumber(st, 7);
+        all[st.string(0)] = k;
     }
     return all;
 }
 
-void writeSensorSummary(SQLite::Database& db, const QString& id, const QString& inputs, const SensorSummary& summary) {
-    SQLite::Statement st(db, "INSERT OR REPLACE INTO SensorSummaries (InstrumentID, Inputs, ReadingCount, LatestDate, "
-                             "LatestPlotted, MaxDisp, MaxLoad, Rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+void writeSensorSummary(Database& db, const QString& id, const QString& inputs, const SensorSummary& summary) {
+    SqlStatement st(db, upsertSql(QStringLiteral("SensorSummaries"),
+                                  {QStringLiteral("InstrumentID"), QStringLiteral("Inputs"),
+                                   QStringLiteral("ReadingCount"), QStringLiteral("LatestDate"),
+                                   QStringLiteral("LatestPlotted"), QStringLiteral("MaxDisp"),
+                                   QStringLiteral("MaxLoad"), QStringLiteral("Rate")}));
     st.bind(1, id.toStdString());
     st.bind(2, inputs.toStdString());
     st.bind(3, summary.readings);
@@ -155,10 +160,10 @@ void writeSensorSummary(SQLite::Database& db, const QString& id, const QString& 
     st.exec();
 }
 
-void forgetSensorSummary(SQLite::Database& db, const QString& id) {
-    if (!tableExists(db, QStringLiteral("SensorSummaries")))
+void forgetSensorSummary(Database& db, const QString& id) {
+    if (!db.tableExists(QStringLiteral("SensorSummaries")))
         return;
-    SQLite::Statement st(db, "DELETE FROM SensorSummaries WHERE InstrumentID = ?");
+    SqlStatement st(db, "DELETE FROM SensorSummaries WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
     st.exec();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/Database.h"
 // What the program keeps for watching the ground beyond the readings: the
 // trigger levels of each sensor and of the site, the expected interval
 // between readings, and the summary of each sensor's latest readings that
@@ -11,9 +12,6 @@
 #include <map>
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -40,16 +38,16 @@ TriggerLevels effectiveLevels(const TriggerLevels& sensor, const TriggerLevels& 
 
 // Makes the tables above where the database lacks them (with the site's
 // interval of 7 days); a database that has them is left as it is.
-void ensureMonitoringTables(SQLite::Database& db);
+void ensureMonitoringTables(Database& db);
 
-TriggerLevels readSiteLevels(SQLite::Database& db);
-void writeSiteLevels(SQLite::Database& db, const TriggerLevels& levels);
+TriggerLevels readSiteLevels(Database& db);
+void writeSiteLevels(Database& db, const TriggerLevels& levels);
 // The levels of sensor `id` (all empty when it has none).
-TriggerLevels readSensorLevels(SQLite::Database& db, const QString& id);
+TriggerLevels readSensorLevels(Database& db, const QString& id);
 // Every sensor's own levels, by sensor number.
-std::map<QString, TriggerLevels> readAllSensorLevels(SQLite::Database& db);
+std::map<QString, TriggerLevels> readAllSensorLevels(Database& db);
 // Stores the levels of sensor `id`; all empty removes its row.
-void writeSensorLevels(SQLite::Database& db, const QString& id, const TriggerLevels& levels);
+void writeSensorLevels(Database& db, const QString& id, const TriggerLevels& levels);
 
 // The summary of a sensor's readings kept for the overview.
 struct SensorSummary {
@@ -68,9 +66,9 @@ struct KeptSummary {
     QString inputs;
     SensorSummary summary;
 };
-std::map<QString, KeptSummary> readSensorSummaries(SQLite::Database& db);
-void writeSensorSummary(SQLite::Database& db, const QString& id, const QString& inputs, const SensorSummary& summary);
+std::map<QString, KeptSummary> readSensorSummaries(Database& db);
+void writeSensorSummary(Database& db, const QString& id, const QString& inputs, const SensorSummary& summary);
 // The readings of sensor `id` changed: its summary is computed again when next asked for.
-void forgetSensorSummary(SQLite::Database& db, const QString& id);
+void forgetSensorSummary(Database& db, const QString& id);
 
 }  // namespace rv

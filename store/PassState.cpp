@@ -1,9 +1,8 @@
 #include "store/PassState.h"
 
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv {
 
@@ -13,22 +12,22 @@ constexpr const char* kTable = "PassStates";
 
 }  // namespace
 
-std::optional<PassState> readPassState(SQLite::Database& db, const QString& id) {
-    if (!tableExists(db, QString::fromLatin1(kTable)))
+std::optional<PassState> readPassState(Database& db, const QString& id) {
+    if (!db.tableExists(QString::fromLatin1(kTable)))
         return std::nullopt;
-    SQLite::Statement st(db, "SELECT Signature, Reference, StoppedAt FROM PassStates WHERE InstrumentID = ?");
+    SqlStatement st(db, "SELECT Signature, Reference, StoppedAt FROM PassStates WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
-    if (!st.executeStep())
+    if (!st.step())
         return std::nullopt;
-    return PassState{QString::fromStdString(st.getColumn(0).getString()), st.getColumn(1).getInt64(),
-                     st.getColumn(2).getInt64()};
+    return PassState{st.string(0), st.integer(1),
+                     st.integer(2)};
 }
 
-void writePassState(SQLite::Database& db, const QString& id, const PassState& state) {
-    db.exec("CREATE TABLE IF NOT EXISTS PassStates (\n  InstrumentID TEXT NOT NULL PRIMARY KEY,\n"
-            "  Signature TEXT,\n  Reference INTEGER,\n  StoppedAt INTEGER\n)");
-    SQLite::Statement st(db, "INSERT OR REPLACE INTO PassStates (InstrumentID, Signature, Reference, StoppedAt) "
-                             "VALUES (?, ?, ?, ?)");
+void writePassState(Database& db, const QString& id, const PassState& state) {
+    db.exec(createTableSql(keptTable(QString::fromLatin1(kTable)), true));
+    SqlStatement st(db, upsertSql(QString::fromLatin1(kTable),
+                                  {QStringLiteral("InstrumentID"), QStringLiteral("Signature"),
+                                   QStringLiteral("Reference"), QStringLiteral("StoppedAt")}));
     st.bind(1, id.toStdString());
     st.bind(2, state.signature.toStdString());
     st.bind(3, static_cast<std::int64_t>(state.reference));
@@ -36,10 +35,10 @@ void writePassState(SQLite::Database& db, const QString& id, const PassState& st
     st.exec();
 }
 
-void forgetPassState(SQLite::Database& db, const QString& id) {
-    if (!tableExists(db, QString::fromLatin1(kTable)))
+void forgetPassState(Database& db, const QString& id) {
+    if (!db.tableExists(QString::fromLatin1(kTable)))
         return;
-    SQLite::Statement st(db, "DELETE FROM PassStates WHERE InstrumentID = ?");
+    SqlStatement st(db, "DELETE FROM PassStates WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
     st.exec();
 }

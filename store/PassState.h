@@ -1,4 +1,5 @@
 #pragma once
+#include "store/Database.h"
 // What the last preparation pass of a sensor's graphs was computed from, so
 // that the next pass over the same inputs recomputes only the readings
 // changed since (each marked IsDirty by whatever changed it). Kept in a
@@ -9,9 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -21,9 +19,9 @@ struct PassState {
     std::int64_t stoppedAt = 0;  // rowid of the reading the pass stopped at (0: it ran to the end)
 };
 
-std::optional<PassState> readPassState(SQLite::Database& db, const QString& id);
-void writePassState(SQLite::Database& db, const QString& id, const PassState& state);
+std::optional<PassState> readPassState(Database& db, const QString& id);
+void writePassState(Database& db, const QString& id, const PassState& state);
 // The next pass of the sensor recomputes every reading.
-void forgetPassState(SQLite::Database& db, const QString& id);
+void forgetPassState(Database& db, const QString& id);
 
 }  // namespace rv

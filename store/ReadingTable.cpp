@@ -5,11 +5,7 @@
 #include "store/NumberFormat.h"
 #include "store/PassState.h"
 #include "store/Schema.h"
-#include "store/TableChanges.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <algorithm>
 #include <array>
@@ -58,9 +54,9 @@ QString whereDaysBetween() {
 
 }  // namespace
 
-int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
-    SQLite::Transaction tx(db);
-    SQLite::Statement del(db, utf8(QStringLiteral("DELETE FROM ") + quotedTable(id) + whereDaysBetween()));
+int deleteReadingsBetween(Database& db, const QString& id, const QDate& first, const QDate& last) {
+    Transaction tx(db);
+    SqlStatement del(db, utf8(QStringLiteral("DELETE FROM ") + quotedTable(id) + whereDaysBetween()));
     del.bind(1, first.toString(Qt::ISODate).toStdString());
     del.bind(2, last.toString(Qt::ISODate).toStdString());
     const int deleted = del.exec();
@@ -69,25 +65,25 @@ int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& 
     return deleted;
 }
 
-int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last) {
-    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + whereDaysBetween()));
+int countReadingsBetween(Database& db, const QString& id, const QDate& first, const QDate& last) {
+    SqlStatement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id) + whereDaysBetween()));
     count.bind(1, first.toString(Qt::ISODate).toStdString());
     count.bind(2, last.toString(Qt::ISODate).toStdString());
-    count.executeStep();
-    return count.getColumn(0).getInt();
+    count.step();
+    return count.integer(0);
 }
 
-int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn, int upTo) {
+int countPlottedReadings(Database& db, const QString& id, const QString& flagColumn, int upTo) {
     // Counting stops at `upTo`: the search ends with the readings needed.
     const QString limit = upTo > 0 ? QStringLiteral(" LIMIT ") + QString::number(upTo) : QString();
-    SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quotedTable(id) +
+    SqlStatement count(db, utf8(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quotedTable(id) +
                                      whereFlagged(flagColumn) + limit + QStringLiteral(") AS flagged")));
-    return count.executeStep() ? count.getColumn(0).getInt() : 0;
+    return count.step() ? count.integer(0) : 0;
 }
 
-void deleteAllReadings(SQLite::Database& db, const QString& id) {
+void deleteAllReadings(Database& db, const QString& id) {
     db.exec(utf8(QStringLiteral("DELETE FROM ") + quotedTable(id)));
-    noteTableChanged(db, id);  // emptied at once: no row is reported
+    db.noteTableChanged(id);  // emptied at once: no row is reported
     forgetSensorSummary(db, id);
     forgetPassState(db, id);
 }
@@ -130,8 +126,8 @@ QString flaggedColumnsSql(const QString& id, const QString& flagColumn, const QS
 
 // Whether the reading table has the mark of a changed reading (a table of
 // an old database may lack it: its passes then recompute every reading).
-bool hasChangeMark(SQLite::Database& db, const QString& id) {
-    return columnsOf(db, id).contains(column::IsDirty(), Qt::CaseInsensitive);
+bool hasChangeMark(Database& db, const QString& id) {
+    return db.columnsOf(id).contains(column::IsDirty(), Qt::CaseInsensitive);
 }
 
 QString computedColumnsSql(const QString& id, bool loads, bool marked) {
@@ -157,7 +153,7 @@ QString datasheetRowsSql(const QString& id, const QStringList& columns) {
            quotedTable(id) + QStringLiteral(" WHERE _rowid_ BETWEEN ?1 AND ?2");
 }
 
-QString datasheetRowUpdateSql(SQLite::Database& db, const QString& id, const QStringList& columns) {
+QString datasheetRowUpdateSql(Database& db, const QString& id, const QStringList& columns) {
     QStringList quoted;
     for (const QString& c : columns)
         quoted << quotedColumn(c);
@@ -225,11 +221,11 @@ struct DateKey {
     std::string text;
 
     void read(const SqlStatement& st, int col) {
-        const int type = st.type(col);
-        rank = type == SQLITE_NULL                              ? 0
-               : type == SQLITE_INTEGER || type == SQLITE_FLOAT ? 1
-               : type == SQLITE_TEXT                            ? 2
-                                                                : 3;
+        const ValueType type = st.type(col);
+        rank = type == ValueType::Null                                   ? 0
+               : type == ValueType::Integer || type == ValueType::Real ? 1
+               : type == ValueType::Text                                ? 2
+                                                                        : 3;
         if (rank == 1)
             number = st.number(col);
         else if (rank >= 2)
@@ -248,7 +244,7 @@ struct DateKey {
 // then the columns asked for) into `out`, and tells whether they came in date order.
 class PlottedRowsReader {
 public:
-    PlottedRowsReader(SQLite::Database& db, std::size_t width) : seconds_(db), width_(width) {}
+    PlottedRowsReader(Database& db, std::size_t width) : seconds_(db), width_(width) {}
 
     // Appends the statement's current row; `keepDate` keeps its ReadingDate.
     bool sortedSoFar() const { return sorted_; }
@@ -287,7 +283,7 @@ private:
 
 }  // namespace
 
-QString readingDateOf(SQLite::Database& db, const QString& id, std::int64_t rowid) {
+QString readingDateOf(Database& db, const QString& id, std::int64_t rowid) {
     SqlStatement st(db, utf8(QStringLiteral("SELECT ") + column::ReadingDate() + QStringLiteral(" FROM ") +
                              quotedTable(id) + whereRowid()));
     st.bind(1, rowid);
@@ -297,7 +293,7 @@ QString readingDateOf(SQLite::Database& db, const QString& id, std::int64_t rowi
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                             const QStringList& columns) {
     const auto width = static_cast<std::size_t>(columns.size());
     PlottedRows out;
@@ -306,9 +302,9 @@ PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QStri
     // never touched, and what is left over is given back below.
     qsizetype total = 0;
     {
-        SQLite::Statement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)));
-        if (count.executeStep())
-            total = count.getColumn(0).getInt64();
+        SqlStatement count(db, utf8(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)));
+        if (count.step())
+            total = count.integer(0);
     }
     out.seconds.reserve(total);
     for (QVector<double>& c : out.columns)
@@ -362,7 +358,7 @@ PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QStri
     return out;
 }
 
-PlottedRows readLastPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                                 const QStringList& columns, int count) {
     PlottedRows out;
     out.columns.resize(static_cast<std::size_t>(columns.size()));
@@ -382,17 +378,17 @@ PlottedRows readLastPlottedRows(SQLite::Database& db, const QString& id, const Q
     return out;
 }
 
-PassRowsQuery::PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, Rows rows)
+PassRowsQuery::PassRowsQuery(Database& db, const QString& id, const QString& flagColumn, Rows rows)
     : SqlStatement(db, utf8(passRowsSql(id, flagColumn, rows, hasChangeMark(db, id)))) {}
 
-FlaggedColumnsQuery::FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn,
+FlaggedColumnsQuery::FlaggedColumnsQuery(Database& db, const QString& id, const QString& flagColumn,
                                          const QStringList& columns)
     : SqlStatement(db, utf8(flaggedColumnsSql(id, flagColumn, columns))) {}
 
-void markReadingUnchanged(SQLite::Database& db, const QString& id, std::int64_t rowid) {
+void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid) {
     if (!hasChangeMark(db, id))
         return;
-    SQLite::Statement st(db, utf8(QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" SET ") +
+    SqlStatement st(db, utf8(QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" SET ") +
                                   column::IsDirty() + QStringLiteral(" = 0") + whereRowid()));
     st.bind(1, rowid);
     st.exec();
@@ -414,16 +410,16 @@ QStringList computedColumnNames(bool loads) {
     return columns;
 }
 
-bool holdsNumbersExactly(SQLite::Database& db, const QString& id, const QStringList& columns) {
+bool holdsNumbersExactly(Database& db, const QString& id, const QStringList& columns) {
     // A column of text affinity stores a number as its text, fifteen digits long.
-    SQLite::Statement info(
+    SqlStatement info(
         db, utf8(QStringLiteral("SELECT name, upper(type) FROM pragma_table_info('") + id + QStringLiteral("')")));
     int found = 0;
-    while (info.executeStep()) {
-        if (!columns.contains(QString::fromStdString(info.getColumn(0).getString()), Qt::CaseInsensitive))
+    while (info.step()) {
+        if (!columns.contains(info.string(0), Qt::CaseInsensitive))
             continue;
         ++found;
-        const std::string type = info.getColumn(1).getString();
+        const std::string type = info.string(1).toStdString();
         const bool text = type.find("INT") == std::string::npos &&
                           (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
                            type.find("TEXT") != std::string::npos);
@@ -446,10 +442,10 @@ double DateSeconds::operator()(std::string_view text) {
     return seconds;
 }
 
-ComputedColumnsUpdate::ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads)
+ComputedColumnsUpdate::ComputedColumnsUpdate(Database& db, const QString& id, bool loads)
     : SqlStatement(db, utf8(computedColumnsSql(id, loads, hasChangeMark(db, id)))) {}
 
-StoredZerosQuery::StoredZerosQuery(SQLite::Database& db, const QString& id)
+StoredZerosQuery::StoredZerosQuery(Database& db, const QString& id)
     : SqlStatement(db, utf8(storedZerosSql(id))) {}
 
 namespace {
@@ -464,22 +460,22 @@ QString summaryRowSql(const QString& id, const QString& condition, const QString
            order + QStringLiteral(" LIMIT 1");
 }
 
-QString textOf(const SQLite::Column& c) { return c.isNull() ? QString() : QString::fromStdString(c.getString()); }
+QString textOf(const SqlStatement& st, int col) { return st.isNull(col) ? QString() : st.string(col); }
 
-std::optional<StoredReading> summaryRow(SQLite::Statement& st) {
-    if (!st.executeStep())
+std::optional<StoredReading> summaryRow(SqlStatement& st) {
+    if (!st.step())
         return std::nullopt;
     StoredReading r;
     for (int n = 0; n < column::kChannels; ++n)
-        r.channels[static_cast<std::size_t>(n)] = textOf(st.getColumn(n));
-    r.channelT = textOf(st.getColumn(column::kChannels));
-    r.fullDate = textOf(st.getColumn(column::kChannels + 1));
+        r.channels[static_cast<std::size_t>(n)] = textOf(st, n);
+    r.channelT = textOf(st, column::kChannels);
+    r.fullDate = textOf(st, column::kChannels + 1);
     return r;
 }
 
 }  // namespace
 
-SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days) {
+SummaryReadings readSummaryReadings(Database& db, const QString& id, int days) {
     // One statement for the three readings (a statement is prepared for each
     // sensor's table, and preparing costs more than running): row 0 the
     // reference with the count and the latest date, row 1 the latest plotted
@@ -504,22 +500,22 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     const QString window = QStringLiteral(" AND ") + fullDate + QStringLiteral(" >= datetime((SELECT ") + fullDate +
                            QStringLiteral(" FROM ") + table + plotted + QStringLiteral(" ORDER BY ") + fullDate +
                            QStringLiteral(" DESC LIMIT 1), ?)");
-    SQLite::Statement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
+    SqlStatement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
                                   part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
                                   part(2, none, window, QStringLiteral(" ASC"))));
     st.bind(1, QStringLiteral("-%1 days").arg(days).toStdString());
     SummaryReadings s;
     bool totalsRead = false;
-    while (st.executeStep()) {
+    while (st.step()) {
         StoredReading r;
         for (int n = 0; n < column::kChannels; ++n)
-            r.channels[static_cast<std::size_t>(n)] = textOf(st.getColumn(1 + n));
-        r.channelT = textOf(st.getColumn(1 + column::kChannels));
-        r.fullDate = textOf(st.getColumn(2 + column::kChannels));
-        switch (st.getColumn(0).getInt()) {
+            r.channels[static_cast<std::size_t>(n)] = textOf(st, 1 + n);
+        r.channelT = textOf(st, 1 + column::kChannels);
+        r.fullDate = textOf(st, 2 + column::kChannels);
+        switch (st.integer(0)) {
         case 0:
-            s.count = st.getColumn(3 + column::kChannels).getInt();
-            s.latestDate = textOf(st.getColumn(4 + column::kChannels));
+            s.count = st.integer(3 + column::kChannels);
+            s.latestDate = textOf(st, 4 + column::kChannels);
             totalsRead = true;
             s.reference = std::move(r);
             break;
@@ -533,11 +529,11 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     }
     if (!totalsRead) {
         // No plotted reading: only how many there are and the latest date.
-        SQLite::Statement count(
+        SqlStatement count(
             db, utf8(QStringLiteral("SELECT count(*), max(") + fullDate + QStringLiteral(") FROM ") + table));
-        if (count.executeStep()) {
-            s.count = count.getColumn(0).getInt();
-            s.latestDate = textOf(count.getColumn(1));
+        if (count.step()) {
+            s.count = count.integer(0);
+            s.latestDate = textOf(count, 1);
         }
     }
     if (s.latest && s.latest->fullDate.isEmpty())
@@ -545,52 +541,50 @@ SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int
     return s;
 }
 
-ReadingSpan readReadingSpan(SQLite::Database& db, const QString& id) {
+ReadingSpan readReadingSpan(Database& db, const QString& id) {
     const QString table = quotedTable(id);
     const QString fullDate = column::FullDate();
     // The two ends along the date index; undated readings (null) are not an end.
-    SQLite::Statement st(db, utf8(QStringLiteral("SELECT (SELECT count(*) FROM ") + table +
+    SqlStatement st(db, utf8(QStringLiteral("SELECT (SELECT count(*) FROM ") + table +
                                   QStringLiteral("), (SELECT min(") + fullDate + QStringLiteral(") FROM ") + table +
                                   QStringLiteral("), (SELECT max(") + fullDate + QStringLiteral(") FROM ") + table +
                                   QStringLiteral(")")));
     ReadingSpan span;
-    if (st.executeStep()) {
-        span.count = st.getColumn(0).getInt();
-        span.first = textOf(st.getColumn(1));
-        span.last = textOf(st.getColumn(2));
+    if (st.step()) {
+        span.count = st.integer(0);
+        span.first = textOf(st, 1);
+        span.last = textOf(st, 2);
     }
     return span;
 }
 
-PlottedEnds readPlottedEnds(SQLite::Database& db, const QString& id) {
+PlottedEnds readPlottedEnds(Database& db, const QString& id) {
     PlottedEnds ends;
-    SQLite::Statement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
+    SqlStatement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
     ends.first = summaryRow(first);
-    SQLite::Statement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
+    SqlStatement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
     ends.last = summaryRow(last);
     return ends;
 }
 
-std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id) {
+std::vector<StoredReading> readPlottedReadings(Database& db, const QString& id) {
     QString sql = summaryRowSql(id, QString(), QStringLiteral(" ASC"));
     sql.chop(QStringLiteral(" LIMIT 1").size());
-    SQLite::Statement st(db, utf8(sql));
+    SqlStatement st(db, utf8(sql));
     std::vector<StoredReading> rows;
     while (auto r = summaryRow(st))
         rows.push_back(std::move(*r));
     return rows;
 }
 
-QStringList readingColumnNames(SQLite::Database& db, const QString& id) {
-    // Preparing the statement is enough to learn its columns; no row is read.
-    SQLite::Statement all(db, utf8(QStringLiteral("SELECT * FROM ") + quotedTable(id)));
-    QStringList names;
-    for (int c = 0; c < all.getColumnCount(); ++c)
-        names << QString::fromUtf8(all.getColumnName(c));
+QStringList readingColumnNames(Database& db, const QString& id) {
+    const QStringList names = db.columnsOf(quotedTable(id).mid(1).chopped(1));
+    if (names.isEmpty())
+        throw RvError(err::ItemNotFound, QStringLiteral("no such table: ") + id);
     return names;
 }
 
-std::vector<std::int64_t> readRowidsInDateOrder(SQLite::Database& db, const QString& id) {
+std::vector<std::int64_t> readRowidsInDateOrder(Database& db, const QString& id) {
     SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY ") +
                              column::FullDate()));
     std::vector<std::int64_t> rowids;
@@ -599,7 +593,7 @@ std::vector<std::int64_t> readRowidsInDateOrder(SQLite::Database& db, const QStr
     return rowids;
 }
 
-std::vector<std::int64_t> readUnsettledFlagRowids(SQLite::Database& db, const QString& id, const QString& temporal,
+std::vector<std::int64_t> readUnsettledFlagRowids(Database& db, const QString& id, const QString& temporal,
                                                   const QString& spatial) {
     const auto settled = [](const QString& name) {
         const QString c = quotedColumn(name);
@@ -614,18 +608,18 @@ std::vector<std::int64_t> readUnsettledFlagRowids(SQLite::Database& db, const QS
     return rowids;
 }
 
-DatasheetRowsQuery::DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns)
+DatasheetRowsQuery::DatasheetRowsQuery(Database& db, const QString& id, const QStringList& columns)
     : SqlStatement(db, utf8(datasheetRowsSql(id, columns))) {}
 
 // The writers of readings forget the sensor's summary as they are prepared
 // (within the caller's transaction: a write rolled back keeps it).
-DatasheetRowUpdate::DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns)
-    : SQLite::Statement(db, utf8(datasheetRowUpdateSql(db, id, columns))) {
+DatasheetRowUpdate::DatasheetRowUpdate(Database& db, const QString& id, const QStringList& columns)
+    : SqlStatement(db, utf8(datasheetRowUpdateSql(db, id, columns))) {
     forgetSensorSummary(db, id);
 }
 
-LoggerRowInsert::LoggerRowInsert(SQLite::Database& db, const QString& id, bool temperature, int channels)
-    : SQLite::Statement(db, utf8(loggerRowInsertSql(id, temperature, channels))) {
+LoggerRowInsert::LoggerRowInsert(Database& db, const QString& id, bool temperature, int channels)
+    : SqlStatement(db, utf8(loggerRowInsertSql(id, temperature, channels))) {
     forgetSensorSummary(db, id);
 }
 

@@ -19,30 +19,26 @@
 #include <string_view>
 #include <vector>
 
-#include <SQLiteCpp/Statement.h>
 
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
 // Deletes the readings of sensor `id` whose ReadingDate falls on or between
 // the two days (whatever their times) in one transaction; the count deleted.
-int deleteReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
+int deleteReadingsBetween(Database& db, const QString& id, const QDate& first, const QDate& last);
 // How many readings of sensor `id` such a deletion would remove.
-int countReadingsBetween(SQLite::Database& db, const QString& id, const QDate& first, const QDate& last);
+int countReadingsBetween(Database& db, const QString& id, const QDate& first, const QDate& last);
 // How many readings of sensor `id` have their plot flag (`flagColumn`,
 // "Plottemporal" or "PlotSpatial") set.
 // With `upTo` above 0 the count ends there (it says whether there are so many).
-int countPlottedReadings(SQLite::Database& db, const QString& id, const QString& flagColumn, int upTo = 0);
+int countPlottedReadings(Database& db, const QString& id, const QString& flagColumn, int upTo = 0);
 // Deletes every reading of sensor `id`; the table stays.
-void deleteAllReadings(SQLite::Database& db, const QString& id);
+void deleteAllReadings(Database& db, const QString& id);
 
 // ------------------------------------------------------------ the graphs
 
@@ -59,13 +55,13 @@ struct PlottedRows {
 // values of `columns` and the ReadingDate of the first and the last. The
 // table is read in its own order, one reading at a time; readings stored out
 // of time order are then put in the date index's order.
-PlottedRows readPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                             const QStringList& columns);
 // The ReadingDate of one reading (empty when there is none).
-QString readingDateOf(SQLite::Database& db, const QString& id, std::int64_t rowid);
+QString readingDateOf(Database& db, const QString& id, std::int64_t rowid);
 // The last `count` such readings (fewer when there are not so many), in the
 // same order, with the ReadingDate of each; read along the date index.
-PlottedRows readLastPlottedRows(SQLite::Database& db, const QString& id, const QString& flagColumn,
+PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn,
                                 const QStringList& columns, int count);
 
 // A FullDate "yyyy-MM-dd HH:mm:ss" as seconds since 1970 (read as UTC);
@@ -76,11 +72,11 @@ std::optional<double> fullDateSeconds(std::string_view text);
 // what is no date.
 class DateSeconds {
 public:
-    explicit DateSeconds(SQLite::Database& db) : db_(db) {}
+    explicit DateSeconds(Database& db) : db_(db) {}
     double operator()(std::string_view text);
 
 private:
-    SQLite::Database& db_;
+    Database& db_;
     std::unique_ptr<SqlStatement> other_;  // prepared at the first date in another form
 };
 // The computed columns a pass writes, in the order it writes them: zero1 …
@@ -89,7 +85,7 @@ private:
 QStringList computedColumnNames(bool loads);
 // Whether each of the columns reads back a number exactly as it was written
 // (none stores it as text).
-bool holdsNumbersExactly(SQLite::Database& db, const QString& id, const QStringList& columns);
+bool holdsNumbersExactly(Database& db, const QString& id, const QStringList& columns);
 
 // Reads the rows a preparation pass recomputes, in the table's own order:
 // the rowid, Channel1 … Channel10, ChannelT, FullDate, whether `flagColumn`
@@ -107,7 +103,7 @@ public:
         PlottedChanged,  // those of them changed since the last pass
         One,             // the reading whose rowid is parameter 1
     };
-    PassRowsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, Rows rows = Rows::Plotted);
+    PassRowsQuery(Database& db, const QString& id, const QString& flagColumn, Rows rows = Rows::Plotted);
 };
 
 // Reads `columns` of the rows a preparation pass recomputed (`flagColumn`
@@ -116,7 +112,7 @@ class FlaggedColumnsQuery : public SqlStatement {
 public:
     static constexpr int kRowid = 0;
     static constexpr int kFirstColumn = 1;
-    FlaggedColumnsQuery(SQLite::Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
+    FlaggedColumnsQuery(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 };
 
 // Writes the computed columns of one reading and marks it unchanged. Parameters: zero1 … zero10,
@@ -124,19 +120,19 @@ public:
 // Load5; the reading's rowid last.
 class ComputedColumnsUpdate : public SqlStatement {
 public:
-    ComputedColumnsUpdate(SQLite::Database& db, const QString& id, bool loads);
+    ComputedColumnsUpdate(Database& db, const QString& id, bool loads);
 };
 
 // Marks one reading as seen by the preparation pass (which stopped at it),
 // when the table has the mark.
-void markReadingUnchanged(SQLite::Database& db, const QString& id, std::int64_t rowid);
+void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid);
 
 // Reads back zero1 … zero10 and NumTemp (columns 0 … 10) stored for the
 // reading whose rowid is parameter 1.
 class StoredZerosQuery : public SqlStatement {
 public:
     static constexpr int kNumTemp = 10;
-    StoredZerosQuery(SQLite::Database& db, const QString& id);
+    StoredZerosQuery(Database& db, const QString& id);
 };
 
 // ------------------------------------------------------------ the overview
@@ -159,14 +155,14 @@ struct SummaryReadings {
     std::optional<StoredReading> latest;
     std::optional<StoredReading> windowStart;
 };
-SummaryReadings readSummaryReadings(SQLite::Database& db, const QString& id, int days);
+SummaryReadings readSummaryReadings(Database& db, const QString& id, int days);
 // The first (the reference) and the last of the temporally plotted readings
 // of sensor `id` in FullDate order, each found down the date index.
 struct PlottedEnds {
     std::optional<StoredReading> first;
     std::optional<StoredReading> last;
 };
-PlottedEnds readPlottedEnds(SQLite::Database& db, const QString& id);
+PlottedEnds readPlottedEnds(Database& db, const QString& id);
 // How many readings sensor `id` has and the FullDate of its first and last
 // (empty without readings), read from the date index.
 struct ReadingSpan {
@@ -174,36 +170,36 @@ struct ReadingSpan {
     QString first;
     QString last;
 };
-ReadingSpan readReadingSpan(SQLite::Database& db, const QString& id);
+ReadingSpan readReadingSpan(Database& db, const QString& id);
 // Every temporally plotted reading of sensor `id`, in FullDate order.
-std::vector<StoredReading> readPlottedReadings(SQLite::Database& db, const QString& id);
+std::vector<StoredReading> readPlottedReadings(Database& db, const QString& id);
 
 // ------------------------------------------------------------ the datasheet
 
 // The names of the columns of sensor `id`'s reading table, in table order.
-QStringList readingColumnNames(SQLite::Database& db, const QString& id);
+QStringList readingColumnNames(Database& db, const QString& id);
 
 // The rowids of sensor `id`'s readings in FullDate order (undated first,
 // equal dates by row), read from the date index alone.
-std::vector<std::int64_t> readRowidsInDateOrder(SQLite::Database& db, const QString& id);
+std::vector<std::int64_t> readRowidsInDateOrder(Database& db, const QString& id);
 
 // The rowids of sensor `id`'s readings whose flag columns `temporal` and
 // `spatial` do not both hold 0 or 1 (null, text, another number).
-std::vector<std::int64_t> readUnsettledFlagRowids(SQLite::Database& db, const QString& id, const QString& temporal,
+std::vector<std::int64_t> readUnsettledFlagRowids(Database& db, const QString& id, const QString& temporal,
                                                   const QString& spatial);
 
 // Reads datasheet rows of sensor `id` by rowid, from ?1 to ?2: the rowid,
 // then `columns` (named as the table names them) in the order given.
 class DatasheetRowsQuery : public SqlStatement {
 public:
-    DatasheetRowsQuery(SQLite::Database& db, const QString& id, const QStringList& columns);
+    DatasheetRowsQuery(Database& db, const QString& id, const QStringList& columns);
 };
 
 // Writes back one datasheet row, marked changed (the sensor's kept summary is forgotten): parameters are the values of
 // `columns` in the order given, then the row's rowid; exec() tells whether it was there.
-class DatasheetRowUpdate : public SQLite::Statement {
+class DatasheetRowUpdate : public SqlStatement {
 public:
-    DatasheetRowUpdate(SQLite::Database& db, const QString& id, const QStringList& columns);
+    DatasheetRowUpdate(Database& db, const QString& id, const QStringList& columns);
 };
 
 // ------------------------------------------------------------ the logger
@@ -213,10 +209,10 @@ public:
 // ReadingDate, ReadingTime, FullDate, then ChannelT when `temperature`, then
 // Channel1 … Channel<channels> (0 … 10). A key already in the table is
 // skipped: exec() returns 0.
-class LoggerRowInsert : public SQLite::Statement {
+class LoggerRowInsert : public SqlStatement {
 public:
     static constexpr int kFirstValue = 5;
-    LoggerRowInsert(SQLite::Database& db, const QString& id, bool temperature, int channels);
+    LoggerRowInsert(Database& db, const QString& id, bool temperature, int channels);
 };
 
 }  // namespace rv

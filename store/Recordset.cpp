@@ -8,9 +8,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,12 +18,6 @@ namespace rv {
 namespace {
 
 const QString kRowidAlias = QStringLiteral("__rv_rowid");
-
-QString quoteName(const QString& name) {
-    QString escaped = name;
-    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + escaped + QLatin1Char('"');
-}
 
 // The single table a SELECT reads from, or empty when it reads from more than one.
 QString singleTableOf(const QString& sql) {
@@ -112,6 +103,8 @@ template <typename Binder> void bindVariant(const QVariant& value, Binder&& bind
     }
 }
 
+}  // namespace
+
 void bindValue(SqlStatement& st, int index, const QVariant& value) {
     bindVariant(value, [&](auto v) {
         using T = decltype(v);
@@ -124,30 +117,15 @@ void bindValue(SqlStatement& st, int index, const QVariant& value) {
     });
 }
 
-}  // namespace
-
-void bindValue(SQLite::Statement& st, int index, const QVariant& value) {
-    bindVariant(value, [&](auto v) {
-        using T = decltype(v);
-        if constexpr (std::is_same_v<T, std::nullptr_t>)
-            st.bind(index);
-        else if constexpr (std::is_same_v<T, QByteArray>)
-            st.bind(index, v.toStdString());
-        else
-            st.bind(index, v);
-    });
-}
-
-QVariant columnValue(SQLite::Statement& st, int col) {
-    const SQLite::Column c = st.getColumn(col);
-    switch (c.getType()) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(c.getInt64()));
-    case SQLITE_FLOAT:
-        return QVariant(c.getDouble());
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        return QVariant(QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes()));
+QVariant columnValue(SqlStatement& st, int col) {
+    switch (st.type(col)) {
+    case ValueType::Integer:
+        return QVariant(static_cast<qlonglong>(st.integer(col)));
+    case ValueType::Real:
+        return QVariant(st.number(col));
+    case ValueType::Text:
+    case ValueType::Blob:
+        return QVariant(st.string(col));
     default:
         return QVariant();
     }
@@ -161,7 +139,7 @@ void Recordset::requireOpen() const {
         throw RvError(err::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-void Recordset::Open(SQLite::Database& db, const QString& sql, const QVariantList& params, Loading loading) {
+void Recordset::Open(Database& db, const QString& sql, const QVariantList& params, Loading loading) {
     Close();
     db_ = &db;
     sql_ = sql;
@@ -215,7 +193,7 @@ void Recordset::load() {
     std::unique_ptr<SqlStatement> st;
     try {
         st = std::make_unique<SqlStatement>(*db_, text.toStdString());
-    } catch (const SQLite::Exception&) {
+    } catch (const DatabaseError&) {
         if (!hasRowid_)
             throw;
         // Views and tables without a rowid: read-only rows.
@@ -229,7 +207,7 @@ void Recordset::load() {
     columns_.clear();
     columnIndex_.clear();
     for (int i = first; i < st->columnCount(); ++i) {
-        const QString name = QString::fromUtf8(st->columnName(i));
+        const QString name = st->columnName(i);
         columnIndex_.insert(name.toLower(), static_cast<int>(columns_.size()));
         columns_.append(name);
     }
@@ -267,16 +245,16 @@ void Recordset::load() {
 Recordset::Cell Recordset::readCell(const SqlStatement& st, int col, std::string& pool) {
     Cell cell;
     switch (st.type(col)) {
-    case SQLITE_INTEGER:
+    case ValueType::Integer:
         cell.type = 1;
         cell.i = st.integer(col);
         break;
-    case SQLITE_FLOAT:
+    case ValueType::Real:
         cell.type = 2;
         cell.d = st.number(col);
         break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
+    case ValueType::Text:
+    case ValueType::Blob: {
         cell.type = 3;
         const std::string_view bytes = st.text(col);
         cell.off = pool.size();
@@ -320,11 +298,11 @@ const Recordset::Page& Recordset::pageOf(int row) const {
     page.cells.assign(static_cast<std::size_t>(count) * columns, Cell{});
     QStringList names, marks;
     for (const QString& c : columns_)
-        names << quoteName(c);
+        names << db_->quoted(c);
     for (int k = 0; k < count; ++k)
         marks << QStringLiteral("?");
     SqlStatement st(*db_, (QStringLiteral("SELECT _rowid_, ") + names.join(QStringLiteral(", ")) +
-                           QStringLiteral(" FROM ") + quoteName(table_) + QStringLiteral(" WHERE _rowid_ IN (") +
+                           QStringLiteral(" FROM ") + db_->quoted(table_) + QStringLiteral(" WHERE _rowid_ IN (") +
                            marks.join(QStringLiteral(", ")) + QStringLiteral(")"))
                               .toStdString());
     for (int k = 0; k < count; ++k)
@@ -564,10 +542,10 @@ void Recordset::SetField(int index, const QVariant& value) {
     pending_[index] = value;
 }
 
-SQLite::Statement& Recordset::cached(const QString& sql) {
+SqlStatement& Recordset::cached(const QString& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(*db_, sql.toStdString())).first;
+        it = statements_.emplace(sql, std::make_unique<SqlStatement>(*db_, sql.toStdString())).first;
     it->second->reset();
     it->second->clearBindings();
     return *it->second;
@@ -632,7 +610,7 @@ void Recordset::Update() {
     requireOpen();
     if (!EditPending())
         return;
-    const QString table = quoteName(table_);
+    const QString table = db_->quoted(table_);
     if (adding_) {
         QString sql;
         if (pending_.empty()) {
@@ -640,23 +618,25 @@ void Recordset::Update() {
         } else {
             QStringList names, marks;
             for (const auto& [col, value] : pending_) {
-                names << quoteName(columns_[col]);
+                names << db_->quoted(columns_[col]);
                 marks << QStringLiteral("?");
             }
             sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
         }
-        auto& ins = cached(sql);
+        auto& ins = cached(sql + QStringLiteral(" RETURNING _rowid_"));
         int k = 1;
         for (const auto& [col, value] : pending_)
             bindValue(ins, k++, value);
-        ins.exec();
-        const std::int64_t rowid = db_->getLastInsertRowid();
+        if (!ins.step())
+            throw RvError(err::NoCurrentRecord, QStringLiteral("The new row was not stored."));
+        const std::int64_t rowid = ins.integer(0);
+        ins.reset();
 
         // Read the stored row back so that column defaults are seen.
         QStringList names;
         for (const auto& c : columns_)
-            names << quoteName(c);
+            names << db_->quoted(c);
         SqlStatement sel(*db_, (QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
                                 QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?"))
                                    .toStdString());
@@ -684,7 +664,7 @@ void Recordset::Update() {
     const int row = requireCurrentRow();
     QStringList sets;
     for (const auto& [col, value] : pending_)
-        sets << quoteName(columns_[col]) + QStringLiteral(" = ?");
+        sets << db_->quoted(columns_[col]) + QStringLiteral(" = ?");
     auto& upd = cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                        QStringLiteral(" WHERE _rowid_ = ?"));
     int k = 1;
@@ -711,7 +691,7 @@ void Recordset::Delete() {
     pending_.clear();
     if (!hasRowid_ || table_.isEmpty())
         throw RvError(err::PermissionDenied, QStringLiteral("The recordset is read-only."));
-    auto& del = cached(QStringLiteral("DELETE FROM ") + quoteName(table_) + QStringLiteral(" WHERE _rowid_ = ?"));
+    auto& del = cached(QStringLiteral("DELETE FROM ") + db_->quoted(table_) + QStringLiteral(" WHERE _rowid_ = ?"));
     del.bind(1, static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]));
     del.exec();
     deleted_[static_cast<std::size_t>(row)] = true;

@@ -11,6 +11,8 @@
 // that rowid, so a bookmark stays valid across moves, filters, requeries
 // and even a fresh recordset over the same table.
 
+#include "store/SqlStatement.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -24,21 +26,16 @@
 #include <string>
 #include <vector>
 
-namespace SQLite {
-class Database;
-class Statement;
-}  // namespace SQLite
 
 namespace rv {
 
 // Binds a QVariant to a prepared statement parameter (1-based): null → NULL,
 // bool → 0/1, integers, doubles, date-times as "yyyy-MM-dd HH:mm:ss", the rest as text.
-void bindValue(SQLite::Statement& st, int index, const QVariant& value);
+void bindValue(SqlStatement& st, int index, const QVariant& value);
 
 // Reads column `col` of the current row of a statement as a QVariant.
-QVariant columnValue(SQLite::Statement& st, int col);
+QVariant columnValue(SqlStatement& st, int col);
 
-class SqlStatement;
 
 enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
@@ -69,7 +66,7 @@ public:
     };
     // Runs `sql` (a SELECT over one table) with bound `params` and loads its rows.
     // Positioned on the first row, or at BOF and EOF when there is none.
-    void Open(SQLite::Database& db, const QString& sql, const QVariantList& params = {},
+    void Open(Database& db, const QString& sql, const QVariantList& params = {},
               Loading loading = Loading::All);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -168,10 +165,10 @@ private:
     Cell makeCell(const QVariant& v);
     bool matches(int row, const FilterClause& clause, int col) const;
     void flushBeforeMove();
-    SQLite::Statement& cached(const QString& sql);
+    SqlStatement& cached(const QString& sql);
     void readRow(const SqlStatement& st, int firstCol);
 
-    SQLite::Database* db_ = nullptr;
+    Database* db_ = nullptr;
     QString sql_;
     QVariantList params_;
     QString table_;
@@ -201,7 +198,7 @@ private:
     bool adding_ = false;
     std::map<int, QVariant> pending_;  // column → new value
 
-    std::map<QString, std::unique_ptr<SQLite::Statement>> statements_;
+    std::map<QString, std::unique_ptr<SqlStatement>> statements_;
 };
 
 }  // namespace rv

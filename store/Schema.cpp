@@ -4,13 +4,14 @@
 #include "store/Columns.h"
 #include "store/Monitoring.h"
 #include "store/PassState.h"
-#include "store/TableChanges.h"
+#include "store/FileDatabase.h"
+#include "store/ServerSchema.h"
+#include "store/SqlStatement.h"
 
 #include <QRegularExpression>
 
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
 
@@ -113,6 +114,49 @@ std::vector<TableDef> settingsTables() {
     };
 }
 
+std::vector<TableDef> keptTables() {
+    const QString text = QStringLiteral("TEXT");
+    const QString real = QStringLiteral("REAL");
+    const QString integer = QStringLiteral("INTEGER");
+    const ColumnDef key{column::InstrumentID(), QStringLiteral("TEXT NOT NULL PRIMARY KEY")};
+    return {
+        {QStringLiteral("SensorSummaries"),
+         {key,
+          {QStringLiteral("Inputs"), text},
+          {QStringLiteral("ReadingCount"), integer},
+          {QStringLiteral("LatestDate"), text},
+          {QStringLiteral("LatestPlotted"), text},
+          {QStringLiteral("MaxDisp"), real},
+          {QStringLiteral("MaxLoad"), real},
+          {QStringLiteral("Rate"), real}}},
+        {QStringLiteral("PassStates"),
+         {key,
+          {QStringLiteral("Signature"), text},
+          {QStringLiteral("Reference"), integer},
+          {QStringLiteral("StoppedAt"), integer}}},
+    };
+}
+
+TableDef keptTable(const QString& name) {
+    for (TableDef& table : keptTables())
+        if (table.name == name)
+            return table;
+    throw RvError(err::ItemNotFound, QStringLiteral("No such table ") + name);
+}
+
+QString upsertSql(const QString& table, const QStringList& columns, const QString& key) {
+    QStringList values;
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i) {
+        values << (i == 0 && !key.isEmpty() ? key : QStringLiteral("?"));
+        if (i > 0)
+            sets << columns[i] + QStringLiteral(" = excluded.") + columns[i];
+    }
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT (") +
+           columns[0] + QStringLiteral(") DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+}
+
 QString createTableSql(const TableDef& table, bool ifNotExists) {
     QStringList lines;
     for (const auto& c : table.columns)
@@ -121,7 +165,7 @@ QString createTableSql(const TableDef& table, bool ifNotExists) {
            table.name + QStringLiteral(" (\n  ") + lines.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
 }
 
-void createSchema(SQLite::Database& db) {
+void createSchema(Database& db) {
     for (const TableDef& table : programTables())
         db.exec(createTableSql(table).toStdString());
     ensureMonitoringTables(db);
@@ -143,14 +187,18 @@ QString quotedTable(const QString& id) {
     return QLatin1Char('"') + id + QLatin1Char('"');
 }
 
-void createReadingTable(SQLite::Database& db, const QString& id) {
+void createReadingTable(Database& db, const QString& id) {
     const QString table = quotedTable(id);
+    if (db.isServer()) {
+        db.exec(createServerReadingTableSql(id));
+        return;
+    }
     // The template is among the first entries: the search ends there.
-    SQLite::Statement def(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1");
-    def.bind(1, kTemplateTable.toStdString());
-    if (!def.executeStep())
+    SqlStatement def(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? LIMIT 1");
+    def.bind(1, kTemplateTable);
+    if (!def.step())
         throw RvError(err::ItemNotFound, QStringLiteral("The template table sensordata is missing"));
-    QString sql = QString::fromStdString(def.getColumn(0).getString());
+    QString sql = def.string(0);
     static const QRegularExpression head(
         QStringLiteral(R"(^\s*CREATE\s+TABLE\s+(?:`sensordata`|"sensordata"|\[sensordata\]|sensordata)\b)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -158,64 +206,33 @@ void createReadingTable(SQLite::Database& db, const QString& id) {
     if (!m.hasMatch())
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
     sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
-    db.exec(sql.toStdString());
-    db.exec((QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() +
-             QStringLiteral("\" ON ") + table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'))
-                .toStdString());
+    db.exec(sql);
+    db.exec(QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("\" ON ") +
+            table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'));
 }
 
-void dropReadingTable(SQLite::Database& db, const QString& id) {
+void dropReadingTable(Database& db, const QString& id) {
     db.exec((QStringLiteral("DROP TABLE ") + quotedTable(id)).toStdString());
-    noteTableChanged(db, id);
+    db.noteTableChanged(id);
     forgetSensorSummary(db, id);
     forgetPassState(db, id);
 }
 
-QStringList userTables(SQLite::Database& db) {
-    QStringList names;
-    SQLite::Statement st(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid");
-    while (st.executeStep())
-        names << QString::fromStdString(st.getColumn(0).getString());
-    return names;
-}
-
-bool tableExists(SQLite::Database& db, const QString& name) {
-    // A statement that reads the file first finds a catalogue another
-    // connection has changed (the companion program's import, say), and the
-    // engine reads it again.
-    SQLite::Statement(db, "SELECT 1 FROM sqlite_master LIMIT 1").executeStep();
-    const QByteArray utf8 = name.toUtf8();
-    const int rc = sqlite3_table_column_metadata(db.getHandle(), "main", utf8.constData(), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && rc != SQLITE_ERROR)
-        throw SQLite::Exception(db.getHandle(), rc);
-    return rc == SQLITE_OK;
-}
-
-QStringList columnsOf(SQLite::Database& db, const QString& table) {
-    QStringList names;
-    SQLite::Statement st(db, "SELECT name FROM pragma_table_info(?)");
-    st.bind(1, table.toStdString());
-    while (st.executeStep())
-        names << QString::fromStdString(st.getColumn(0).getString());
-    return names;
-}
-
-std::optional<QString> schemaProblem(SQLite::Database& db) {
+std::optional<QString> schemaProblem(Database& db) {
     // The tables as delivered, made once in memory.
     static const std::vector<std::pair<QString, QStringList>> delivered = [] {
-        SQLite::Database model(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        FileDatabase model(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
         createSchema(model);
         std::vector<std::pair<QString, QStringList>> tables;
         for (const QString& name : fixedTableNames())
-            tables.emplace_back(name, columnsOf(model, name));
+            tables.emplace_back(name, model.columnsOf(name));
         return tables;
     }();
     // SQLite ignores the case of table and column names; so does the check.
     for (const auto& [table, columns] : delivered) {
-        if (!tableExists(db, table))
+        if (!db.tableExists(table))
             return QStringLiteral("it has no table ") + table;
-        const QStringList have = columnsOf(db, table);
+        const QStringList have = db.columnsOf(table);
         for (const QString& column : columns)
             if (!have.contains(column, Qt::CaseInsensitive))
                 return QStringLiteral("its table ") + table + QStringLiteral(" has no column ") + column;
@@ -223,14 +240,21 @@ std::optional<QString> schemaProblem(SQLite::Database& db) {
     return std::nullopt;
 }
 
-std::optional<QString> writeProblem(SQLite::Database& db) {
-    if (sqlite3_db_readonly(db.getHandle(), "main") == 1)
+std::optional<QString> writeProblem(Database& db) {
+    auto* file = dynamic_cast<FileDatabase*>(&db);
+    if (!file) {
+        // The server says whether this user may write the program's rows.
+        if (db.queryValue(QStringLiteral("SELECT has_table_privilege('sensors', 'INSERT, UPDATE, DELETE')")).toInt() != 1)
+            return QStringLiteral("the server lets user %1 read the database but not change it").arg(db.user());
+        return std::nullopt;
+    }
+    if (sqlite3_db_readonly(file->sqlite().getHandle(), "main") == 1)
         return QStringLiteral("the file is read-only");
     try {
         // Re-storing the user version writes the file's first page, which needs
         // the journal beside the file too. A table created and rolled back would
         // do the same but make the engine re-read the whole schema afterwards.
-        const int version = db.execAndGet("PRAGMA user_version").getInt();
+        const int version = db.queryValue(QStringLiteral("PRAGMA user_version")).toInt();
         db.exec("BEGIN IMMEDIATE");
         db.exec("PRAGMA user_version = " + std::to_string(version));
         db.exec("ROLLBACK");
@@ -244,25 +268,28 @@ std::optional<QString> writeProblem(SQLite::Database& db) {
     return std::nullopt;
 }
 
-std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db) {
-    auto copy = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    SQLite::Backup backup(*copy, db);
+std::unique_ptr<Database> memoryCopy(Database& db) {
+    auto* file = dynamic_cast<FileDatabase*>(&db);
+    if (!file)
+        throw RvError(err::TypeMismatch, QStringLiteral("A database on a server is not copied into memory"));
+    auto copy = std::make_unique<FileDatabase>(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
+    SQLite::Backup backup(copy->sqlite(), file->sqlite());
     backup.executeStep(-1);
     return copy;
 }
 
-void deleteNetworkConfig(SQLite::Database& db, const QString& id) {
-    SQLite::Statement del(db, "DELETE FROM NetworkConfig WHERE SensorID = ?");
+void deleteNetworkConfig(Database& db, const QString& id) {
+    SqlStatement del(db, "DELETE FROM NetworkConfig WHERE SensorID = ?");
     del.bind(1, id.toStdString());
     del.exec();
 }
 
-bool sensorExists(SQLite::Database& db, const QString& id) {
-    SQLite::Statement st(
+bool sensorExists(Database& db, const QString& id) {
+    SqlStatement st(
         db, (QStringLiteral("SELECT 1 FROM Sensors WHERE ") + column::InstrumentID() + QStringLiteral(" = ?"))
                 .toStdString());
     st.bind(1, id.toStdString());
-    return st.executeStep();
+    return st.step();
 }
 
 }  // namespace rv

@@ -8,9 +8,8 @@
 #include <optional>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
+
+#include "store/Database.h"
 
 namespace rv {
 
@@ -37,11 +36,20 @@ std::vector<TableDef> programTables();
 // The tables of the user's settings made when first needed: each sensor's
 // trigger levels, the site's, and the display choices kept between runs.
 std::vector<TableDef> settingsTables();
+// The tables of what the program keeps to answer quickly (each sensor's
+// summary, where each sensor's last pass stopped), made when first written.
+std::vector<TableDef> keptTables();
+TableDef keptTable(const QString& name);
 // "CREATE TABLE [IF NOT EXISTS] name (…)" of a table, a column a line.
 QString createTableSql(const TableDef& table, bool ifNotExists = false);
 
+// "INSERT INTO table (columns) VALUES (?, …) ON CONFLICT (first column) DO
+// UPDATE SET …": writes the row whose key is the first column, whether it is
+// there or not. With `key`, the first value is that text instead of a parameter.
+QString upsertSql(const QString& table, const QStringList& columns, const QString& key = {});
+
 // Creates the fixed tables and the empty reading-table template.
-void createSchema(SQLite::Database& db);
+void createSchema(Database& db);
 
 // A sensor number: exactly nine characters "0"–"9". Only such numbers are
 // ever written into SQL as a table name.
@@ -52,43 +60,30 @@ QString quotedTable(const QString& id);
 
 // Creates the reading table of sensor `id` from the template's own definition
 // (same columns, types and constraints) with an index on FullDate.
-void createReadingTable(SQLite::Database& db, const QString& id);
+void createReadingTable(Database& db, const QString& id);
 
 // Drops the reading table of sensor `id` (and its index).
-void dropReadingTable(SQLite::Database& db, const QString& id);
+void dropReadingTable(Database& db, const QString& id);
 
 // What keeps a database from being the program's: a fixed table missing, or
 // a column the program reads missing from one of them (the tables as this
 // program delivers them are the measure); nothing when it has them all.
 // Throws when the file cannot be read at all.
-std::optional<QString> schemaProblem(SQLite::Database& db);
+std::optional<QString> schemaProblem(Database& db);
 
 // Why nothing can be written into the database (the file or its folder is
 // read-only, say); nothing when a write goes through. The probe writes
 // nothing: it is rolled back.
-std::optional<QString> writeProblem(SQLite::Database& db);
+std::optional<QString> writeProblem(Database& db);
 
 // A copy of the database in memory, for a run that must not touch the file:
 // the graphs' preparation writes there and nowhere else.
-std::unique_ptr<SQLite::Database> memoryCopy(SQLite::Database& db);
+std::unique_ptr<Database> memoryCopy(Database& db);
 
 // Removes the logger configuration of sensor `id` (its NetworkConfig row), if any.
-void deleteNetworkConfig(SQLite::Database& db, const QString& id);
+void deleteNetworkConfig(Database& db, const QString& id);
 
 // Whether the Sensors table holds a row for sensor `id`.
-bool sensorExists(SQLite::Database& db, const QString& id);
-
-// The user tables of a database file (what the engine lists), in file order.
-QStringList userTables(SQLite::Database& db);
-
-// Whether the database holds a table (not a view) of that name, the case of
-// its letters ignored as the engine ignores it. The engine's catalogue in
-// memory answers at once, where a query of sqlite_master reads every one of
-// its rows (150,000 with 50,000 sensors). Throws when the catalogue cannot be
-// read.
-bool tableExists(SQLite::Database& db, const QString& name);
-
-// The column names of a table, in table order.
-QStringList columnsOf(SQLite::Database& db, const QString& table);
+bool sensorExists(Database& db, const QString& id);
 
 }  // namespace rv

@@ -3,11 +3,10 @@
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
 #include "store/Monitoring.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <memory>
 
@@ -49,7 +48,7 @@ void OpenSensorData(AppState& s) {
     } catch (const std::exception& e) {
         LogError(s, e, QStringLiteral(" Module1_OpenSensorData"));
         // A reading table the engine cannot read (a damaged page, say) is named.
-        if (dynamic_cast<const SQLite::Exception*>(&e))
+        if (dynamic_cast<const DatabaseError*>(&e))
             s.prompts->MsgBox(QStringLiteral("The readings of sensor ") +
                                   s.SensorsRS.Field(QStringLiteral("InstrumentID")).toString() +
                                   QStringLiteral(" cannot be read: ") + QString::fromUtf8(e.what()) + vbCrLf +
@@ -80,17 +79,19 @@ bool TableExists(const AppState& s, const QString& databaseFile, const QString& 
         // copy in memory a read-only run works on): a second connection would
         // read the whole catalogue again, a second or more with tens of
         // thousands of sensors.
-        std::unique_ptr<SQLite::Database> other;
+        std::unique_ptr<Database> other;
         if (!s.DBConnection || (!s.ReadOnly && databaseFile != s.DatabasePath))
-            other = std::make_unique<SQLite::Database>(databaseFile.toStdString(), SQLite::OPEN_READONLY);
-        SQLite::Database& db = other ? *other : *s.DBConnection;
-        if (!tableExists(db, tableName))
+            other = std::make_unique<FileDatabase>(databaseFile, FileDatabase::Mode::ReadOnly);
+        Database& db = other ? *other : *s.DBConnection;
+        if (!db.tableExists(tableName))
             return false;
+        if (db.isServer())
+            return true;  // the server folds every name the program gives to lower case
         // The name as stored, letter for letter.
-        SQLite::Statement named(db, "SELECT name FROM pragma_table_list(?) WHERE type = 'table'");
+        SqlStatement named(db, "SELECT name FROM pragma_table_list(?) WHERE type = 'table'");
         named.bind(1, tableName.toStdString());
-        while (named.executeStep())
-            if (QString::fromStdString(named.getColumn(0).getString()) == tableName)
+        while (named.step())
+            if (named.string(0) == tableName)
                 return true;
         return false;
     } catch (const std::exception& e) {
@@ -112,7 +113,7 @@ void AddDataTable(AppState& s) {
             // A recordset still open on the old table would point at rows that are gone.
             if (s.ReadingsRS.IsOpen() && s.ReadingsRS.TableName() == id)
                 s.ReadingsRS.Close();
-            SQLite::Transaction tx(*s.DBConnection);
+            Transaction tx(*s.DBConnection);
             dropReadingTable(*s.DBConnection, id);
             createReadingTable(*s.DBConnection, id);
             tx.commit();

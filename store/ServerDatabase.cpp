@@ -95,7 +95,7 @@ public:
                 params_ = n;
         }
         values_.resize(static_cast<std::size_t>(params_));
-        nulls_.assign(static_cast<std::size_t>(params_), true);
+        nulls_.assign(static_cast<std::size_t>(params_), 1);
     }
     ~ServerStatement() override {
         if (!name_.empty() && PQtransactionStatus(db_.conn_) != PQTRANS_INERROR)
@@ -113,8 +113,8 @@ public:
         row_ = -1;
         rows_ = 0;
     }
-    void clearBindings() override { nulls_.assign(nulls_.size(), true); }
-    void bindNull(int index) override { slot(index) = true; }
+    void clearBindings() override { nulls_.assign(nulls_.size(), 1); }
+    void bindNull(int index) override { slot(index) = 1; }
     void bind(int index, double value) override {
         char buffer[32];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
@@ -158,13 +158,13 @@ public:
     }
 
 private:
-    bool& slot(int index) {
+    char& slot(int index) {
         if (index < 1 || index > params_)
             throw DatabaseError(25, "column index out of range");
         return nulls_[static_cast<std::size_t>(index - 1)];
     }
     void set(int index, std::string_view value) {
-        slot(index) = false;
+        slot(index) = 0;
         values_[static_cast<std::size_t>(index - 1)].assign(value);
     }
     std::string_view raw(int col) const {
@@ -203,7 +203,7 @@ private:
     int params_ = 0;
     int runs_ = 0;
     std::vector<std::string> values_;
-    std::vector<bool> nulls_;
+    std::vector<char> nulls_;  // 1 where NULL
     Result result_;
     int rows_ = 0;
     int row_ = -1;
@@ -385,7 +385,7 @@ void ServerDatabase::forEachRow(const QString& sql, const std::function<void(con
         throw DatabaseError(1, failure.toStdString());
 }
 
-ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.conn_) {
+ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.handle()) {
     QStringList names;
     for (const QString& c : columns)
         names << serverName(c);

@@ -23,6 +23,8 @@ namespace rv {
 // One row of a result: each column as text, nothing for NULL.
 using ServerRow = std::vector<std::optional<QString>>;
 
+QString serverName(const QString& name);
+
 class ServerDatabase : public Database {
 public:
     // Connects; throws RvError with the server's own words when it cannot.
@@ -31,6 +33,7 @@ public:
 
     Engine engine() const override { return Engine::Server; }
     QString location() const override { return shown_; }
+    QString quoted(const QString& name) const override { return serverName(name); }
     std::unique_ptr<StatementCore> prepare(std::string_view sql) override;
     void exec(std::string_view sql) override;
     using Database::exec;

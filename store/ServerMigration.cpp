@@ -3,21 +3,15 @@
 #include "platform/Errors.h"
 #include "store/Columns.h"
 #include "store/Schema.h"
-#include "store/ServerDatabase.h"
+#include "store/ServerSchema.h"
+#include "store/SqlStatement.h"
 
 #include <QCryptographicHash>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
-
-#include <sqlite3.h>
-
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <memory>
-
-#include <algorithm>
-#include <map>
 #include <optional>
 
 namespace rv {
@@ -27,21 +21,35 @@ namespace {
 using Value = std::optional<QString>;
 using Row = std::vector<Value>;
 
-// The tables copied: the fixed ones, the settings, and (last) the readings,
-// whose columns on the server begin with the sensor.
+// The readings of every sensor, counted and summed as one table.
+const QString kReadings = QStringLiteral("readings");
+
+// The tables copied one by one: the fixed ones and the settings. The
+// sensors' reading tables follow (the template's columns); what is kept to
+// answer quickly is made again from them and is not copied.
 std::vector<TableDef> copiedTables() {
     std::vector<TableDef> tables = programTables();
-    const TableDef readings = tables.back();
-    tables.pop_back();
+    tables.pop_back();  // the reading-table template
     for (const TableDef& t : settingsTables())
         tables.push_back(t);
-    TableDef shared{kServerReadingsTable, {{QStringLiteral("sensor"), QStringLiteral("TEXT")}}};
-    shared.columns.insert(shared.columns.end(), readings.columns.begin(), readings.columns.end());
-    tables.push_back(shared);
     return tables;
 }
 
-bool isReadings(const TableDef& t) { return t.name == kServerReadingsTable; }
+std::vector<ColumnDef> readingColumns() { return programTables().back().columns; }
+
+// A value as text: numbers at full precision.
+Value valueOf(const SqlStatement& st, int column) {
+    switch (st.type(column)) {
+    case ValueType::Null:
+        return std::nullopt;
+    case ValueType::Integer:
+        return QString::number(st.integer(column));
+    case ValueType::Real:
+        return QString::number(st.number(column), 'g', 17);
+    default:
+        return st.string(column);
+    }
+}
 
 // A value as the checksum takes it: numbers by their value at full
 // precision (a REAL 12 and 12.0 are one number), text as it is.
@@ -64,13 +72,14 @@ QString sumText(const QString& type, const Value& v) {
 // Row count and checksum of a table, rows given in key order.
 class TableSum {
 public:
-    explicit TableSum(const TableDef& table) : table_(table), hash_(QCryptographicHash::Sha256) {}
-    void add(const Row& row) {
-        QString line;
+    explicit TableSum(std::vector<ColumnDef> columns) : columns_(std::move(columns)), hash_(QCryptographicHash::Sha256) {}
+    // `prefix`: the sensor of a reading, summed before its values.
+    void add(const QString& prefix, const Row& row) {
+        QString line = prefix;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0)
+            if (c > 0 || !prefix.isEmpty())
                 line += QChar(0x1f);
-            line += sumText(table_.columns[c].type, row[c]);
+            line += sumText(columns_[c].type, row[c]);
         }
         line += QChar(0x1e);
         hash_.addData(line.toUtf8());
@@ -80,253 +89,194 @@ public:
     QString sum() const { return QString::fromLatin1(hash_.result().toHex()); }
 
 private:
-    const TableDef& table_;
+    std::vector<ColumnDef> columns_;
     QCryptographicHash hash_;
     std::int64_t rows_ = 0;
 };
 
-// A file value as text: numbers at full precision.
-Value fileValue(SQLite::Statement& st, int column) {
-    const SQLite::Column c = st.getColumn(column);
-    switch (c.getType()) {
-    case SQLITE_NULL:
-        return std::nullopt;
-    case SQLITE_INTEGER:
-        return QString::number(c.getInt64());
-    case SQLITE_FLOAT:
-        return QString::number(c.getDouble(), 'g', 17);
-    default:
-        return QString::fromUtf8(c.getText(), c.getBytes());
-    }
-}
-
-// The file's columns of a table, in the definition's order; NULL for one it lacks.
-QString fileSelectList(SQLite::Database& file, const QString& table, const std::vector<ColumnDef>& columns) {
-    const QStringList have = columnsOf(file, table);
-    QStringList list;
-    for (const ColumnDef& c : columns) {
-        const bool there = std::any_of(have.begin(), have.end(),
-                                       [&](const QString& h) { return h.compare(c.name, Qt::CaseInsensitive) == 0; });
-        list << (there ? QLatin1Char('"') + c.name + QLatin1Char('"') : QStringLiteral("NULL"));
-    }
-    return list.join(QStringLiteral(", "));
-}
-
-// The sensors' reading tables of the file, by name.
-QStringList fileReadingTables(SQLite::Database& file) {
+// The sensors' reading tables of a database, by number.
+QStringList readingTables(Database& db) {
     QStringList tables;
-    for (const QString& t : userTables(file))
+    for (const QString& t : db.userTables())
         if (isSensorNumber(t))
             tables << t;
     std::sort(tables.begin(), tables.end());
     return tables;
 }
 
-// Reads a table of the file row by row in key order.
-void readFileTable(SQLite::Database& file, const TableDef& table, const std::function<void(const Row&)>& take) {
+// Reads a table row by row in key order (text compared byte by byte on
+// both engines), `columns` in the order given; NULL for a column the table lacks.
+void readTable(Database& db, const QString& table, const std::vector<ColumnDef>& columns,
+               const std::function<void(const Row&)>& take) {
+    const QStringList have = db.columnsOf(table);
+    QStringList list;
+    for (const ColumnDef& c : columns)
+        list << (have.contains(c.name, Qt::CaseInsensitive) ? db.quoted(c.name) : QStringLiteral("NULL"));
+    SqlStatement st(db, QStringLiteral("SELECT ") + list.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                            db.quoted(table) + QStringLiteral(" ORDER BY ") + db.quoted(columns.front().name));
     Row row;
-    if (isReadings(table)) {
-        const std::vector<ColumnDef> own(table.columns.begin() + 1, table.columns.end());
-        for (const QString& id : fileReadingTables(file)) {
-            // A column the server's readings do not have would be lost: refused.
-            for (const QString& have : columnsOf(file, id))
-                if (std::none_of(own.begin(), own.end(),
-                                 [&](const ColumnDef& c) { return c.name.compare(have, Qt::CaseInsensitive) == 0; }))
-                    throw RvError(err::TypeMismatch, QStringLiteral("The reading table of sensor ") + id +
-                                                         QStringLiteral(" has a column ") + have +
-                                                         QStringLiteral(" that the server's readings do not have."));
-            SQLite::Statement st(file,
-                                 (QStringLiteral("SELECT ") + fileSelectList(file, id, own) + QStringLiteral(" FROM ") +
-                                  quotedTable(id) + QStringLiteral(" ORDER BY ") + column::DateTimeKey())
-                                     .toStdString());
-            while (st.executeStep()) {
-                row.assign(1, id);
-                for (int c = 0; c < static_cast<int>(own.size()); ++c)
-                    row.push_back(fileValue(st, c));
-                take(row);
-            }
-        }
-        return;
-    }
-    if (!tableExists(file, table.name))
-        return;
-    SQLite::Statement st(file, (QStringLiteral("SELECT ") + fileSelectList(file, table.name, table.columns) +
-                                QStringLiteral(" FROM ") + table.name + QStringLiteral(" ORDER BY ") +
-                                table.columns.front().name)
-                                   .toStdString());
-    while (st.executeStep()) {
+    while (st.step()) {
         row.clear();
-        for (int c = 0; c < static_cast<int>(table.columns.size()); ++c)
-            row.push_back(fileValue(st, c));
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            row.push_back(valueOf(st, c));
         take(row);
     }
 }
 
-// The server's SELECT of a table in key order (text compared byte by byte,
-// as the file compares it).
-QString serverSelect(const TableDef& table) {
-    QStringList names;
-    for (const ColumnDef& c : table.columns)
-        names << serverName(c.name);
-    const auto key = [&](const QString& name) {
-        return serverName(name) +
-               (table.columns.front().type.startsWith(QStringLiteral("INTEGER")) && !isReadings(table)
-                    ? QString()
-                    : QStringLiteral(" COLLATE \"C\""));
-    };
-    const QString order = isReadings(table) ? key(QStringLiteral("sensor")) + QStringLiteral(", ") +
-                                                  serverName(column::DateTimeKey()) + QStringLiteral(" COLLATE \"C\"")
-                                            : key(table.columns.front().name);
-    return QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-           serverName(table.name) + QStringLiteral(" ORDER BY ") + order;
+// Every column of a sensor's table must have its place in the template's:
+// a column the target does not have would be lost.
+void requireKnownColumns(Database& db, const QString& id, const std::vector<ColumnDef>& columns) {
+    for (const QString& have : db.columnsOf(id))
+        if (std::none_of(columns.begin(), columns.end(),
+                         [&](const ColumnDef& c) { return c.name.compare(have, Qt::CaseInsensitive) == 0; }))
+            throw RvError(err::TypeMismatch, QStringLiteral("The reading table of sensor ") + id +
+                                                 QStringLiteral(" has a column ") + have +
+                                                 QStringLiteral(" that Rockvisor's reading tables do not have."));
 }
 
-std::map<QString, TableSum> fileSums(SQLite::Database& file, const std::vector<TableDef>& tables) {
-    std::map<QString, TableSum> sums;
-    for (const TableDef& t : tables) {
-        TableSum& sum = sums.try_emplace(t.name, t).first->second;
-        readFileTable(file, t, [&](const Row& r) { sum.add(r); });
+// Rows written into one table of the target: streamed to a server, inserted into a file.
+class RowWriter {
+public:
+    RowWriter(Database& db, const QString& table, const std::vector<ColumnDef>& columns) : columns_(columns) {
+        QStringList names;
+        QStringList marks;
+        for (const ColumnDef& c : columns) {
+            names << c.name;
+            marks << QStringLiteral("?");
+        }
+        if (auto* server = dynamic_cast<ServerDatabase*>(&db)) {
+            copy_ = std::make_unique<ServerCopy>(*server, table, names);
+            return;
+        }
+        insert_ = std::make_unique<SqlStatement>(
+            db, QStringLiteral("INSERT INTO ") + db.quoted(table) + QStringLiteral(" (") +
+                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                    marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
+    void put(const Row& row) {
+        if (copy_) {
+            copy_->put(row);
+            return;
+        }
+        insert_->clearBindings();
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            const int at = static_cast<int>(c) + 1;
+            if (!row[c])
+                continue;
+            // Numbers as numbers: what the file holds is what the server held.
+            const QString& type = columns_[c].type;
+            bool ok = false;
+            if (type.startsWith(QStringLiteral("REAL"))) {
+                if (const double d = row[c]->toDouble(&ok); ok) {
+                    insert_->bind(at, d);
+                    continue;
+                }
+            } else if (type.startsWith(QStringLiteral("INTEGER"))) {
+                if (const qlonglong n = row[c]->toLongLong(&ok); ok) {
+                    insert_->bind(at, n);
+                    continue;
+                }
+            }
+            insert_->bind(at, *row[c]);
+        }
+        insert_->exec();
+    }
+    void finish() {
+        if (copy_)
+            copy_->finish();
+    }
+
+private:
+    const std::vector<ColumnDef>& columns_;
+    std::unique_ptr<ServerCopy> copy_;
+    std::unique_ptr<SqlStatement> insert_;
+};
+
+// Nothing of a site may be mixed with another's: the target holds no rows
+// but a new database's own site levels.
+void requireEmpty(Database& target, const std::vector<TableDef>& tables) {
+    for (const TableDef& t : tables) {
+        if (!target.tableExists(t.name))
+            continue;
+        const QString condition = t.name == QStringLiteral("SiteLevels")
+                                      ? QStringLiteral(" WHERE NOT (SiteID = 1 AND ReadingInterval = 7 AND "
+                                                       "AlertDisp IS NULL AND AlarmDisp IS NULL AND "
+                                                       "AlertLoad IS NULL AND AlarmLoad IS NULL)")
+                                      : QString();
+        if (target.queryValue(QStringLiteral("SELECT count(*) FROM ") + t.name + condition).toLongLong() != 0)
+            throw RvError(err::TypeMismatch, QStringLiteral("The target database is not empty (table ") + t.name +
+                                                 QStringLiteral(" has rows); nothing was copied."));
+    }
+    if (!readingTables(target).isEmpty())
+        throw RvError(err::TypeMismatch,
+                      QStringLiteral("The target database already has sensors' readings; nothing was copied."));
+}
+
+// Reads every table of `db` again and sums it.
+std::deque<TableSum> sumsOf(Database& db, const std::vector<TableDef>& tables) {
+    std::deque<TableSum> sums;
+    for (const TableDef& t : tables) {
+        TableSum& sum = sums.emplace_back(t.columns);
+        if (db.tableExists(t.name))
+            readTable(db, t.name, t.columns, [&](const Row& r) { sum.add(QString(), r); });
+    }
+    TableSum& readings = sums.emplace_back(readingColumns());
+    const std::vector<ColumnDef> columns = readingColumns();
+    for (const QString& id : readingTables(db))
+        readTable(db, id, columns, [&](const Row& r) { readings.add(id, r); });
     return sums;
 }
 
-std::map<QString, TableSum> serverSums(ServerDatabase& server, const std::vector<TableDef>& tables) {
-    std::map<QString, TableSum> sums;
+// Copies every table of `from` into `to` in one transaction and compares them afterwards.
+std::vector<TableCheck> copyTables(Database& from, Database& to) {
+    const std::vector<TableDef> tables = copiedTables();
+    const std::vector<ColumnDef> columns = readingColumns();
+    requireEmpty(to, tables);
+    const QStringList sensors = readingTables(from);
+    for (const QString& id : sensors)
+        requireKnownColumns(from, id, columns);
+    Transaction tx(to);
+    to.exec("DELETE FROM SiteLevels");
     for (const TableDef& t : tables) {
-        TableSum& sum = sums.try_emplace(t.name, t).first->second;
-        server.forEachRow(serverSelect(t), [&](const ServerRow& r) { sum.add(r); });
+        if (!from.tableExists(t.name))
+            continue;
+        if (!to.tableExists(t.name))
+            to.exec(createTableSql(t, true));
+        RowWriter writer(to, t.name, t.columns);
+        readTable(from, t.name, t.columns, [&](const Row& r) { writer.put(r); });
+        writer.finish();
     }
-    return sums;
-}
+    for (const QString& id : sensors) {
+        createReadingTable(to, id);
+        RowWriter writer(to, id, columns);
+        readTable(from, id, columns, [&](const Row& r) { writer.put(r); });
+        writer.finish();
+    }
+    tx.commit();
 
-std::vector<TableCheck> compare(const std::vector<TableDef>& tables, const std::map<QString, TableSum>& source,
-                                const std::map<QString, TableSum>& target) {
+    const std::deque<TableSum> source = sumsOf(from, tables);
+    const std::deque<TableSum> target = sumsOf(to, tables);
     std::vector<TableCheck> checks;
-    for (const TableDef& t : tables) {
-        const TableSum& s = source.at(t.name);
-        const TableSum& d = target.at(t.name);
-        checks.push_back({t.name, s.rows(), d.rows(), s.sum(), d.sum()});
-    }
+    for (std::size_t i = 0; i < source.size(); ++i)
+        checks.push_back({i < tables.size() ? tables[i].name : kReadings, source[i].rows(), target[i].rows(),
+                          source[i].sum(), target[i].sum()});
     return checks;
 }
 
 }  // namespace
 
-std::vector<TableCheck> copyFileToServer(SQLite::Database& file, ServerDatabase& server) {
+std::vector<TableCheck> copyFileToServer(Database& file, ServerDatabase& server) {
     ensureServerSchema(server);
-    const std::vector<TableDef> tables = copiedTables();
-    // Nothing of a site may be mixed with another's: the target holds no rows
-    // but the new database's own site levels.
-    for (const TableDef& t : tables) {
-        const QString condition = t.name == QStringLiteral("SiteLevels")
-                                      ? QStringLiteral(" WHERE NOT (\"siteid\" = 1 AND \"readinginterval\" = 7 AND "
-                                                       "\"alertdisp\" IS NULL AND \"alarmdisp\" IS NULL AND "
-                                                       "\"alertload\" IS NULL AND \"alarmload\" IS NULL)")
-                                      : QString();
-        const auto rows = server.query(QStringLiteral("SELECT count(*) FROM ") + serverName(t.name) + condition);
-        if (!rows.empty() && rows[0][0] && *rows[0][0] != QStringLiteral("0"))
-            throw RvError(err::TypeMismatch, QStringLiteral("The database on the server is not empty (table ") +
-                                                 t.name + QStringLiteral(" has rows); nothing was copied."));
-    }
-    server.exec(QStringLiteral("BEGIN"));
-    try {
-        server.exec(QStringLiteral("DELETE FROM \"sitelevels\""));
-        for (const TableDef& t : tables) {
-            QStringList names;
-            for (const ColumnDef& c : t.columns)
-                names << c.name;
-            // The rows sent as they are read from the file.
-            ServerCopy copy(server, t.name, names);
-            readFileTable(file, t, [&](const Row& r) { copy.put(r); });
-            copy.finish();
-        }
-        // Each sensor's readings under its own name, as in the file.
-        QStringList sensors = fileReadingTables(file);
-        SQLite::Statement ids(file, "SELECT InstrumentID FROM Sensors");
-        while (ids.executeStep()) {
-            const QString id = QString::fromStdString(ids.getColumn(0).getString());
-            if (isSensorNumber(id) && !sensors.contains(id))
-                sensors << id;
-        }
-        for (const QString& id : sensors)
-            createServerReadingView(server, id);
-        server.exec(QStringLiteral("COMMIT"));
-    } catch (...) {
-        server.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-    return compare(tables, fileSums(file, tables), serverSums(server, tables));
+    return copyTables(file, server);
 }
 
-std::vector<TableCheck> copyServerToFile(ServerDatabase& server, SQLite::Database& file) {
+std::vector<TableCheck> copyServerToFile(ServerDatabase& server, Database& file) {
     const int version = serverSchemaVersion(server);
     if (version == 0)
         throw RvError(err::ItemNotFound, QStringLiteral("The database on the server holds no Rockvisor tables."));
     if (version > kServerSchemaVersion)
         throw RvError(err::TypeMismatch, QStringLiteral("The tables on the server were written by a newer Rockvisor."));
-    const std::vector<TableDef> tables = copiedTables();
-    SQLite::Transaction tx(file);
-    for (const TableDef& t : tables) {
-        const bool readings = isReadings(t);
-        const std::vector<ColumnDef> own(t.columns.begin() + (readings ? 1 : 0), t.columns.end());
-        QStringList names, marks;
-        for (const ColumnDef& c : own) {
-            names << c.name;
-            marks << QStringLiteral("?");
-        }
-        const QString insertHead = QStringLiteral("INSERT OR REPLACE INTO ");
-        const QString insertTail = QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-        std::unique_ptr<SQLite::Statement> insert;
-        QString table;
-        if (!readings) {
-            if (!tableExists(file, t.name))
-                file.exec(createTableSql(t, true).toStdString());
-            insert = std::make_unique<SQLite::Statement>(file, (insertHead + t.name + insertTail).toStdString());
-        }
-        server.forEachRow(serverSelect(t), [&](const ServerRow& r) {
-            if (readings) {
-                const QString id = r[0].value_or(QString());
-                if (id != table) {
-                    if (!isSensorNumber(id))
-                        throw RvError(err::TypeMismatch, QStringLiteral("A reading on the server belongs to \"") + id +
-                                                             QStringLiteral("\", which is no sensor number."));
-                    if (!tableExists(file, id))
-                        createReadingTable(file, id);
-                    insert = std::make_unique<SQLite::Statement>(
-                        file, (insertHead + quotedTable(id) + insertTail).toStdString());
-                    table = id;
-                }
-            }
-            insert->reset();
-            insert->clearBindings();
-            for (std::size_t c = 0; c < own.size(); ++c) {
-                const Value& v = r[c + (readings ? 1 : 0)];
-                const int at = static_cast<int>(c) + 1;
-                if (!v)
-                    continue;
-                const QString& type = own[c].type;
-                bool ok = false;
-                if (type.startsWith(QStringLiteral("REAL"))) {
-                    const double d = v->toDouble(&ok);
-                    if (ok) {
-                        insert->bind(at, d);
-                        continue;
-                    }
-                } else if (type.startsWith(QStringLiteral("INTEGER"))) {
-                    const qlonglong n = v->toLongLong(&ok);
-                    if (ok) {
-                        insert->bind(at, static_cast<int64_t>(n));
-                        continue;
-                    }
-                }
-                insert->bind(at, v->toStdString());
-            }
-            insert->exec();
-        });
-    }
-    tx.commit();
-    return compare(tables, serverSums(server, tables), fileSums(file, tables));
+    return copyTables(server, file);
 }
 
 }  // namespace rv

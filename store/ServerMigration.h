@@ -1,18 +1,17 @@
 #pragma once
 // Moving a site's database between its file and a database server: every
-// table of the program with all its rows, the readings of each sensor's
-// table into the server's one readings table and back. Afterwards both sides
+// table of the program with all its rows, each sensor's reading table
+// included. Afterwards both sides
 // are read again and compared table by table: the number of rows and a
 // checksum over every value (numbers by their value, at full precision).
+
+#include "store/Database.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
-namespace SQLite {
-class Database;
-}
 
 namespace rv {
 
@@ -20,7 +19,7 @@ class ServerDatabase;
 
 // One table as both sides hold it after a copy.
 struct TableCheck {
-    QString table;  // the server's name ("readings" for the sensors' readings)
+    QString table;  // "readings" for the readings of every sensor together
     std::int64_t sourceRows = 0;
     std::int64_t targetRows = 0;
     QString sourceSum;  // SHA-256, hexadecimal
@@ -32,10 +31,10 @@ struct TableCheck {
 // rows of the program's (its tables are made when missing), in one
 // transaction: nothing stays on the server when any row is refused. Throws
 // naming what stopped it.
-std::vector<TableCheck> copyFileToServer(SQLite::Database& file, ServerDatabase& server);
+std::vector<TableCheck> copyFileToServer(Database& file, ServerDatabase& server);
 
 // Copies the server's tables into `file`, a database just made (its fixed
 // tables empty), in one transaction, making each sensor's reading table.
-std::vector<TableCheck> copyServerToFile(ServerDatabase& server, SQLite::Database& file);
+std::vector<TableCheck> copyServerToFile(ServerDatabase& server, Database& file);
 
 }  // namespace rv

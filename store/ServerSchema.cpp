@@ -13,6 +13,15 @@ namespace {
 
 QString quoted(const QString& name) { return serverName(name); }
 
+// Every table of the program: the fixed ones, the settings, what is kept to
+// answer quickly, and the template of the reading tables.
+std::vector<TableDef> serverTables() {
+    std::vector<TableDef> tables = programTables();
+    for (const auto& more : {settingsTables(), keptTables()})
+        tables.insert(tables.end() - 1, more.begin(), more.end());
+    return tables;
+}
+
 // The server's type of a column declared so in the database file: the same
 // precision (text, 64-bit integers, double precision); text compared and
 // sorted byte by byte, as the file's engine does.
@@ -31,7 +40,7 @@ const QString kRowNumber = QStringLiteral("\"_rowid_\" bigserial NOT NULL UNIQUE
 const QStringList kRowVersion = {QStringLiteral("\"row_version\" bigint NOT NULL DEFAULT 1"),
                                  QStringLiteral("\"changed_by\" text NOT NULL DEFAULT current_user")};
 
-QString createTableSql(const TableDef& table) {
+QString serverTableSql(const TableDef& table) {
     QStringList lines;
     for (const ColumnDef& c : table.columns)
         lines << quoted(c.name) + QLatin1Char(' ') + serverType(c.type);
@@ -72,11 +81,8 @@ QStringList versionOneSql() {
             QStringLiteral("CREATE TRIGGER \"table_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") +
                 table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION \"rockvisor_table_changed\"()")};
     };
-    std::vector<TableDef> tables = programTables();
-    const std::vector<TableDef> settings = settingsTables();
-    tables.insert(tables.end() - 1, settings.begin(), settings.end());
-    for (const TableDef& table : tables)
-        sql << createTableSql(table);
+    for (const TableDef& table : serverTables())
+        sql << serverTableSql(table);
     sql << watched(quoted(QStringLiteral("Sensors")));
     // A sensor's reading table: the template's columns, key and row number,
     // its date index, and the triggers above.
@@ -136,10 +142,7 @@ SchemaOutcome ensureServerSchema(ServerDatabase& db) {
     };
     if (version == 0) {
         // Tables of the same names that are not the program's stay as they are.
-        std::vector<TableDef> tables = programTables();
-        const std::vector<TableDef> settings = settingsTables();
-        tables.insert(tables.end(), settings.begin(), settings.end());
-        for (const TableDef& table : tables) {
+        for (const TableDef& table : serverTables()) {
             if (db.tableExists(table.name))
                 throw RvError(err::TypeMismatch, QStringLiteral("The database already holds a table ") + table.name +
                                                      QStringLiteral(" that Rockvisor did not make; nothing was "

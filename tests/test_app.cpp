@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QTabBar>
 
-#include <SQLiteCpp/Database.h>
 
 #include <sys/stat.h>
 

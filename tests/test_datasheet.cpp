@@ -11,6 +11,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowTest.h"
 #include "ui_frmDatasheet.h"
+#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +22,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <zip.h>
 
@@ -416,10 +414,10 @@ protected:
     void arrange(const std::vector<Reading>& readings) {
         env.addSensor(kId);
         auto db = env.open();
-        SQLite::Statement ins(*db,
+        SqlStatement ins(*db,
                               "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
                               "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        SQLite::Transaction tx(*db);
+        Transaction tx(*db);
         for (const Reading& r : readings) {
             ins.reset();
             ins.bind(1, readingKey(kId, r.at).toStdString());
@@ -488,11 +486,11 @@ protected:
     }
     QVariant storedReading(const QString& day, const QString& column) const {
         auto db = env.open();
-        SQLite::Statement st(
+        SqlStatement st(
             *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
                      .toStdString());
         st.bind(1, day.toStdString());
-        if (!st.executeStep())
+        if (!st.step())
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0);
     }
@@ -834,15 +832,15 @@ TEST_F(Datasheet, AGridOfManyReadingsShowsEachInItsPlaceAndStoresOnlyWhatChanged
     });
     EXPECT_EQ(writes(), 2);
     auto db = env.open();
-    SQLite::Statement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM `150361001` "
+    SqlStatement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM `150361001` "
                               "WHERE ChannelT IN ('19999', '12345') ORDER BY ChannelT");
-    ASSERT_TRUE(st.executeStep());
-    EXPECT_EQ(st.getColumn(0).getString(), "12345");
-    EXPECT_EQ(st.getColumn(2).getInt(), 0);
-    EXPECT_EQ(st.getColumn(3).getInt(), 1);
-    ASSERT_TRUE(st.executeStep());
-    EXPECT_EQ(st.getColumn(1).getString(), "9.5");
-    EXPECT_EQ(st.getColumn(3).getInt(), 1);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.string(0).toStdString(), "12345");
+    EXPECT_EQ(st.integer(2), 0);
+    EXPECT_EQ(st.integer(3), 1);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.string(1).toStdString(), "9.5");
+    EXPECT_EQ(st.integer(3), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE IsDirty = 1")), 2);
 }
 

@@ -8,6 +8,7 @@
 #include "graphs/ScaleRules.h"
 #include "readings/ReadingRules.h"
 #include "support/WindowTest.h"
+#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,9 +16,6 @@
 #include <QSet>
 #include <QTest>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 
 #include <qcustomplot.h>
 
@@ -42,14 +40,14 @@ protected:
     void arrange(const std::vector<Reading>& readings, bool collar = true, const char* size = "SS39") {
         env.addSensor(kId);
         auto db = env.open();
-        SQLite::Statement sensor(*db, "UPDATE Sensors SET HeadLocation = ?, Xarea = ?, Recess = 0.3, "
+        SqlStatement sensor(*db, "UPDATE Sensors SET HeadLocation = ?, Xarea = ?, Recess = 0.3, "
                                       "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', "
                                       "NodeLocation4 = '2.0', NodeLocation5 = '2.4', LengthofCable = '2.40'");
         sensor.bind(1, collar ? 1 : 0);
         sensor.bind(2, size);
         sensor.exec();
-        SQLite::Transaction tx(*db);
-        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        Transaction tx(*db);
+        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                                    "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                                    "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Reading& r : readings) {
@@ -76,13 +74,13 @@ protected:
     }
     double stored(const QString& column, int day) const {
         auto db = env.open();
-        SQLite::Statement st(
+        SqlStatement st(
             *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
                      .toStdString());
         st.bind(1, QStringLiteral("2015/06/%1").arg(day, 2, 10, QLatin1Char('0')).toStdString());
-        if (!st.executeStep() || st.getColumn(0).isNull())
+        if (!st.step() || st.isNull(0))
             return std::nan("");
-        return st.getColumn(0).getDouble();
+        return st.number(0);
     }
     // The rule's range, drawn with a little room so no point sits on the frame.
     static void expectScale(ChartView* v, double minimum, double maximum) {
@@ -584,10 +582,10 @@ TEST_F(GraphTabsTest, ManyReadingsAreDrawnReducedToTheWidthAndEveryReadingOnceZo
     const QCPRange values = g->getValueRange(found);
     ASSERT_TRUE(found);
     auto db = env.open();
-    SQLite::Statement st(*db, "SELECT max(Disp1), min(Disp1), count(*) FROM `150361001`");
-    ASSERT_TRUE(st.executeStep());
-    EXPECT_DOUBLE_EQ(values.upper, st.getColumn(0).getDouble());
-    EXPECT_DOUBLE_EQ(values.lower, st.getColumn(1).getDouble());
+    SqlStatement st(*db, "SELECT max(Disp1), min(Disp1), count(*) FROM `150361001`");
+    ASSERT_TRUE(st.step());
+    EXPECT_DOUBLE_EQ(values.upper, st.number(0));
+    EXPECT_DOUBLE_EQ(values.lower, st.number(1));
 
     // Zoomed to one day: every reading of it (and one on each side).
     const double from = static_cast<double>(first.addDays(30).toSecsSinceEpoch()) + first.offsetFromUtc();

@@ -2,6 +2,7 @@
 // demonstration database: what each stores, adds, moves to or opens.
 
 #include "support/WindowTest.h"
+#include "store/SqlStatement.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -15,8 +16,6 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -46,10 +45,10 @@ protected:
     QString readingKey() const { return ui->txtReadingID->text(); }
     QVariant storedReading(const QString& id, const QString& key, const QString& column) const {
         auto db = env.open();
-        SQLite::Statement st(*db,
+        SqlStatement st(*db,
                              QStringLiteral("SELECT %1 FROM `%2` WHERE DateTimeKey = ?").arg(column, id).toStdString());
         st.bind(1, key.toStdString());
-        return st.executeStep() ? QVariant(QString::fromStdString(st.getColumn(0).getString())) : QVariant();
+        return st.step() ? QVariant(st.string(0)) : QVariant();
     }
 };
 

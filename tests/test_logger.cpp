@@ -13,6 +13,7 @@
 #include "store/Schema.h"
 #include "support/WindowTest.h"
 #include "ui_frmSlugData.h"
+#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,8 +24,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <functional>
 
@@ -382,18 +381,18 @@ protected:
         db = env.open();
     }
     QVariant stored(const QString& key, const QString& column) const {
-        SQLite::Statement st(
+        SqlStatement st(
             *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE DateTimeKey = ?"))
                      .toStdString());
         st.bind(1, key.toStdString());
-        if (!st.executeStep())
+        if (!st.step())
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0);
     }
     int readings() const { return db->execAndGet("SELECT count(*) FROM `150361001`").getInt(); }
 
     TestEnv env;
-    std::unique_ptr<SQLite::Database> db;
+    std::unique_ptr<Database> db;
 };
 
 TEST_F(LoggerAppend, EachMarkedRowIsStoredAsATypedReadingAndOnlyOnce) {

@@ -15,8 +15,6 @@
 #include "support/WindowTest.h"
 #include "ui_frmCompare.h"
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +54,7 @@ DemoReading reading(const QDate& day, double ring, bool plotted = true) {
     return r;
 }
 
-void addSensor(SQLite::Database& db, const QString& id, const std::vector<DemoReading>& readings,
+void addSensor(Database& db, const QString& id, const std::vector<DemoReading>& readings,
                bool destroyed = false) {
     insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 12"), QStringLiteral("SS47"), true,
                  QDate(2015, 5, 1), destroyed);
@@ -162,7 +160,7 @@ TEST(Overview, AKeptSummaryIsUsedUntilTheSensorsReadingsOrBoltChange) {
 
     // A kept summary stands for the readings: one made up here is shown as kept.
     {
-        SQLite::Statement st(*db, "UPDATE SensorSummaries SET MaxDisp = 42 WHERE InstrumentID = '150361001'");
+        SqlStatement st(*db, "UPDATE SensorSummaries SET MaxDisp = 42 WHERE InstrumentID = '150361001'");
         st.exec();
     }
     rows = loadOverview(*env.state, kToday);
@@ -173,7 +171,7 @@ TEST(Overview, AKeptSummaryIsUsedUntilTheSensorsReadingsOrBoltChange) {
     EXPECT_NEAR(*rows[0].summary.maxDisp, 1.0, 1e-9);
     // So does another bolt (the head at the toe reads the same channels otherwise).
     {
-        SQLite::Statement st(*db, "UPDATE Sensors SET HeadLocation = 0");
+        SqlStatement st(*db, "UPDATE Sensors SET HeadLocation = 0");
         st.exec();
     }
     openRunRecordsets(*env.state, SensorOrder::LowestFirst);
@@ -191,7 +189,7 @@ TEST_F(OverviewWindow, AnOlderDatabaseGetsTheNewTablesAndKeepsEveryOtherRow) {
         auto db = env.open();
         for (const char* table : {"TriggerLevels", "SiteLevels", "SensorSummaries"})
             db->exec(std::string("DROP TABLE IF EXISTS ") + table);
-        for (const QString& table : userTables(*db))
+        for (const QString& table : db->userTables())
             before << table + QStringLiteral(": ") + dump(table).join(QLatin1Char('\n'));
     }
     start();
@@ -199,7 +197,7 @@ TEST_F(OverviewWindow, AnOlderDatabaseGetsTheNewTablesAndKeepsEveryOtherRow) {
     for (const char* table : {"TriggerLevels", "SiteLevels", "SensorSummaries"})
         EXPECT_TRUE(db->tableExists(table)) << table;
     QStringList after;
-    for (const QString& table : userTables(*db))
+    for (const QString& table : db->userTables())
         if (!QStringList{kTriggerLevelsTable, kSiteLevelsTable, kSensorSummaryTable}.contains(table))
             after << table + QStringLiteral(": ") + dump(table).join(QLatin1Char('\n'));
     EXPECT_EQ(after, before);
@@ -222,20 +220,20 @@ TEST_F(OverviewWindow, TheSummaryHoldsWhatTheGraphTabsStoreForTheLatestReading) 
         ui->SSTab1->setCurrentIndex(5);  // loads
         ui->SSTab1->setCurrentIndex(0);
         auto db = env.open();
-        SQLite::Statement st(*db,
+        SqlStatement st(*db,
                              ("SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, "
                               "Load5 FROM \"" +
                               row.id.toStdString() + "\" WHERE Plottemporal = True ORDER BY FullDate DESC LIMIT 1"));
-        ASSERT_TRUE(st.executeStep());
+        ASSERT_TRUE(st.step());
         double disp = 0, load = 0;
         for (int c = 0; c < 5; ++c)
-            if (std::fabs(st.getColumn(c).getDouble()) > std::fabs(disp))
-                disp = st.getColumn(c).getDouble();
-        if (row.headAtCollar && std::fabs(st.getColumn(5).getDouble()) > std::fabs(disp))
-            disp = st.getColumn(5).getDouble();
+            if (std::fabs(st.number(c)) > std::fabs(disp))
+                disp = st.number(c);
+        if (row.headAtCollar && std::fabs(st.number(5)) > std::fabs(disp))
+            disp = st.number(5);
         for (int c = 6; c < 11; ++c)
-            if (std::fabs(st.getColumn(c).getDouble()) > std::fabs(load))
-                load = st.getColumn(c).getDouble();
+            if (std::fabs(st.number(c)) > std::fabs(load))
+                load = st.number(c);
         ASSERT_TRUE(row.summary.maxDisp.has_value());
         ASSERT_TRUE(row.summary.maxLoad.has_value());
         EXPECT_NEAR(*row.summary.maxDisp, disp, 1e-9);

@@ -14,8 +14,6 @@
 
 #include <QFile>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <sqlite3.h>
 
@@ -43,7 +41,7 @@ struct Side {
         env.connect();
         showSensor();
     }
-    SQLite::Database& db() { return *env.state->DBConnection; }
+    Database& db() { return *env.state->DBConnection; }
     // The sensor as the window shows it: its record, channels and anchors.
     void showSensor() {
         AppState& s = *env.state;
@@ -61,15 +59,15 @@ struct Side {
     }
     // Every computed value of every reading, in table order (NaN for null).
     std::vector<std::vector<std::optional<double>>> computed() {
-        SQLite::Statement st(db(), "SELECT _rowid_, zero1, zero2, zero3, zero4, zero5, zero6, zero7, zero8, zero9, "
+        SqlStatement st(db(), "SELECT _rowid_, zero1, zero2, zero3, zero4, zero5, zero6, zero7, zero8, zero9, "
                                    "zero10, NumTemp, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, Stretch2, "
                                    "Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
                                    "FROM \"260361002\" ORDER BY _rowid_");
         std::vector<std::vector<std::optional<double>>> rows;
-        while (st.executeStep()) {
+        while (st.step()) {
             auto& row = rows.emplace_back();
-            for (int c = 0; c < st.getColumnCount(); ++c)
-                row.push_back(st.getColumn(c).isNull() ? std::nullopt : std::optional(st.getColumn(c).getDouble()));
+            for (int c = 0; c < st.columnCount(); ++c)
+                row.push_back(st.isNull(c) ? std::nullopt : std::optional(st.number(c)));
         }
         return rows;
     }
@@ -78,11 +76,11 @@ struct Side {
 };
 
 // The program's writers, as the window and the import use them.
-void editReading(SQLite::Database& db, const char* readingDate, const QStringList& columns, const QStringList& values) {
-    SQLite::Statement find(db, "SELECT _rowid_ FROM \"260361002\" WHERE ReadingDate = ?");
+void editReading(Database& db, const char* readingDate, const QStringList& columns, const QStringList& values) {
+    SqlStatement find(db, "SELECT _rowid_ FROM \"260361002\" WHERE ReadingDate = ?");
     find.bind(1, readingDate);
-    ASSERT_TRUE(find.executeStep()) << readingDate;
-    const std::int64_t rowid = find.getColumn(0).getInt64();
+    ASSERT_TRUE(find.step()) << readingDate;
+    const std::int64_t rowid = find.integer(0);
     DatasheetRowUpdate update(db, kId, columns);
     int k = 1;
     for (const QString& v : values)
@@ -91,7 +89,7 @@ void editReading(SQLite::Database& db, const char* readingDate, const QStringLis
     EXPECT_EQ(update.exec(), 1);
 }
 
-void importLines(SQLite::Database& db, const QString& folder, const QByteArray& lines) {
+void importLines(Database& db, const QString& folder, const QByteArray& lines) {
     const QString path = folder + QStringLiteral("/lines.txt");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -14,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <string>
 
@@ -42,9 +40,9 @@ protected:
     }
     QString key() const { return rs.Field(QStringLiteral("DateTimeKey")).toString(); }
     QString storedChannel1(const QString& k) {
-        SQLite::Statement st(db, "SELECT Channel1 FROM `150361001` WHERE DateTimeKey = ?");
+        SqlStatement st(db, "SELECT Channel1 FROM `150361001` WHERE DateTimeKey = ?");
         st.bind(1, k.toStdString());
-        return st.executeStep() ? QString::fromStdString(st.getColumn(0).getString()) : QStringLiteral("<gone>");
+        return st.step() ? st.string(0) : QStringLiteral("<gone>");
     }
 
     SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
@@ -181,7 +179,7 @@ TEST_P(RecordsetTest, WritesGoThroughToTheDatabase) {
     // A duplicate key is refused by the database and the edit stays pending.
     rs.SetAbsolutePosition(2);
     rs.SetField(QStringLiteral("DateTimeKey"), QStringLiteral("k3"));
-    EXPECT_THROW(rs.Update(), SQLite::Exception);
+    EXPECT_THROW(rs.Update(), DatabaseError);
     rs.CancelUpdate();
     EXPECT_EQ(key(), QStringLiteral("k1"));
 }
@@ -213,11 +211,11 @@ INSTANTIATE_TEST_SUITE_P(AllOrPaged, RecordsetTest,
 
 // A table of 20,000 readings (more pages than a paged recordset keeps), inserted in an order other than the dates', so
 // that a page holds rows from all over the table.
-void fillManyReadings(SQLite::Database& db) {
+void fillManyReadings(Database& db) {
     db.exec("CREATE TABLE `150361001` (DateTimeKey TEXT NOT NULL PRIMARY KEY, Channel1 TEXT, Plottemporal INTEGER, "
             "FullDate TEXT)");
     {
-        SQLite::Statement ins(db, "INSERT INTO `150361001` VALUES (?, ?, ?, ?)");
+        SqlStatement ins(db, "INSERT INTO `150361001` VALUES (?, ?, ?, ?)");
         for (int i = 0; i < 20000; ++i) {
             const int day = (i * 7919) % 20000;
             ins.reset();

@@ -10,6 +10,7 @@
 #include "store/Schema.h"
 #include "support/WindowTest.h"
 #include "ui_frmBatchDel.h"
+#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 using namespace rv;
 using rv::test::WindowTest;
@@ -34,7 +33,7 @@ protected:
     void arrange(const std::vector<std::pair<int, int>>& dayMinute) {
         env.addSensor(kId);
         auto db = env.open();
-        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                                    "ChannelT, Channel1, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
         for (const auto& [day, minute] : dayMinute) {
             const QDateTime at(QDate(2015, 6, day), QTime(8, 0).addSecs(60 * minute));
@@ -56,11 +55,11 @@ protected:
     QString key() const { return ui->txtReadingID->text(); }
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
-        SQLite::Statement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `") + key.left(9) +
+        SqlStatement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `") + key.left(9) +
                                    QStringLiteral("` WHERE DateTimeKey = ?"))
                                       .toStdString());
         st.bind(1, key.toStdString());
-        if (!st.executeStep())
+        if (!st.step())
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0).toString();
     }
@@ -425,9 +424,9 @@ protected:
     }
     QString keyOf(const QString& id, const QString& table, const QString& where) const {
         auto db = env.open();
-        SQLite::Statement st(
+        SqlStatement st(
             *db, (QStringLiteral("SELECT DateTimeKey FROM `") + table + QStringLiteral("` ") + where).toStdString());
-        return st.executeStep() ? QString::fromStdString(st.getColumn(0).getString()) : id + QStringLiteral(" <none>");
+        return st.step() ? st.string(0) : id + QStringLiteral(" <none>");
     }
     int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)); }
 };

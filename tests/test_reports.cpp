@@ -9,6 +9,7 @@
 #include "reports/frmReport.h"
 #include "support/WindowTest.h"
 #include "ui_frmReport.h"
+#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,8 +25,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <zip.h>
 
@@ -182,7 +181,7 @@ protected:
                  "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
                  "'2.0', "
                  "NodeLocation5 = '2.4'");
-        SQLite::Statement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                                    "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                                    "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < readings; ++i) {
@@ -516,18 +515,18 @@ TEST_F(Report, TheCoverShowsTheLatestMovementAndLoadAsTheLoadGraphComputesThem) 
     // The latest reading marked Plot Temporal is the fourth (the fifth is
     // not plotted); its values as the Load v Time pass stored them.
     auto db = env.open();
-    SQLite::Statement st(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, Load5 "
+    SqlStatement st(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, Load5 "
                               "FROM `150361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
-    ASSERT_TRUE(st.executeStep());
+    ASSERT_TRUE(st.step());
     QStringList disp, loads;
     for (int k = 0; k < 5; ++k)
-        disp << QStringLiteral("Anchor %1 ").arg(k + 1) + QLocale().toString(st.getColumn(k).getDouble(), 'f', 2) +
+        disp << QStringLiteral("Anchor %1 ").arg(k + 1) + QLocale().toString(st.number(k), 'f', 2) +
                     QStringLiteral(" mm");
-    disp << QStringLiteral("Welded Ring ") + QLocale().toString(st.getColumn(5).getDouble(), 'f', 2) +
+    disp << QStringLiteral("Welded Ring ") + QLocale().toString(st.number(5), 'f', 2) +
                 QStringLiteral(" mm");
     for (int k = 0; k < 5; ++k)
         loads << QStringLiteral("Segment %1 ").arg(k + 1) +
-                     QLocale().toString(st.getColumn(6 + k).getDouble(), 'f', 2) + QStringLiteral(" kN");
+                     QLocale().toString(st.number(6 + k), 'f', 2) + QStringLiteral(" kN");
     const QStringList lines = texts(body);
     EXPECT_TRUE(lines.contains(QStringLiteral("   Readings: 5"))) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("   Last Reading: 2015/06/05 08:00")));

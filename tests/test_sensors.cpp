@@ -10,6 +10,7 @@
 #include "sensors/SensorRules.h"
 #include "store/SensorData.h"
 #include "support/WindowTest.h"
+#include "store/SqlStatement.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -17,7 +18,6 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include <SQLiteCpp/Database.h>
 
 using namespace rv;
 using rv::test::WindowControls;
@@ -34,7 +34,7 @@ protected:
              const QString& location = QStringLiteral("North"), const QString& installed = QStringLiteral("2015/05/01"),
              const QString& destroyed = QStringLiteral("No"), bool table = true) {
         auto db = env.open();
-        SQLite::Statement ins(*db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
+        SqlStatement ins(*db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
                                    "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
                                    "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
                                    "InstallDate, Destroyed) VALUES (?, ?, '61', ?, '61', 'r5SPLIT', 'EX', 205, "
@@ -511,12 +511,12 @@ TEST_F(SensorSteps, TheFirstTabSummarisesTheReadingsAsTheLoadGraphComputesThem) 
     QStringList values;
     {
         auto db = env.open();
-        SQLite::Statement latest(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, "
+        SqlStatement latest(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, "
                                       "Load4, Load5 FROM `260361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC "
                                       "LIMIT 1");
-        ASSERT_TRUE(latest.executeStep());
-        for (int c = 0; c < latest.getColumnCount(); ++c)
-            values << QLocale().toString(latest.getColumn(c).getDouble(), 'f', 2);
+        ASSERT_TRUE(latest.step());
+        for (int c = 0; c < latest.columnCount(); ++c)
+            values << QLocale().toString(latest.number(c), 'f', 2);
     }
     // Each anchor's row of the table: its displacement, its segment's load.
     for (int k = 1; k <= 5; ++k)

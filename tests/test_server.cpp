@@ -8,9 +8,10 @@
 #include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
 #include "store/Schema.h"
-#include "store/ServerDatabase.h"
+#include "store/ServerSchema.h"
 #include "store/ServerMigration.h"
 #include "support/TestServer.h"
+#include "store/SqlStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -226,17 +225,17 @@ TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
 QStringList fileDump(const QString& path) {
     SQLite::Database db(path.toStdString());
     QStringList dump;
-    SQLite::Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
+    SqlStatement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
                                  "('SensorSummaries', 'PassStates', 'TableChanges') ORDER BY name");
-    while (tables.executeStep()) {
-        const std::string table = tables.getColumn(0).getString();
-        SQLite::Statement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY 1");
-        while (rows.executeStep()) {
+    while (tables.step()) {
+        const std::string table = tables.string(0).toStdString();
+        SqlStatement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY 1");
+        while (rows.step()) {
             QString line = QString::fromStdString(table);
-            for (int c = 0; c < rows.getColumnCount(); ++c)
-                line += QLatin1Char('|') + (rows.getColumn(c).isNull()
+            for (int c = 0; c < rows.columnCount(); ++c)
+                line += QLatin1Char('|') + (rows.isNull(c)
                                                 ? QStringLiteral("NULL")
-                                                : QString::fromStdString(rows.getColumn(c).getString()));
+                                                : rows.string(c));
             dump << line;
         }
     }

@@ -11,7 +11,6 @@
 #include "store/Schema.h"
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
-#include "store/TableChanges.h"
 #include "support/TestEnv.h"
 
 #include <QDateTime>
@@ -20,8 +19,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -32,11 +29,11 @@ using rv::test::TestEnv;
 
 namespace {
 
-QString firstColumn(SQLite::Database& db, const QString& sql) {
+QString firstColumn(Database& db, const QString& sql) {
     return QString::fromStdString(db.execAndGet(sql.toStdString()).getString());
 }
 
-int count(SQLite::Database& db, const QString& sql) { return db.execAndGet(sql.toStdString()).getInt(); }
+int count(Database& db, const QString& sql) { return db.execAndGet(sql.toStdString()).getInt(); }
 
 TEST(NumberFormat, PicturesRoundAndPassTextsThatAreNotNumbers) {
     struct Case {
@@ -102,9 +99,9 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     createReadingTable(*db, QStringLiteral("150361001"));
 
     QStringList columns;
-    SQLite::Statement info(*db, "PRAGMA table_info(`150361001`)");
-    while (info.executeStep())
-        columns << QString::fromStdString(info.getColumn(1).getString());
+    SqlStatement info(*db, "PRAGMA table_info(`150361001`)");
+    while (info.step())
+        columns << info.string(1);
     const QStringList firstEleven = {
         QStringLiteral("DateTimeKey"),  QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
         QStringLiteral("ChannelT"),     QStringLiteral("Channel1"),    QStringLiteral("Channel2"),
@@ -120,7 +117,7 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     db->exec("INSERT INTO `150361001` (DateTimeKey, FullDate) VALUES ('150361001 2015/06/30 08:00:00', "
              "'2015-06-30 08:00:00')");
     EXPECT_THROW(db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('150361001 2015/06/30 08:00:00')"),
-                 SQLite::Exception);
+                 DatabaseError);
     EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
                                         "tbl_name = '150361001' AND sql LIKE '%FullDate%'")),
               1);
@@ -217,11 +214,11 @@ TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
     auto db = env.open();
     for (const char* text : {"2015-06-30 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59", "2000-12-31 12:30:45",
                              "1969-07-20 20:17:40"}) {
-        SQLite::Statement st(*db, "SELECT CAST(strftime('%s', ?) AS REAL)");
+        SqlStatement st(*db, "SELECT CAST(strftime('%s', ?) AS REAL)");
         st.bind(1, text);
-        ASSERT_TRUE(st.executeStep());
+        ASSERT_TRUE(st.step());
         ASSERT_TRUE(fullDateSeconds(text).has_value()) << text;
-        EXPECT_EQ(*fullDateSeconds(text), st.getColumn(0).getDouble()) << text;
+        EXPECT_EQ(*fullDateSeconds(text), st.number(0)) << text;
     }
     for (const char* other : {"2015-06-31 08:00:00", "2023-02-29 08:00:00", "2015-06-30T08:00:00", "2015-06-30",
                               "2015/06/30 08:00:00", "2015-06-30 24:00:00", ""})
@@ -277,12 +274,12 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
         for (int k = 1; k <= 5; ++k)
             order << QLatin1String(stem) + QString::number(k);
     const auto stored = [&](std::int64_t rowid, const QString& column) {
-        SQLite::Statement st(
+        SqlStatement st(
             *db,
             (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE _rowid_ = ?")).toStdString());
         st.bind(1, rowid);
-        EXPECT_TRUE(st.executeStep());
-        return st.getColumn(0).isNull() ? QVariant() : QVariant(st.getColumn(0).getDouble());
+        EXPECT_TRUE(st.step());
+        return st.isNull(0) ? QVariant() : QVariant(st.number(0));
     };
     for (const bool loads : {false, true}) {
         const int values = loads ? 26 : 16;
@@ -365,7 +362,7 @@ TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
                                               R"("with space", ',') FROM (SELECT * FROM `150361002` ORDER BY Key))")),
               QStringLiteral("early:changed:7,late:x:1"));
 
-    EXPECT_THROW(readingColumnNames(*db, QStringLiteral("150361009")), SQLite::Exception);  // no such table
+    EXPECT_THROW(readingColumnNames(*db, QStringLiteral("150361009")), DatabaseError);  // no such table
 }
 
 TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
@@ -374,19 +371,19 @@ TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     const auto stored = [&](const char* key, const QString& column) {
-        SQLite::Statement st(
+        SqlStatement st(
             *db, (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE DateTimeKey = ?"))
                      .toStdString());
         st.bind(1, key);
-        EXPECT_TRUE(st.executeStep()) << key;
-        return st.getColumn(0).isNull() ? QStringLiteral("<null>")
-                                        : QString::fromStdString(st.getColumn(0).getString());
+        EXPECT_TRUE(st.step()) << key;
+        return st.isNull(0) ? QStringLiteral("<null>")
+                                        : st.string(0);
     };
 
     {
         // With a temperature: ChannelT first, then Channel1 … Channel<channels>.
         LoggerRowInsert insert(*db, id, true, 2);
-        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 3, "no such parameter"), SQLite::Exception);
+        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 3, "no such parameter"), DatabaseError);
         const std::vector<std::string> row = {"k1",   "2015/06/30", "08:00:00", "2015-06-30 08:00:00",
                                               "21.5", "1.25",       "2.50"};
         for (int p = 0; p < static_cast<int>(row.size()); ++p)
@@ -413,7 +410,7 @@ TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
     {
         // Without a temperature the first value is Channel1.
         LoggerRowInsert insert(*db, id, false, 1);
-        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 1, "no such parameter"), SQLite::Exception);
+        EXPECT_THROW(insert.bind(LoggerRowInsert::kFirstValue + 1, "no such parameter"), DatabaseError);
         insert.bind(1, "k2");
         insert.bind(LoggerRowInsert::kFirstValue, "3.75");
         EXPECT_EQ(insert.exec(), 1);
@@ -435,7 +432,7 @@ TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
     EXPECT_THROW((void)(DatasheetRowsQuery(*db, bad, {QStringLiteral("Channel1")})), RvError);
     EXPECT_THROW((void)(DatasheetRowUpdate(*db, bad, {QStringLiteral("Channel1")})), RvError);
     EXPECT_THROW((void)(LoggerRowInsert(*db, bad, true, 5)), RvError);
-    EXPECT_TRUE(userTables(*db).contains(QStringLiteral("Sensors")));
+    EXPECT_TRUE(db->userTables().contains(QStringLiteral("Sensors")));
 }
 
 // The catalogue in memory answers as the engine names tables: letters in any
@@ -452,11 +449,11 @@ TEST(Schema, ATableExistsAsTheEngineNamesIt) {
     };
     for (const Case c : {Case{"Sensors", true}, Case{"SENSORS", true}, Case{"sensors", true}, Case{"SensorView", false},
                          Case{"SensorsByLevel", false}, Case{"NoSuchTable", false}, Case{"", false}})
-        EXPECT_EQ(tableExists(*db, QLatin1String(c.name)), c.exists) << c.name;
+        EXPECT_EQ(db->tableExists(QLatin1String(c.name)), c.exists) << c.name;
     createReadingTable(*db, QStringLiteral("150361009"));
-    EXPECT_TRUE(tableExists(*db, QStringLiteral("150361009")));
+    EXPECT_TRUE(db->tableExists(QStringLiteral("150361009")));
     dropReadingTable(*db, QStringLiteral("150361009"));
-    EXPECT_FALSE(tableExists(*db, QStringLiteral("150361009")));
+    EXPECT_FALSE(db->tableExists(QStringLiteral("150361009")));
 }
 
 TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {
@@ -632,9 +629,9 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
     EXPECT_EQ(count(*db, QStringLiteral("SELECT count(DISTINCT Xarea) FROM Sensors")), 2);
     EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM Sensors WHERE Destroyed = 'No'")), 3);
 
-    SQLite::Statement ids(*db, "SELECT InstrumentID FROM Sensors");
-    while (ids.executeStep()) {
-        const QString id = QString::fromStdString(ids.getColumn(0).getString());
+    SqlStatement ids(*db, "SELECT InstrumentID FROM Sensors");
+    while (ids.step()) {
+        const QString id = ids.string(0);
         const QString t = quotedTable(id);
         EXPECT_GT(
             count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE Plottemporal = True")), 60)
@@ -670,20 +667,20 @@ TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
     ASSERT_TRUE(db);
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
-    EXPECT_EQ(tableChanges(*db, id), 0);
+    EXPECT_EQ(db->tableChanges(id), 0);
     db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('a'), ('b'), ('c')");
     db->exec("UPDATE `150361001` SET Channel1 = '1.00' WHERE DateTimeKey = 'a'");
     db->exec("DELETE FROM `150361001` WHERE DateTimeKey = 'b'");
-    EXPECT_EQ(tableChanges(*db, id), 5);
-    EXPECT_EQ(tableChanges(*db, QStringLiteral("Sensors")), 0);  // another table's count is its own
+    EXPECT_EQ(db->tableChanges(id), 5);
+    EXPECT_EQ(db->tableChanges(QStringLiteral("Sensors")), 0);  // another table's count is its own
     deleteAllReadings(*db, id);                                  // emptied at once, still counted
-    EXPECT_GT(tableChanges(*db, id), 5);
+    EXPECT_GT(db->tableChanges(id), 5);
 
     // Changes by another connection are not this one's.
-    const long long before = tableChanges(*db, id);
+    const long long before = db->tableChanges(id);
     env.open()->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('x')");
-    EXPECT_EQ(tableChanges(*db, id), before);
+    EXPECT_EQ(db->tableChanges(id), before);
     // A connection not opened by the program is not counted.
     SQLite::Database plain(env.databasePath().toStdString(), SQLite::OPEN_READONLY);
-    EXPECT_EQ(tableChanges(plain, id), -1);
+    EXPECT_EQ(plain.tableChanges(id), -1);
 }

@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "store/Monitoring.h"
 #include "support/TestEnv.h"
+#include "store/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,8 +14,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,8 @@ ToolRun tool(const TestEnv& env, QStringList args) {
 
 int keptSummaries(const TestEnv& env) {
     auto db = env.open();
-    SQLite::Statement st(*db, "SELECT count(*) FROM SensorSummaries");
-    return st.executeStep() ? st.getColumn(0).getInt() : -1;
+    SqlStatement st(*db, "SELECT count(*) FROM SensorSummaries");
+    return st.step() ? st.integer(0) : -1;
 }
 
 TEST(ToolStatus, ListsEverySensorAndSaysByItsExitCodeWhenOneIsOverdueOrInAlarm) {
@@ -134,9 +133,9 @@ TEST(ToolBackup, MakesTheDaysBackupAsTheUtilitiesTabDoesAndPrintsItsFile) {
     EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(file));
     ASSERT_TRUE(QFileInfo::exists(file));
     SQLite::Database copy(file.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement st(copy, "SELECT count(*) FROM Sensors");
-    ASSERT_TRUE(st.executeStep());
-    EXPECT_EQ(st.getColumn(0).getInt(), 4);
+    SqlStatement st(copy, "SELECT count(*) FROM Sensors");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.integer(0), 4);
 
     QFile::remove(env.databasePath());
     const ToolRun missing = tool(env, {QStringLiteral("backup")});
@@ -156,8 +155,8 @@ void writeFile(const QString& path, const QByteArray& text) {
 
 int readingCount(const TestEnv& env, const char* id) {
     auto db = env.open();
-    SQLite::Statement st(*db, std::string("SELECT count(*) FROM \"") + id + "\"");
-    return st.executeStep() ? st.getColumn(0).getInt() : -1;
+    SqlStatement st(*db, std::string("SELECT count(*) FROM \"") + id + "\"");
+    return st.step() ? st.integer(0) : -1;
 }
 
 const QByteArray kThreeDays = "2026/12/01 08:00:00,SLUG07,61,001,19.5,12.50,15.90,19.40,22.80,26.30,0.000\n"
@@ -177,14 +176,14 @@ TEST(ToolImport, AppendsALoggerFileAsTheWindowDoesAndKeepsTheFile) {
     EXPECT_EQ(readingCount(env, "260361001"), before + 3);
     {
         auto db = env.open();
-        SQLite::Statement st(*db, "SELECT ReadingDate, ReadingTime, ChannelT, Channel1, Plottemporal FROM "
+        SqlStatement st(*db, "SELECT ReadingDate, ReadingTime, ChannelT, Channel1, Plottemporal FROM "
                                   "\"260361001\" WHERE DateTimeKey = '260361001 2026/12/02 08:00:00'");
-        ASSERT_TRUE(st.executeStep());
-        EXPECT_EQ(st.getColumn(0).getString(), "2026/12/02");
-        EXPECT_EQ(st.getColumn(1).getString(), "08:00:00");
-        EXPECT_EQ(st.getColumn(2).getString(), "19.6");
-        EXPECT_EQ(st.getColumn(3).getString(), "12.51");
-        EXPECT_EQ(st.getColumn(4).getInt(), 1);
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.string(0).toStdString(), "2026/12/02");
+        EXPECT_EQ(st.string(1).toStdString(), "08:00:00");
+        EXPECT_EQ(st.string(2).toStdString(), "19.6");
+        EXPECT_EQ(st.string(3).toStdString(), "12.51");
+        EXPECT_EQ(st.integer(4), 1);
     }
     // The download file went to backup/, as after an import in the window.
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -318,15 +317,15 @@ TEST(ToolExport, WritesTheDatasheetAndTheComputedValuesThePassStores) {
 
     // Every exported value is what the pass stored, row by row.
     auto db = env.open();
-    SQLite::Statement st(*db, "SELECT DateTimeKey, Plottemporal, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, "
+    SqlStatement st(*db, "SELECT DateTimeKey, Plottemporal, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, "
                               "Stretch2, Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
                               "FROM \"260361002\"");
     std::map<QString, std::vector<std::optional<double>>> stored;
-    while (st.executeStep()) {
-        auto& row = stored[QString::fromStdString(st.getColumn(0).getString())];
-        const bool plotted = st.getColumn(1).getInt() != 0;
+    while (st.step()) {
+        auto& row = stored[st.string(0)];
+        const bool plotted = st.integer(1) != 0;
         for (int c = 2; c <= 16; ++c)
-            row.push_back(plotted ? std::optional(st.getColumn(c).getDouble()) : std::nullopt);
+            row.push_back(plotted ? std::optional(st.number(c)) : std::nullopt);
     }
     int compared = 0;
     for (std::size_t l = 1; l < lines.size(); ++l) {

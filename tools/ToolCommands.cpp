@@ -20,8 +20,9 @@
 #include "store/DisplaySettings.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
-#include "store/ServerDatabase.h"
+#include "store/ServerSchema.h"
 #include "store/ServerMigration.h"
+#include "store/SqlStatement.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,8 +32,6 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 #include <map>
 
@@ -159,7 +158,7 @@ bool openSensor(AppState& s, const QString& id, const char* command, QTextStream
         err << "rockvisor-tool " << command << ": there is no sensor " << id << '\n';
         return false;
     }
-    if (!tableExists(*s.DBConnection, id)) {
+    if (!s.DBConnection->tableExists(id)) {
         err << "rockvisor-tool " << command << ": sensor " << id
             << " has no reading table (open it once in the window)\n";
         return false;
@@ -483,9 +482,9 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (!db)
             throw std::runtime_error("the database cannot be opened");
         {
-            SQLite::Statement quick(*db, "PRAGMA quick_check");
-            while (quick.executeStep()) {
-                const QString line = QString::fromStdString(quick.getColumn(0).getString());
+            SqlStatement quick(*db, "PRAGMA quick_check");
+            while (quick.step()) {
+                const QString line = quick.string(0);
                 if (line != QStringLiteral("ok"))
                     problems << QStringLiteral("the file is damaged: ") + line;
             }
@@ -493,20 +492,20 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (const auto problem = schemaProblem(*db)) {
             problems << *problem;
         } else {
-            const QStringList templateColumns = columnsOf(*db, kTemplateTable);
-            SQLite::Statement st(*db, "SELECT InstrumentID FROM Sensors ORDER BY InstrumentID");
-            while (st.executeStep()) {
+            const QStringList templateColumns = db->columnsOf(kTemplateTable);
+            SqlStatement st(*db, "SELECT InstrumentID FROM Sensors ORDER BY InstrumentID");
+            while (st.step()) {
                 ++sensors;
-                const QString id = QString::fromStdString(st.getColumn(0).getString());
+                const QString id = st.string(0);
                 if (!isSensorNumber(id)) {
                     problems << QStringLiteral("sensor \"%1\" has no sensor number (nine digits)").arg(id);
                     continue;
                 }
-                if (!tableExists(*db, id)) {
+                if (!db->tableExists(id)) {
                     problems << QStringLiteral("sensor %1 has no reading table").arg(id);
                     continue;
                 }
-                const QStringList columns = columnsOf(*db, id);
+                const QStringList columns = db->columnsOf(id);
                 QStringList missing;
                 for (const QString& c : templateColumns)
                     if (!columns.contains(c, Qt::CaseInsensitive))

@@ -28,7 +28,7 @@
 #include "platform/DataFolder.h"
 #include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
-#include "store/ServerDatabase.h"
+#include "store/ServerSchema.h"
 #include "tools/ToolCommands.h"
 
 #include <QCoreApplication>

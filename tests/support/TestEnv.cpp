@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <SQLiteCpp/Database.h>
 
 #include <stdexcept>
 
@@ -39,7 +38,7 @@ void TestEnv::connect() {
         throw std::runtime_error("the test database cannot be opened");
 }
 
-std::unique_ptr<SQLite::Database> TestEnv::open() const {
+std::unique_ptr<Database> TestEnv::open() const {
     return std::make_unique<SQLite::Database>(databasePath().toStdString(), SQLite::OPEN_READWRITE);
 }
 

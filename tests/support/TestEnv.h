@@ -26,7 +26,7 @@ public:
     // Opens the state's connection and fills the folder fields, as start-up would.
     void connect();
     // A separate connection on the database file, for arranging and checking.
-    std::unique_ptr<SQLite::Database> open() const;
+    std::unique_ptr<Database> open() const;
     // Replaces the database with the demonstration one that "rockvisor-tool
     // init --demo" delivers (sensors 260361001 … 260361004 with readings).
     void useDemoDatabase();

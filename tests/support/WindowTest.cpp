@@ -10,18 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 
 namespace rv::test {
 
 QVariant WindowTest::stored(const QString& id, const QString& column) const {
     auto db = env.open();
-    SQLite::Statement st(
+    SqlStatement st(
         *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
                  .toStdString());
     st.bind(1, id.toStdString());
-    if (!st.executeStep())
+    if (!st.step())
         return QStringLiteral("<no such sensor>");
     return columnValue(st, 0);
 }
@@ -75,14 +73,14 @@ bool WindowTest::opensWindow(QAbstractButton* control) {
 
 QVariantMap WindowTest::row(const QString& table, const QString& keyColumn, const QString& key) const {
     auto db = env.open();
-    SQLite::Statement st(*db, (QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"") + keyColumn +
+    SqlStatement st(*db, (QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"") + keyColumn +
                                QStringLiteral("\" = ?"))
                                   .toStdString());
     st.bind(1, key.toStdString());
     QVariantMap values;
-    if (st.executeStep())
-        for (int c = 0; c < st.getColumnCount(); ++c)
-            values.insert(QString::fromUtf8(st.getColumnName(c)), columnValue(st, c));
+    if (st.step())
+        for (int c = 0; c < st.columnCount(); ++c)
+            values.insert(QString::fromUtf8(st.columnName(c)), columnValue(st, c));
     return values;
 }
 
@@ -90,12 +88,12 @@ QStringList WindowTest::dump(const QString& table) const {
     auto db = env.open();
     QString name = table;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    SQLite::Statement st(
+    SqlStatement st(
         *db, (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_")).toStdString());
     QStringList rows;
-    while (st.executeStep()) {
+    while (st.step()) {
         QStringList values;
-        for (int c = 0; c < st.getColumnCount(); ++c) {
+        for (int c = 0; c < st.columnCount(); ++c) {
             const QVariant v = columnValue(st, c);
             values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         }
