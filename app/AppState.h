@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QString>
 
-
 #include <array>
 #include <memory>
 

@@ -51,7 +51,6 @@
 #include <QTabBar>
 #include <QThread>
 
-
 #include <functional>
 
 // Resources of a static library are registered by name, outside any namespace.

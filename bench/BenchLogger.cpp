@@ -8,6 +8,7 @@
 #include "logger/LoggerAppend.h"
 #include "logger/LoggerFile.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,7 @@ void writeLoggerFile(const QString& path, int lines) {
 double sqliteShellImport(const QString& shell, const QString& dbPath, const QString& file, int& rows) {
     const char* table = "shellimport";
     {
-        SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        FileDatabase db(dbPath, FileDatabase::Mode::Create);
         QString columns = QStringLiteral("SlugDate TEXT");
         for (int c = 1; c <= 15; ++c)
             columns += QStringLiteral(", C%1 TEXT").arg(c);
@@ -85,8 +85,8 @@ double sqliteShellImport(const QString& shell, const QString& dbPath, const QStr
     if (!process.waitForFinished(120000) || process.exitCode() != 0)
         qFatal("sqlite3 .import failed: %s", process.readAllStandardError().constData());
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READWRITE);
-    rows = db.execAndGet(std::string("SELECT count(*) FROM ") + table).getInt();
+    FileDatabase db(dbPath, FileDatabase::Mode::ReadWrite);
+    rows = db.queryValue(std::string("SELECT count(*) FROM ") + table).toInt();
     db.exec(std::string("DROP TABLE ") + table);
     return ms;
 }
@@ -101,7 +101,7 @@ void benchLoggerImport(const BenchData& data) {
     // An empty sensor of its own, removed again at the end.
     const QString id = QStringLiteral("990161001");
     const QString dbPath = QDir(data.folders.appDataFolder).filePath(kDatabaseFileName);
-    SQLite::Database db(dbPath.toStdString(), SQLite::OPEN_READWRITE);
+    FileDatabase db(dbPath, FileDatabase::Mode::ReadWrite);
     insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 3"), QStringLiteral("SS39"), true,
                  QDate(2024, 1, 1));
     createReadingTable(db, id);
@@ -134,8 +134,7 @@ void benchLoggerImport(const BenchData& data) {
         if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
             qFatal("rockvisor-tool import failed: %s", tool.readAllStandardError().constData());
         toolBest = std::min(toolBest, static_cast<double>(t.nsecsElapsed()) / 1e6);
-        if (db.execAndGet((QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)).toStdString()).getInt() !=
-            data.readings)
+        if (db.queryValue(QStringLiteral("SELECT count(*) FROM ") + quotedTable(id)).toInt() != data.readings)
             qFatal("rockvisor-tool import did not append every line");
     }
     dropReadingTable(db, id);

@@ -6,6 +6,7 @@
 #include "calc/Overview.h"
 #include "store/DatabaseFile.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +45,7 @@ void benchOverview() {
     QElapsedTimer build;
     build.start();
     {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        FileDatabase db(path, FileDatabase::Mode::ReadWrite);
         Transaction tx(db);
         std::vector<DemoReading> rows(kReadingsEach);
         const QDateTime start(QDate(2024, 1, 1), QTime(6, 0, 0));

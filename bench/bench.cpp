@@ -10,6 +10,7 @@
 #include "app/AppState.h"
 #include "app/frmRockvisor.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 #include "support/Doubles.h"
 
@@ -20,7 +21,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
-
 
 #include <algorithm>
 #include <cmath>
@@ -87,11 +87,11 @@ QString buildDatabase(const QString& folder, int sensors, int readings) {
     const auto delivered = rv::deliverDatabase(folder, false);
     if (!delivered.ok)
         qFatal("%s", qPrintable(delivered.message));
-    SQLite::Database db(QDir(folder).filePath(rv::kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
+    rv::FileDatabase db(QDir(folder).filePath(rv::kDatabaseFileName), rv::FileDatabase::Mode::ReadWrite);
     // The engine reads its whole catalogue again for every table created: in
     // memory, not from the file.
     db.exec("PRAGMA cache_size = -4000000");
-    Transaction tx(db);
+    rv::Transaction tx(db);
     for (int i = 0; i < sensors; ++i) {
         const QString id = sensorId(i);
         rv::insertSensor(

@@ -13,7 +13,6 @@
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
 
-
 #include <algorithm>
 #include <cstring>
 #include <limits>

@@ -12,7 +12,6 @@
 
 #include <QDateTime>
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -4,8 +4,8 @@
 // or its bolt change), its trigger levels and its status.
 
 #include "calc/AnchorLocations.h"
-#include "store/Monitoring.h"
 #include "store/Database.h"
+#include "store/Monitoring.h"
 
 #include <QDate>
 #include <QString>
@@ -15,7 +15,6 @@
 #include <array>
 #include <optional>
 #include <vector>
-
 
 namespace rv {
 

@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QTableView>
 
-
 namespace rv {
 
 frmSlugData::frmSlugData(AppState& s, ReadingsPanel& panel, const QComboBox* cboSlugInt, QWidget* parent)

@@ -5,13 +5,13 @@
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "store/DatabaseFile.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 
 namespace rv {
 
@@ -76,9 +76,8 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
     QStringList tables;
     std::optional<QString> columns;
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-        const std::string check = db.execAndGet("PRAGMA quick_check").getString();
-        if (check != "ok")
+        FileDatabase db(path, FileDatabase::Mode::ReadOnly);
+        if (db.queryValue(QStringLiteral("PRAGMA quick_check")).toString() != QStringLiteral("ok"))
             return notOurs + QStringLiteral(" (the database is damaged).");
         tables = db.userTables();
         // Every column the program reads, not only the names of the tables.

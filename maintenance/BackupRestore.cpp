@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 
-
 namespace rv {
 
 namespace {

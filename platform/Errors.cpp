@@ -1,6 +1,5 @@
 #include "platform/Errors.h"
 
-
 namespace rv {
 
 int errorNumber(const std::exception& e) {

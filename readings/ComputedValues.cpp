@@ -16,7 +16,6 @@
 
 #include <QHash>
 
-
 #include <cmath>
 #include <limits>
 

@@ -8,7 +8,6 @@
 
 #include <QSet>
 
-
 #include <algorithm>
 
 namespace rv {
@@ -108,7 +107,7 @@ void DatasheetModel::readPage(int first, Page& page) const {
         const auto flagValue = [&](int col) {
             if (rows_->isNull(col))
                 return QVariant();
-            if (rows_->type(col) == SQLITE_INTEGER)
+            if (rows_->type(col) == ValueType::Integer)
                 return QVariant(static_cast<qlonglong>(rows_->integer(col)));
             return QVariant(QString::fromUtf8(rows_->text(col)));
         };

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-
 namespace rv {
 
 class DatasheetRowsQuery;
@@ -120,7 +119,7 @@ private:
     QString tableName_;
     QStringList columnNames_;
     std::vector<Recordset::Bookmark> bookmarks_;
-    SQLite::Database* db_ = nullptr;
+    Database* db_ = nullptr;
     mutable std::unique_ptr<DatasheetRowsQuery> rows_;
     mutable std::map<int, Page> pages_;  // first row / kPageRows → page
     mutable std::uint64_t pageClock_ = 0;

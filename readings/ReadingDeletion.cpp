@@ -10,7 +10,6 @@
 
 #include <QLocale>
 
-
 namespace rv {
 
 ReadingDeletion::ReadingDeletion(AppState& s, Ui::ReadingsTab& ui, ReadingsPanel& panel, QObject* parent)

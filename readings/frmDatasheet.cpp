@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-
 namespace rv {
 
 using namespace datasheet;

@@ -65,6 +65,8 @@ public:
     void exec(const char* sql) { exec(std::string_view(sql)); }
     // The first column of the first row of a query (a null QVariant when it gives none).
     QVariant queryValue(const QString& sql);
+    QVariant queryValue(const std::string& sql) { return queryValue(QString::fromStdString(sql)); }
+    QVariant queryValue(const char* sql) { return queryValue(QString::fromUtf8(sql)); }
 
     virtual void begin() = 0;
     virtual void commit() = 0;

@@ -1,6 +1,5 @@
 #include "store/DatabaseFile.h"
 
-
 #include "store/FileDatabase.h"
 #include "store/SqlStatement.h"
 
@@ -12,7 +11,6 @@
 #include <QFileInfo>
 
 #include <SQLiteCpp/Database.h>
-
 
 #include <sqlite3.h>
 

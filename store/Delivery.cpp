@@ -1,14 +1,13 @@
 #include "store/Delivery.h"
 
-#include "store/Schema.h"
 #include "store/FileDatabase.h"
+#include "store/Schema.h"
 #include "store/SqlStatement.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-
 
 #include <cmath>
 #include <vector>
@@ -47,14 +46,14 @@ void addDeliveredRows(Database& db) {
     db.exec("INSERT INTO Prefs (PrefID, MaxY, MinY, MinX, MaxX) VALUES (1, '25', '-5', '0', '10')");
 }
 
-void insertSensor(Database& db, const QString& id, const QString& level, const QString& location,
-                  const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed) {
+void insertSensor(Database& db, const QString& id, const QString& level, const QString& location, const QString& xarea,
+                  bool headAtCollar, const QDate& installed, bool destroyed) {
     SqlStatement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
-                              "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
-                              "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
-                              "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed) VALUES "
-                              "(?, ?, ?, ?, ?, 'r5SPLIT', 'EX', 205, ?, '2.40', 0.1, ?, '0.5', '1.0', '1.5', "
-                              "'2.0', '2.3', ?, ?, ?, ?, 'J. Ferreira', 'Roof monitoring', '', ?)");
+                         "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
+                         "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
+                         "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed) VALUES "
+                         "(?, ?, ?, ?, ?, 'r5SPLIT', 'EX', 205, ?, '2.40', 0.1, ?, '0.5', '1.0', '1.5', "
+                         "'2.0', '2.3', ?, ?, ?, ?, 'J. Ferreira', 'Roof monitoring', '', ?)");
     ins.bind(1, s(id));
     ins.bind(2, s(id.left(4)));
     ins.bind(3, s(id.mid(4, 2)));
@@ -72,10 +71,10 @@ void insertSensor(Database& db, const QString& id, const QString& level, const Q
 
 void insertReadings(Database& db, const QString& id, const std::vector<DemoReading>& rows) {
     SqlStatement ins(db, s(QStringLiteral("INSERT INTO ") + quotedTable(id) +
-                                QStringLiteral(" (DateTimeKey, ReadingDate, ReadingTime, ChannelT, Channel1, "
-                                               "Channel2, Channel3, Channel4, Channel5, Plottemporal, "
-                                               "PlotSpatial, FullDate, IsDirty) VALUES "
-                                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)")));
+                           QStringLiteral(" (DateTimeKey, ReadingDate, ReadingTime, ChannelT, Channel1, "
+                                          "Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                                          "PlotSpatial, FullDate, IsDirty) VALUES "
+                                          "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)")));
     for (const auto& r : rows) {
         const QString date = r.at.date().toString(QStringLiteral("yyyy/MM/dd"));
         const QString time = r.at.time().toString(QStringLiteral("HH:mm:ss"));
@@ -158,11 +157,11 @@ void addDemoSensors(Database& db) {
     };
 
     SqlStatement ins(db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
-                              "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
-                              "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
-                              "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed, DestructionDate) VALUES "
-                              "(?, ?, ?, ?, ?, 'r5SPLIT', 'EX', 205, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                              "?, ?, ?)");
+                         "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
+                         "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
+                         "Borehole, InstallDate, InstallBy, Purpose, Notes, Destroyed, DestructionDate) VALUES "
+                         "(?, ?, ?, ?, ?, 'r5SPLIT', 'EX', 205, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                         "?, ?, ?)");
     for (const auto& d : sensors) {
         const QString id = QString::fromLatin1(d.id);
         ins.reset();

@@ -10,7 +10,6 @@
 
 #include <vector>
 
-
 namespace rv {
 
 struct DeliveryResult {
@@ -56,7 +55,7 @@ struct DemoReading {
 void insertReadings(Database& db, const QString& id, const std::vector<DemoReading>& rows);
 
 // Inserts one sensor row with typical installation data (tests and benchmarks).
-void insertSensor(Database& db, const QString& id, const QString& level, const QString& location,
-                  const QString& xarea, bool headAtCollar, const QDate& installed, bool destroyed = false);
+void insertSensor(Database& db, const QString& id, const QString& level, const QString& location, const QString& xarea,
+                  bool headAtCollar, const QDate& installed, bool destroyed = false);
 
 }  // namespace rv

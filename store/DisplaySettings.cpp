@@ -3,7 +3,6 @@
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
 
-
 namespace rv {
 
 std::optional<QString> readDisplaySetting(Database& db, const QString& name) {

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-
 namespace rv {
 
 inline const QString kDisplaySettingsTable = QStringLiteral("DisplaySettings");

@@ -69,10 +69,9 @@ void changed(void* counts, int, const char*, const char* table, sqlite3_int64) {
 }  // namespace
 
 FileDatabase::FileDatabase(const QString& path, Mode mode) : path_(path) {
-    const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY
-                      : mode == Mode::ReadWrite
-                          ? SQLite::OPEN_READWRITE
-                          : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    const int flags = mode == Mode::ReadOnly    ? SQLite::OPEN_READONLY
+                      : mode == Mode::ReadWrite ? SQLite::OPEN_READWRITE
+                                                : SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
     try {
         // One thread uses a connection: the engine need not lock it on every call.
         db_ = std::make_unique<SQLite::Database>(path.toStdString(), flags | SQLite::OPEN_NOMUTEX);
@@ -122,8 +121,8 @@ bool FileDatabase::tableExists(const QString& name) {
     SqlStatement(*this, "SELECT 1 FROM sqlite_master LIMIT 1").step();
     const QByteArray utf8 = name.toUtf8();
     sqlite3* handle = db_->getHandle();
-    const int rc = sqlite3_table_column_metadata(handle, "main", utf8.constData(), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
+    const int rc = sqlite3_table_column_metadata(handle, "main", utf8.constData(), nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
     if (rc != SQLITE_OK && rc != SQLITE_ERROR)
         fail(handle, rc);
     return rc == SQLITE_OK;
@@ -164,6 +163,8 @@ void FileDatabase::noteTableChanged(const QString& table) {
 }
 
 long long FileDatabase::dataVersion() { return queryValue(QStringLiteral("PRAGMA data_version")).toLongLong(); }
+
+long long FileDatabase::totalChanges() { return sqlite3_total_changes64(db_->getHandle()); }
 
 QString FileDatabase::filePath() const {
     const char* file = sqlite3_db_filename(db_->getHandle(), "main");

@@ -44,6 +44,8 @@ public:
     void countTableChanges();
     // The engine's own connection, for what only the file has (copies, checks).
     SQLite::Database& sqlite() { return *db_; }
+    // The rows inserted, changed or deleted through this connection since it was opened.
+    long long totalChanges();
     // The path of the file; empty in memory.
     QString filePath() const;
 

@@ -1,7 +1,5 @@
 #include "store/KeptReadings.h"
 
-
-
 #include "store/FileDatabase.h"
 
 #include <sys/stat.h>
@@ -61,8 +59,8 @@ std::optional<Kept> kept;
 
 }  // namespace
 
-void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
-                     int last, const PlottedRows& rows) {
+void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns, int last,
+                     const PlottedRows& rows) {
     kept.reset();  // the set before is let go first
     if (const auto now = momentOf(db, id))
         kept = Kept{*now, id, flagColumn, columns, last, rows};

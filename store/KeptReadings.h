@@ -11,14 +11,13 @@
 
 #include <optional>
 
-
 namespace rv {
 
 // Keeps `rows`: the plotted readings of sensor `id` (flag column
 // `flagColumn`) with `columns`, every one (`last` 0) or the last `last`, as
 // the database holds them now. One set is kept; the one before is let go.
-void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
-                     int last, const PlottedRows& rows);
+void keepPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns, int last,
+                     const PlottedRows& rows);
 // The set kept for the same question, when nothing in the database changed
 // since (the same file and connection, no row of the reading table changed
 // through it, nothing committed by another).

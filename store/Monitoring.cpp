@@ -4,7 +4,6 @@
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
 
-
 namespace rv {
 
 namespace {
@@ -71,17 +70,17 @@ TriggerLevels readSiteLevels(Database& db) {
     if (!db.tableExists(QStringLiteral("SiteLevels")))
         return {};
     SqlStatement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM SiteLevels "
-                             "WHERE SiteID = 1");
+                        "WHERE SiteID = 1");
     return st.step() ? levelsFrom(st, 0) : TriggerLevels{};
 }
 
 void writeSiteLevels(Database& db, const TriggerLevels& levels) {
     ensureMonitoringTables(db);
-    SqlStatement st(db, upsertSql(QStringLiteral("SiteLevels"),
-                                  {QStringLiteral("SiteID"), QStringLiteral("AlertDisp"), QStringLiteral("AlarmDisp"),
-                                   QStringLiteral("AlertLoad"), QStringLiteral("AlarmLoad"),
-                                   QStringLiteral("ReadingInterval")},
-                                  QStringLiteral("1")));
+    SqlStatement st(
+        db, upsertSql(QStringLiteral("SiteLevels"),
+                      {QStringLiteral("SiteID"), QStringLiteral("AlertDisp"), QStringLiteral("AlarmDisp"),
+                       QStringLiteral("AlertLoad"), QStringLiteral("AlarmLoad"), QStringLiteral("ReadingInterval")},
+                      QStringLiteral("1")));
     bindLevels(st, 1, levels);
     st.exec();
 }
@@ -90,7 +89,7 @@ TriggerLevels readSensorLevels(Database& db, const QString& id) {
     if (!db.tableExists(QStringLiteral("TriggerLevels")))
         return {};
     SqlStatement st(db, "SELECT AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval FROM TriggerLevels "
-                             "WHERE InstrumentID = ?");
+                        "WHERE InstrumentID = ?");
     st.bind(1, id.toStdString());
     return st.step() ? levelsFrom(st, 0) : TriggerLevels{};
 }
@@ -100,7 +99,7 @@ std::map<QString, TriggerLevels> readAllSensorLevels(Database& db) {
     if (!db.tableExists(QStringLiteral("TriggerLevels")))
         return all;
     SqlStatement st(db, "SELECT InstrumentID, AlertDisp, AlarmDisp, AlertLoad, AlarmLoad, ReadingInterval "
-                             "FROM TriggerLevels");
+                        "FROM TriggerLevels");
     while (st.step())
         all[st.string(0)] = levelsFrom(st, 1);
     return all;
@@ -114,10 +113,10 @@ void writeSensorLevels(Database& db, const QString& id, const TriggerLevels& lev
         del.exec();
         return;
     }
-    SqlStatement st(db, upsertSql(QStringLiteral("TriggerLevels"),
-                                  {QStringLiteral("InstrumentID"), QStringLiteral("AlertDisp"),
-                                   QStringLiteral("AlarmDisp"), QStringLiteral("AlertLoad"),
-                                   QStringLiteral("AlarmLoad"), QStringLiteral("ReadingInterval")}));
+    SqlStatement st(
+        db, upsertSql(QStringLiteral("TriggerLevels"),
+                      {QStringLiteral("InstrumentID"), QStringLiteral("AlertDisp"), QStringLiteral("AlarmDisp"),
+                       QStringLiteral("AlertLoad"), QStringLiteral("AlarmLoad"), QStringLiteral("ReadingInterval")}));
     st.bind(1, id.toStdString());
     bindLevels(st, 2, levels);
     st.exec();
@@ -128,7 +127,7 @@ std::map<QString, KeptSummary> readSensorSummaries(Database& db) {
     if (!db.tableExists(QStringLiteral("SensorSummaries")))
         return all;
     SqlStatement st(db, "SELECT InstrumentID, Inputs, ReadingCount, LatestDate, LatestPlotted, MaxDisp, MaxLoad, "
-                             "Rate FROM SensorSummaries");
+                        "Rate FROM SensorSummaries");
     while (st.step()) {
         KeptSummary k;
         k.inputs = st.string(1);
@@ -144,11 +143,11 @@ std::map<QString, KeptSummary> readSensorSummaries(Database& db) {
 }
 
 void writeSensorSummary(Database& db, const QString& id, const QString& inputs, const SensorSummary& summary) {
-    SqlStatement st(db, upsertSql(QStringLiteral("SensorSummaries"),
-                                  {QStringLiteral("InstrumentID"), QStringLiteral("Inputs"),
-                                   QStringLiteral("ReadingCount"), QStringLiteral("LatestDate"),
-                                   QStringLiteral("LatestPlotted"), QStringLiteral("MaxDisp"),
-                                   QStringLiteral("MaxLoad"), QStringLiteral("Rate")}));
+    SqlStatement st(db,
+                    upsertSql(QStringLiteral("SensorSummaries"),
+                              {QStringLiteral("InstrumentID"), QStringLiteral("Inputs"), QStringLiteral("ReadingCount"),
+                               QStringLiteral("LatestDate"), QStringLiteral("LatestPlotted"), QStringLiteral("MaxDisp"),
+                               QStringLiteral("MaxLoad"), QStringLiteral("Rate")}));
     st.bind(1, id.toStdString());
     st.bind(2, inputs.toStdString());
     st.bind(3, summary.readings);

@@ -12,7 +12,6 @@
 #include <map>
 #include <optional>
 
-
 namespace rv {
 
 inline const QString kTriggerLevelsTable = QStringLiteral("TriggerLevels");

@@ -3,7 +3,6 @@
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
 
-
 namespace rv {
 
 namespace {
@@ -19,15 +18,14 @@ std::optional<PassState> readPassState(Database& db, const QString& id) {
     st.bind(1, id.toStdString());
     if (!st.step())
         return std::nullopt;
-    return PassState{st.string(0), st.integer(1),
-                     st.integer(2)};
+    return PassState{st.string(0), st.integer(1), st.integer(2)};
 }
 
 void writePassState(Database& db, const QString& id, const PassState& state) {
     db.exec(createTableSql(keptTable(QString::fromLatin1(kTable)), true));
-    SqlStatement st(db, upsertSql(QString::fromLatin1(kTable),
-                                  {QStringLiteral("InstrumentID"), QStringLiteral("Signature"),
-                                   QStringLiteral("Reference"), QStringLiteral("StoppedAt")}));
+    SqlStatement st(db,
+                    upsertSql(QString::fromLatin1(kTable), {QStringLiteral("InstrumentID"), QStringLiteral("Signature"),
+                                                            QStringLiteral("Reference"), QStringLiteral("StoppedAt")}));
     st.bind(1, id.toStdString());
     st.bind(2, state.signature.toStdString());
     st.bind(3, static_cast<std::int64_t>(state.reference));

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 
-
 namespace rv {
 
 struct PassState {

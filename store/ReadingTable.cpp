@@ -6,7 +6,6 @@
 #include "store/PassState.h"
 #include "store/Schema.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -77,7 +76,7 @@ int countPlottedReadings(Database& db, const QString& id, const QString& flagCol
     // Counting stops at `upTo`: the search ends with the readings needed.
     const QString limit = upTo > 0 ? QStringLiteral(" LIMIT ") + QString::number(upTo) : QString();
     SqlStatement count(db, utf8(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM ") + quotedTable(id) +
-                                     whereFlagged(flagColumn) + limit + QStringLiteral(") AS flagged")));
+                                whereFlagged(flagColumn) + limit + QStringLiteral(") AS flagged")));
     return count.step() ? count.integer(0) : 0;
 }
 
@@ -222,10 +221,10 @@ struct DateKey {
 
     void read(const SqlStatement& st, int col) {
         const ValueType type = st.type(col);
-        rank = type == ValueType::Null                                   ? 0
+        rank = type == ValueType::Null                                 ? 0
                : type == ValueType::Integer || type == ValueType::Real ? 1
-               : type == ValueType::Text                                ? 2
-                                                                        : 3;
+               : type == ValueType::Text                               ? 2
+                                                                       : 3;
         if (rank == 1)
             number = st.number(col);
         else if (rank >= 2)
@@ -293,8 +292,7 @@ QString readingDateOf(Database& db, const QString& id, std::int64_t rowid) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn,
-                            const QStringList& columns) {
+PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns) {
     const auto width = static_cast<std::size_t>(columns.size());
     PlottedRows out;
     out.columns.resize(width);
@@ -358,8 +356,8 @@ PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flag
     return out;
 }
 
-PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn,
-                                const QStringList& columns, int count) {
+PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
+                                int count) {
     PlottedRows out;
     out.columns.resize(static_cast<std::size_t>(columns.size()));
     if (count <= 0)
@@ -388,8 +386,8 @@ FlaggedColumnsQuery::FlaggedColumnsQuery(Database& db, const QString& id, const 
 void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid) {
     if (!hasChangeMark(db, id))
         return;
-    SqlStatement st(db, utf8(QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" SET ") +
-                                  column::IsDirty() + QStringLiteral(" = 0") + whereRowid()));
+    SqlStatement st(db, utf8(QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" SET ") + column::IsDirty() +
+                             QStringLiteral(" = 0") + whereRowid()));
     st.bind(1, rowid);
     st.exec();
 }
@@ -445,8 +443,7 @@ double DateSeconds::operator()(std::string_view text) {
 ComputedColumnsUpdate::ComputedColumnsUpdate(Database& db, const QString& id, bool loads)
     : SqlStatement(db, utf8(computedColumnsSql(id, loads, hasChangeMark(db, id)))) {}
 
-StoredZerosQuery::StoredZerosQuery(Database& db, const QString& id)
-    : SqlStatement(db, utf8(storedZerosSql(id))) {}
+StoredZerosQuery::StoredZerosQuery(Database& db, const QString& id) : SqlStatement(db, utf8(storedZerosSql(id))) {}
 
 namespace {
 
@@ -501,8 +498,8 @@ SummaryReadings readSummaryReadings(Database& db, const QString& id, int days) {
                            QStringLiteral(" FROM ") + table + plotted + QStringLiteral(" ORDER BY ") + fullDate +
                            QStringLiteral(" DESC LIMIT 1), ?)");
     SqlStatement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
-                                  part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
-                                  part(2, none, window, QStringLiteral(" ASC"))));
+                             part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
+                             part(2, none, window, QStringLiteral(" ASC"))));
     st.bind(1, QStringLiteral("-%1 days").arg(days).toStdString());
     SummaryReadings s;
     bool totalsRead = false;
@@ -545,10 +542,10 @@ ReadingSpan readReadingSpan(Database& db, const QString& id) {
     const QString table = quotedTable(id);
     const QString fullDate = column::FullDate();
     // The two ends along the date index; undated readings (null) are not an end.
-    SqlStatement st(db, utf8(QStringLiteral("SELECT (SELECT count(*) FROM ") + table +
-                                  QStringLiteral("), (SELECT min(") + fullDate + QStringLiteral(") FROM ") + table +
-                                  QStringLiteral("), (SELECT max(") + fullDate + QStringLiteral(") FROM ") + table +
-                                  QStringLiteral(")")));
+    SqlStatement st(db,
+                    utf8(QStringLiteral("SELECT (SELECT count(*) FROM ") + table + QStringLiteral("), (SELECT min(") +
+                         fullDate + QStringLiteral(") FROM ") + table + QStringLiteral("), (SELECT max(") + fullDate +
+                         QStringLiteral(") FROM ") + table + QStringLiteral(")")));
     ReadingSpan span;
     if (st.step()) {
         span.count = st.integer(0);
@@ -580,7 +577,7 @@ std::vector<StoredReading> readPlottedReadings(Database& db, const QString& id) 
 QStringList readingColumnNames(Database& db, const QString& id) {
     const QStringList names = db.columnsOf(quotedTable(id).mid(1).chopped(1));
     if (names.isEmpty())
-        throw RvError(err::ItemNotFound, QStringLiteral("no such table: ") + id);
+        throw DatabaseError(1, "no such table: " + id.toStdString());
     return names;
 }
 

@@ -19,12 +19,10 @@
 #include <string_view>
 #include <vector>
 
-
 #include <array>
 #include <memory>
 #include <optional>
 #include <vector>
-
 
 namespace rv {
 
@@ -55,14 +53,13 @@ struct PlottedRows {
 // values of `columns` and the ReadingDate of the first and the last. The
 // table is read in its own order, one reading at a time; readings stored out
 // of time order are then put in the date index's order.
-PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn,
-                            const QStringList& columns);
+PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 // The ReadingDate of one reading (empty when there is none).
 QString readingDateOf(Database& db, const QString& id, std::int64_t rowid);
 // The last `count` such readings (fewer when there are not so many), in the
 // same order, with the ReadingDate of each; read along the date index.
-PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn,
-                                const QStringList& columns, int count);
+PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns,
+                                int count);
 
 // A FullDate "yyyy-MM-dd HH:mm:ss" as seconds since 1970 (read as UTC);
 // nothing for any other text (which the database's own date functions read).

@@ -8,7 +8,6 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-
 namespace rv {
 
 // Binds a QVariant to a prepared statement parameter (1-based): null → NULL,
@@ -35,7 +34,6 @@ void bindValue(SqlStatement& st, int index, const QVariant& value);
 
 // Reads column `col` of the current row of a statement as a QVariant.
 QVariant columnValue(SqlStatement& st, int col);
-
 
 enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
@@ -66,8 +64,7 @@ public:
     };
     // Runs `sql` (a SELECT over one table) with bound `params` and loads its rows.
     // Positioned on the first row, or at BOF and EOF when there is none.
-    void Open(Database& db, const QString& sql, const QVariantList& params = {},
-              Loading loading = Loading::All);
+    void Open(Database& db, const QString& sql, const QVariantList& params = {}, Loading loading = Loading::All);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     // Called after each row this recordset inserts, updates or deletes (until

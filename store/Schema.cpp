@@ -2,9 +2,9 @@
 
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/FileDatabase.h"
 #include "store/Monitoring.h"
 #include "store/PassState.h"
-#include "store/FileDatabase.h"
 #include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
 
@@ -207,8 +207,8 @@ void createReadingTable(Database& db, const QString& id) {
         throw RvError(err::TypeMismatch, QStringLiteral("The template table sensordata cannot be copied"));
     sql = QStringLiteral("CREATE TABLE ") + table + sql.mid(m.capturedEnd());
     db.exec(sql);
-    db.exec(QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() + QStringLiteral("\" ON ") +
-            table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'));
+    db.exec(QStringLiteral("CREATE INDEX \"ix") + id + QLatin1Char('_') + column::FullDate() +
+            QStringLiteral("\" ON ") + table + QStringLiteral(" (") + column::FullDate() + QLatin1Char(')'));
 }
 
 void dropReadingTable(Database& db, const QString& id) {
@@ -244,7 +244,8 @@ std::optional<QString> writeProblem(Database& db) {
     auto* file = dynamic_cast<FileDatabase*>(&db);
     if (!file) {
         // The server says whether this user may write the program's rows.
-        if (db.queryValue(QStringLiteral("SELECT has_table_privilege('sensors', 'INSERT, UPDATE, DELETE')")).toInt() != 1)
+        if (db.queryValue(QStringLiteral("SELECT has_table_privilege('sensors', 'INSERT, UPDATE, DELETE')")).toInt() !=
+            1)
             return QStringLiteral("the server lets user %1 read the database but not change it").arg(db.user());
         return std::nullopt;
     }
@@ -285,9 +286,9 @@ void deleteNetworkConfig(Database& db, const QString& id) {
 }
 
 bool sensorExists(Database& db, const QString& id) {
-    SqlStatement st(
-        db, (QStringLiteral("SELECT 1 FROM Sensors WHERE ") + column::InstrumentID() + QStringLiteral(" = ?"))
-                .toStdString());
+    SqlStatement st(db,
+                    (QStringLiteral("SELECT 1 FROM Sensors WHERE ") + column::InstrumentID() + QStringLiteral(" = ?"))
+                        .toStdString());
     st.bind(1, id.toStdString());
     return st.step();
 }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-
 #include "store/Database.h"
 
 namespace rv {

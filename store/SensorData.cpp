@@ -2,11 +2,10 @@
 
 #include "app/AppState.h"
 #include "app/ErrorLog.h"
-#include "store/Monitoring.h"
 #include "store/FileDatabase.h"
+#include "store/Monitoring.h"
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
-
 
 #include <memory>
 

@@ -27,9 +27,9 @@ QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMes
 [[noreturn]] void fail(pg_conn* conn, const PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string code = state ? state : "";
-    const std::string message = (r && *PQresultErrorMessage(r) ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed()
-                                                               : serverMessage(conn))
-                                    .toStdString();
+    const std::string message =
+        (r && *PQresultErrorMessage(r) ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : serverMessage(conn))
+            .toStdString();
     throw DatabaseError(code.starts_with("23") ? DatabaseError::kConstraint : 1, message, code);
 }
 
@@ -42,8 +42,17 @@ Result checked(pg_conn* conn, PGresult* raw) {
 }
 
 // The server's type numbers (pg_type) of the values the program reads.
-enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
-             kNumeric = 1700 };
+enum : Oid {
+    kBool = 16,
+    kBytea = 17,
+    kInt8 = 20,
+    kInt2 = 21,
+    kInt4 = 23,
+    kOid = 26,
+    kFloat4 = 700,
+    kFloat8 = 701,
+    kNumeric = 1700
+};
 
 ValueType valueTypeOf(Oid type) {
     switch (type) {
@@ -123,9 +132,7 @@ public:
     void bind(int index, std::int64_t value) override { set(index, std::to_string(value)); }
     void bind(int index, std::string_view utf8) override { set(index, utf8); }
 
-    int columnCount() const override {
-        return result_ ? PQnfields(result_.get()) : 0;
-    }
+    int columnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
     QString columnName(int col) const override { return db_.spelt(PQfname(result_.get(), col)); }
     ValueType type(int col) const override {
         return PQgetisnull(result_.get(), row_, col) ? ValueType::Null : types_[static_cast<std::size_t>(col)];
@@ -185,10 +192,10 @@ private:
             name_ = name;
         }
         ++runs_;
-        result_ = name_.empty()
-                      ? checked(conn, PQexecParams(conn, sql_.c_str(), params_, nullptr, values.data(), nullptr,
-                                                   nullptr, 0))
-                      : checked(conn, PQexecPrepared(conn, name_.c_str(), params_, values.data(), nullptr, nullptr, 0));
+        result_ =
+            name_.empty()
+                ? checked(conn, PQexecParams(conn, sql_.c_str(), params_, nullptr, values.data(), nullptr, nullptr, 0))
+                : checked(conn, PQexecPrepared(conn, name_.c_str(), params_, values.data(), nullptr, nullptr, 0));
         rows_ = PQntuples(result_.get());
         row_ = -1;
         const int columns = PQnfields(result_.get());
@@ -266,8 +273,8 @@ ServerDatabase::ServerDatabase(const QString& url) : shown_(shownUrl(url)) {
         conn_, [](void*, const char*) {}, nullptr);
     // The names the program gives its tables and columns, as it spells them.
     std::vector<TableDef> tables = programTables();
-    const std::vector<TableDef> settings = settingsTables();
-    tables.insert(tables.end(), settings.begin(), settings.end());
+    for (const auto& more : {settingsTables(), keptTables()})
+        tables.insert(tables.end(), more.begin(), more.end());
     for (const TableDef& table : tables) {
         spellings_.insert(table.name.toLower().toUtf8(), table.name);
         for (const ColumnDef& c : table.columns)

@@ -72,7 +72,8 @@ QString sumText(const QString& type, const Value& v) {
 // Row count and checksum of a table, rows given in key order.
 class TableSum {
 public:
-    explicit TableSum(std::vector<ColumnDef> columns) : columns_(std::move(columns)), hash_(QCryptographicHash::Sha256) {}
+    explicit TableSum(std::vector<ColumnDef> columns)
+        : columns_(std::move(columns)), hash_(QCryptographicHash::Sha256) {}
     // `prefix`: the sensor of a reading, summed before its values.
     void add(const QString& prefix, const Row& row) {
         QString line = prefix;
@@ -148,10 +149,10 @@ public:
             copy_ = std::make_unique<ServerCopy>(*server, table, names);
             return;
         }
-        insert_ = std::make_unique<SqlStatement>(
-            db, QStringLiteral("INSERT INTO ") + db.quoted(table) + QStringLiteral(" (") +
-                    names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                    marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        insert_ = std::make_unique<SqlStatement>(db, QStringLiteral("INSERT INTO ") + db.quoted(table) +
+                                                         QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                                                         QStringLiteral(") VALUES (") +
+                                                         marks.join(QStringLiteral(", ")) + QLatin1Char(')'));
     }
     void put(const Row& row) {
         if (copy_) {

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace rv {
 
 class ServerDatabase;

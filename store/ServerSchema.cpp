@@ -68,12 +68,13 @@ QStringList versionOneSql() {
     // count is the same, whoever wrote.
     sql << QStringLiteral("CREATE TABLE \"rockvisor_changes\" (\n  \"name\" text COLLATE \"C\" PRIMARY KEY,\n"
                           "  \"changes\" bigint NOT NULL\n)")
-        << QStringLiteral("CREATE FUNCTION \"rockvisor_table_changed\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                          "BEGIN\n"
-                          "  INSERT INTO \"rockvisor_changes\" VALUES (TG_TABLE_NAME, 1)\n"
-                          "    ON CONFLICT (\"name\") DO UPDATE SET \"changes\" = \"rockvisor_changes\".\"changes\" + 1;\n"
-                          "  RETURN NULL;\n"
-                          "END $$");
+        << QStringLiteral(
+               "CREATE FUNCTION \"rockvisor_table_changed\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+               "BEGIN\n"
+               "  INSERT INTO \"rockvisor_changes\" VALUES (TG_TABLE_NAME, 1)\n"
+               "    ON CONFLICT (\"name\") DO UPDATE SET \"changes\" = \"rockvisor_changes\".\"changes\" + 1;\n"
+               "  RETURN NULL;\n"
+               "END $$");
     const auto watched = [](const QString& table) {
         return QStringList{
             QStringLiteral("CREATE TRIGGER \"row_written\" BEFORE UPDATE ON ") + table +
@@ -86,10 +87,11 @@ QStringList versionOneSql() {
     sql << watched(quoted(QStringLiteral("Sensors")));
     // A sensor's reading table: the template's columns, key and row number,
     // its date index, and the triggers above.
-    sql << QStringLiteral("CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
-                          "BEGIN\n"
-                          "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
-                          "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\")', 'ix' || id || '_FullDate', id);\n") +
+    sql << QStringLiteral(
+               "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
+               "BEGIN\n"
+               "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
+               "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\")', 'ix' || id || '_FullDate', id);\n") +
                QStringLiteral("  EXECUTE format('%1', id);\n  EXECUTE format('%2', id);\n")
                    .arg(watched(QStringLiteral("%I"))[0], watched(QStringLiteral("%I"))[1]) +
                QStringLiteral("END $$");

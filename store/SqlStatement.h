@@ -38,10 +38,7 @@ public:
 
     void bindNull(int index) { core_->bindNull(index); }
     void bind(int index, double value) { core_->bind(index, value); }
-    template <std::integral T>
-    void bind(int index, T value) {
-        core_->bind(index, static_cast<std::int64_t>(value));
-    }
+    template <std::integral T> void bind(int index, T value) { core_->bind(index, static_cast<std::int64_t>(value)); }
     void bind(int index, std::string_view utf8) { core_->bind(index, utf8); }
     void bind(int index, const char* utf8) { core_->bind(index, std::string_view(utf8)); }
     void bind(int index, const std::string& utf8) { core_->bind(index, std::string_view(utf8)); }

@@ -4,6 +4,7 @@
 #include "app/ErrorLog.h"
 #include "app/frmRockvisor.h"
 #include "help/frmSplash.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 #include "support/TestEnv.h"
 #include "support/WindowControls.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabBar>
-
 
 #include <sys/stat.h>
 
@@ -301,13 +301,13 @@ TEST(Startup, ADatabaseThatIsNotTheProgramsIsNamedAndLeftUnchanged) {
          "it has no table Configuration"},
         {"another program's database",
          [](const QString& path) {
-             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             FileDatabase db(path, FileDatabase::Mode::Create);
              db.exec("CREATE TABLE invoices (id INTEGER, total REAL)");
          },
          "it has no table Configuration"},
         {"no Sensors table",
          [](const QString& path) {
-             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+             FileDatabase db(path, FileDatabase::Mode::ReadWrite);
              db.exec("DROP TABLE Sensors");
          },
          "it has no table Sensors"},
@@ -341,8 +341,8 @@ TEST(Startup, ADamagedDatabaseIsNamedAndLeftUnchanged) {
     int pageSize = 0;
     {
         auto db = env.open();
-        page = db->execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'Sensors'").getInt();
-        pageSize = db->execAndGet("PRAGMA page_size").getInt();
+        page = db->queryValue("SELECT rootpage FROM sqlite_master WHERE name = 'Sensors'").toInt();
+        pageSize = db->queryValue("PRAGMA page_size").toInt();
     }
     {
         // The page of the sensors is overwritten.
@@ -392,7 +392,8 @@ TEST(Running, AWriteThatFailsIsToldNotOnlyLogged) {
         QStringLiteral("The details of sensor 260361004 could not be stored:\r\n")));
     // (The error log in that folder cannot be written either.)
     auto db = env.open();
-    EXPECT_EQ(db->execAndGet("SELECT Level FROM Sensors WHERE InstrumentID = '260361004'").getString(), "Level 1115");
+    EXPECT_EQ(db->queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361004'").toString().toStdString(),
+              "Level 1115");
 }
 
 TEST(Startup, ASecondRunningCopyIsRefused) {
@@ -453,7 +454,7 @@ TEST(Ending, TheDatabaseIsCompactedIntoTheSameFileWhenThatGivesBackSpace) {
     EXPECT_NE(fileIdentity(), original);
     EXPECT_FALSE(QFileInfo::exists(env.dataFolder() + QStringLiteral("/Copy_RockvisorVIREVOZA.mdb")));
     auto db = env.open();
-    EXPECT_EQ(db->execAndGet("SELECT InstrumentID FROM Sensors").getString(), "150361001");
+    EXPECT_EQ(db->queryValue("SELECT InstrumentID FROM Sensors").toString().toStdString(), "150361001");
 }
 
 TEST(Ending, TheProgramsLeftoversAreRemovedAndAFailedCompactionLeavesTheDatabaseUsable) {

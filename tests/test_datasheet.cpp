@@ -8,10 +8,10 @@
 #include "readings/ReadingsPanel.h"
 #include "readings/frmDatasheet.h"
 #include "reports/GridExport.h"
+#include "store/SqlStatement.h"
 #include "support/TestEnv.h"
 #include "support/WindowTest.h"
 #include "ui_frmDatasheet.h"
-#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
-
 
 #include <zip.h>
 
@@ -414,8 +413,7 @@ protected:
     void arrange(const std::vector<Reading>& readings) {
         env.addSensor(kId);
         auto db = env.open();
-        SqlStatement ins(*db,
-                              "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
+        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
                               "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Transaction tx(*db);
         for (const Reading& r : readings) {
@@ -833,7 +831,7 @@ TEST_F(Datasheet, AGridOfManyReadingsShowsEachInItsPlaceAndStoresOnlyWhatChanged
     EXPECT_EQ(writes(), 2);
     auto db = env.open();
     SqlStatement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM `150361001` "
-                              "WHERE ChannelT IN ('19999', '12345') ORDER BY ChannelT");
+                         "WHERE ChannelT IN ('19999', '12345') ORDER BY ChannelT");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.string(0).toStdString(), "12345");
     EXPECT_EQ(st.integer(2), 0);

@@ -7,15 +7,14 @@
 #include "graphs/Graphs.h"
 #include "graphs/ScaleRules.h"
 #include "readings/ReadingRules.h"
-#include "support/WindowTest.h"
 #include "store/SqlStatement.h"
+#include "support/WindowTest.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
 #include <QSet>
 #include <QTest>
-
 
 #include <qcustomplot.h>
 
@@ -41,15 +40,15 @@ protected:
         env.addSensor(kId);
         auto db = env.open();
         SqlStatement sensor(*db, "UPDATE Sensors SET HeadLocation = ?, Xarea = ?, Recess = 0.3, "
-                                      "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', "
-                                      "NodeLocation4 = '2.0', NodeLocation5 = '2.4', LengthofCable = '2.40'");
+                                 "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', "
+                                 "NodeLocation4 = '2.0', NodeLocation5 = '2.4', LengthofCable = '2.40'");
         sensor.bind(1, collar ? 1 : 0);
         sensor.bind(2, size);
         sensor.exec();
         Transaction tx(*db);
         SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
-                                   "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
-                                   "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                              "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                              "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Reading& r : readings) {
             ins.reset();
             ins.bind(1, readingKey(kId, r.at).toStdString());
@@ -61,7 +60,7 @@ protected:
                 if (r.channels[static_cast<std::size_t>(c)])
                     ins.bind(6 + c, r.channels[static_cast<std::size_t>(c)]);
                 else
-                    ins.bind(6 + c);
+                    ins.bindNull(6 + c);
             }
             ins.bind(11, r.temporal ? 1 : 0);
             ins.bind(12, r.spatial ? 1 : 0);

@@ -1,8 +1,8 @@
 // The window's keyboard commands, pressed as a user presses them, on the
 // demonstration database: what each stores, adds, moves to or opens.
 
-#include "support/WindowTest.h"
 #include "store/SqlStatement.h"
+#include "support/WindowTest.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
-
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,7 @@ protected:
     QString readingKey() const { return ui->txtReadingID->text(); }
     QVariant storedReading(const QString& id, const QString& key, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(*db,
-                             QStringLiteral("SELECT %1 FROM `%2` WHERE DateTimeKey = ?").arg(column, id).toStdString());
+        SqlStatement st(*db, QStringLiteral("SELECT %1 FROM `%2` WHERE DateTimeKey = ?").arg(column, id).toStdString());
         st.bind(1, key.toStdString());
         return st.step() ? QVariant(st.string(0)) : QVariant();
     }

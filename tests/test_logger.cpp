@@ -11,9 +11,9 @@
 #include "readings/ReadingsPanel.h"
 #include "store/NumberFormat.h"
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 #include "support/WindowTest.h"
 #include "ui_frmSlugData.h"
-#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +23,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
-
 
 #include <functional>
 
@@ -389,7 +388,7 @@ protected:
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0);
     }
-    int readings() const { return db->execAndGet("SELECT count(*) FROM `150361001`").getInt(); }
+    int readings() const { return db->queryValue("SELECT count(*) FROM `150361001`").toInt(); }
 
     TestEnv env;
     std::unique_ptr<Database> db;

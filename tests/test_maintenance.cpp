@@ -6,6 +6,7 @@
 #include "maintenance/Backups.h"
 #include "sensors/SensorFilter.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 #include "support/WindowTest.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 
 #include <functional>
 
@@ -53,8 +53,8 @@ protected:
     QString backupFolder() const { return env.dataFolder() + QStringLiteral("/MPBXbackup"); }
     QString backupPath(const QString& name) const { return backupFolder() + QLatin1Char('/') + name; }
     int sensorsIn(const QString& path) const {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-        return db.execAndGet("SELECT count(*) FROM Sensors").getInt();
+        FileDatabase db(path, FileDatabase::Mode::ReadOnly);
+        return db.queryValue("SELECT count(*) FROM Sensors").toInt();
     }
     void toUtilities() {
         ui->SSTab1->setCurrentIndex(7);
@@ -273,8 +273,7 @@ TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
         text.write("Backups are taken every Friday.\n");
         QFile empty(backupPath(QStringLiteral("empty.mdb")));
         ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
-        SQLite::Database other(backupPath(QStringLiteral("other.mdb")).toStdString(),
-                               SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        FileDatabase other(backupPath(QStringLiteral("other.mdb")), FileDatabase::Mode::Create);
         other.exec("CREATE TABLE Sensors (InstrumentID TEXT); CREATE TABLE Prefs (PrefID INTEGER)");
         QFile whole(env.databasePath());
         ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -375,7 +374,7 @@ TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
         const QString copy = folder + QStringLiteral("/without-") + table + QStringLiteral(".mdb");
         ASSERT_TRUE(QFile::copy(good, copy));
         {
-            SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
+            FileDatabase db(copy, FileDatabase::Mode::ReadWrite);
             db.exec((QStringLiteral("DROP TABLE ") + table).toStdString());
         }
         const auto problem = restoreSourceProblem(copy);
@@ -386,7 +385,7 @@ TEST(RestoreSource, OnlyADatabaseWithTheProgramsTablesCanBeRestored) {
     const QString renamed = folder + QStringLiteral("/other-columns.mdb");
     ASSERT_TRUE(QFile::copy(good, renamed));
     {
-        SQLite::Database db(renamed.toStdString(), SQLite::OPEN_READWRITE);
+        FileDatabase db(renamed, FileDatabase::Mode::ReadWrite);
         db.exec("ALTER TABLE Sensors RENAME COLUMN InstallDate TO Installed");
     }
     EXPECT_EQ(restoreSourceProblem(renamed),

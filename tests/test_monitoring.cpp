@@ -15,7 +15,6 @@
 #include "support/WindowTest.h"
 #include "ui_frmCompare.h"
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -54,8 +53,7 @@ DemoReading reading(const QDate& day, double ring, bool plotted = true) {
     return r;
 }
 
-void addSensor(Database& db, const QString& id, const std::vector<DemoReading>& readings,
-               bool destroyed = false) {
+void addSensor(Database& db, const QString& id, const std::vector<DemoReading>& readings, bool destroyed = false) {
     insertSensor(db, id, QStringLiteral("Level 1040"), QStringLiteral("Drift 12"), QStringLiteral("SS47"), true,
                  QDate(2015, 5, 1), destroyed);
     createReadingTable(db, id);
@@ -195,7 +193,7 @@ TEST_F(OverviewWindow, AnOlderDatabaseGetsTheNewTablesAndKeepsEveryOtherRow) {
     start();
     auto db = env.open();
     for (const char* table : {"TriggerLevels", "SiteLevels", "SensorSummaries"})
-        EXPECT_TRUE(db->tableExists(table)) << table;
+        EXPECT_TRUE(db->tableExists(QLatin1String(table))) << table;
     QStringList after;
     for (const QString& table : db->userTables())
         if (!QStringList{kTriggerLevelsTable, kSiteLevelsTable, kSensorSummaryTable}.contains(table))
@@ -220,8 +218,7 @@ TEST_F(OverviewWindow, TheSummaryHoldsWhatTheGraphTabsStoreForTheLatestReading) 
         ui->SSTab1->setCurrentIndex(5);  // loads
         ui->SSTab1->setCurrentIndex(0);
         auto db = env.open();
-        SqlStatement st(*db,
-                             ("SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, "
+        SqlStatement st(*db, ("SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, "
                               "Load5 FROM \"" +
                               row.id.toStdString() + "\" WHERE Plottemporal = True ORDER BY FullDate DESC LIMIT 1"));
         ASSERT_TRUE(st.step());

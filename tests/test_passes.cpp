@@ -6,6 +6,7 @@
 #include "calc/GraphPasses.h"
 #include "logger/LoggerAppend.h"
 #include "logger/LoggerFile.h"
+#include "store/FileDatabase.h"
 #include "store/KeptReadings.h"
 #include "store/PassState.h"
 #include "store/ReadingTable.h"
@@ -13,7 +14,6 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
-
 
 #include <sqlite3.h>
 
@@ -53,16 +53,16 @@ struct Side {
     int open(int tab) {
         if (full)
             forgetPassState(db(), kId);
-        const int before = sqlite3_total_changes(db().getHandle());
+        const int before = dynamic_cast<FileDatabase&>(db()).totalChanges();
         EXPECT_EQ(PrepareGraphData(*env.state, tab), GraphReadiness::Ready);
-        return sqlite3_total_changes(db().getHandle()) - before;
+        return dynamic_cast<FileDatabase&>(db()).totalChanges() - before;
     }
     // Every computed value of every reading, in table order (NaN for null).
     std::vector<std::vector<std::optional<double>>> computed() {
         SqlStatement st(db(), "SELECT _rowid_, zero1, zero2, zero3, zero4, zero5, zero6, zero7, zero8, zero9, "
-                                   "zero10, NumTemp, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, Stretch2, "
-                                   "Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
-                                   "FROM \"260361002\" ORDER BY _rowid_");
+                              "zero10, NumTemp, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, Stretch2, "
+                              "Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
+                              "FROM \"260361002\" ORDER BY _rowid_");
         std::vector<std::vector<std::optional<double>>> rows;
         while (st.step()) {
             auto& row = rows.emplace_back();

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/KeyFilter.h"
 #include "platform/SingleInstance.h"
+#include "store/FileDatabase.h"
 #include "store/Recordset.h"
 
 #include <QDate>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-
 
 #include <string>
 
@@ -45,7 +45,7 @@ protected:
         return st.step() ? st.string(0) : QStringLiteral("<gone>");
     }
 
-    SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
+    FileDatabase db{QStringLiteral(":memory:"), FileDatabase::Mode::Create};
     Recordset rs;
 };
 
@@ -233,8 +233,8 @@ void fillManyReadings(Database& db) {
 
 TEST(RecordsetPaged, ManyPagesReadAsWhenEveryRowIsRead) {
     // The same table twice: each recordset writes into its own.
-    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    SQLite::Database db2(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    FileDatabase db(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
+    FileDatabase db2(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
     fillManyReadings(db);
     fillManyReadings(db2);
     const QString sql = QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate");
@@ -288,7 +288,7 @@ TEST(RecordsetPaged, ManyPagesReadAsWhenEveryRowIsRead) {
 }
 
 TEST(RecordsetEmpty, AnEmptyResultIsAtBothEnds) {
-    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    FileDatabase db(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
     db.exec("CREATE TABLE Sensors (InstrumentID TEXT PRIMARY KEY)");
     Recordset rs;
     rs.Open(db, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));

@@ -8,9 +8,9 @@
 #include "readings/frmBatchDel.h"
 #include "store/NumberFormat.h"
 #include "store/Schema.h"
+#include "store/SqlStatement.h"
 #include "support/WindowTest.h"
 #include "ui_frmBatchDel.h"
-#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
-
 
 using namespace rv;
 using rv::test::WindowTest;
@@ -34,7 +33,7 @@ protected:
         env.addSensor(kId);
         auto db = env.open();
         SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
-                                   "ChannelT, Channel1, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
+                              "ChannelT, Channel1, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
         for (const auto& [day, minute] : dayMinute) {
             const QDateTime at(QDate(2015, 6, day), QTime(8, 0).addSecs(60 * minute));
             ins.reset();
@@ -56,8 +55,8 @@ protected:
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
         SqlStatement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `") + key.left(9) +
-                                   QStringLiteral("` WHERE DateTimeKey = ?"))
-                                      .toStdString());
+                              QStringLiteral("` WHERE DateTimeKey = ?"))
+                                 .toStdString());
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");

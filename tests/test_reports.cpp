@@ -7,9 +7,9 @@
 #include "reports/SensorReport.h"
 #include "reports/WordDocument.h"
 #include "reports/frmReport.h"
+#include "store/SqlStatement.h"
 #include "support/WindowTest.h"
 #include "ui_frmReport.h"
-#include "store/SqlStatement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
-
 
 #include <zip.h>
 
@@ -182,8 +181,8 @@ protected:
                  "'2.0', "
                  "NodeLocation5 = '2.4'");
         SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
-                                   "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
-                                   "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
+                              "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
+                              "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < readings; ++i) {
             const QDateTime at(QDate(2015, 6, 1 + i), QTime(8, 0));
             ins.reset();
@@ -516,17 +515,16 @@ TEST_F(Report, TheCoverShowsTheLatestMovementAndLoadAsTheLoadGraphComputesThem) 
     // not plotted); its values as the Load v Time pass stored them.
     auto db = env.open();
     SqlStatement st(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, Load5 "
-                              "FROM `150361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
+                         "FROM `150361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
     ASSERT_TRUE(st.step());
     QStringList disp, loads;
     for (int k = 0; k < 5; ++k)
         disp << QStringLiteral("Anchor %1 ").arg(k + 1) + QLocale().toString(st.number(k), 'f', 2) +
                     QStringLiteral(" mm");
-    disp << QStringLiteral("Welded Ring ") + QLocale().toString(st.number(5), 'f', 2) +
-                QStringLiteral(" mm");
+    disp << QStringLiteral("Welded Ring ") + QLocale().toString(st.number(5), 'f', 2) + QStringLiteral(" mm");
     for (int k = 0; k < 5; ++k)
-        loads << QStringLiteral("Segment %1 ").arg(k + 1) +
-                     QLocale().toString(st.number(6 + k), 'f', 2) + QStringLiteral(" kN");
+        loads << QStringLiteral("Segment %1 ").arg(k + 1) + QLocale().toString(st.number(6 + k), 'f', 2) +
+                     QStringLiteral(" kN");
     const QStringList lines = texts(body);
     EXPECT_TRUE(lines.contains(QStringLiteral("   Readings: 5"))) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("   Last Reading: 2015/06/05 08:00")));

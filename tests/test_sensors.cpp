@@ -9,15 +9,14 @@
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
 #include "store/SensorData.h"
-#include "support/WindowTest.h"
 #include "store/SqlStatement.h"
+#include "support/WindowTest.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QLocale>
 #include <QTest>
 #include <QTextDocument>
-
 
 using namespace rv;
 using rv::test::WindowControls;
@@ -35,10 +34,10 @@ protected:
              const QString& destroyed = QStringLiteral("No"), bool table = true) {
         auto db = env.open();
         SqlStatement ins(*db, "INSERT INTO Sensors (InstrumentID, DateID, TypeID, SensorNo, SensorType, Family, "
-                                   "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
-                                   "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
-                                   "InstallDate, Destroyed) VALUES (?, ?, '61', ?, '61', 'r5SPLIT', 'EX', 205, "
-                                   "'SS39', '2.40', 0.3, 1, '0.5', '1.0', '1.5', '2.0', '2.4', ?, ?, ?, ?)");
+                              "Model, Eval, Xarea, LengthofCable, Recess, HeadLocation, NodeLocation1, "
+                              "NodeLocation2, NodeLocation3, NodeLocation4, NodeLocation5, Level, Location, "
+                              "InstallDate, Destroyed) VALUES (?, ?, '61', ?, '61', 'r5SPLIT', 'EX', 205, "
+                              "'SS39', '2.40', 0.3, 1, '0.5', '1.0', '1.5', '2.0', '2.4', ?, ?, ?, ?)");
         ins.bind(1, id.toStdString());
         ins.bind(2, id.left(4).toStdString());
         ins.bind(3, id.right(3).toStdString());
@@ -512,8 +511,8 @@ TEST_F(SensorSteps, TheFirstTabSummarisesTheReadingsAsTheLoadGraphComputesThem) 
     {
         auto db = env.open();
         SqlStatement latest(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, "
-                                      "Load4, Load5 FROM `260361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC "
-                                      "LIMIT 1");
+                                 "Load4, Load5 FROM `260361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC "
+                                 "LIMIT 1");
         ASSERT_TRUE(latest.step());
         for (int c = 0; c < latest.columnCount(); ++c)
             values << QLocale().toString(latest.number(c), 'f', 2);

@@ -7,18 +7,18 @@
 #include "platform/Errors.h"
 #include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
-#include "store/ServerSchema.h"
 #include "store/ServerMigration.h"
-#include "support/TestServer.h"
+#include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 
 #include <gtest/gtest.h>
 
@@ -88,23 +88,24 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     const std::pair<QString, QString> version = {QStringLiteral("row_version"), QStringLiteral("bigint")};
     const std::pair<QString, QString> writer = {QStringLiteral("changed_by"), QStringLiteral("text")};
     std::vector<TableDef> tables = programTables();
-    for (const TableDef& settings : settingsTables())
-        tables.push_back(settings);
+    for (const auto& more : {settingsTables(), keptTables()})
+        tables.insert(tables.end(), more.begin(), more.end());
     for (const TableDef& table : tables) {
         SCOPED_TRACE(table.name.toStdString());
-        const bool readings = table.name == kTemplateTable;
         std::vector<std::pair<QString, QString>> expected;
-        if (readings)
-            expected.emplace_back(QStringLiteral("sensor"), QStringLiteral("text"));
         for (const ColumnDef& c : table.columns)
             expected.emplace_back(c.name.toLower(), typeOf(c.type));
-        if (readings || table.name == QStringLiteral("Sensors")) {
+        if (table.name == kTemplateTable || table.name == QStringLiteral("Sensors")) {
             expected.push_back(version);
             expected.push_back(writer);
         }
-        if (readings)
-            expected.emplace_back(QStringLiteral("_rowid_"), QStringLiteral("bigint"));
-        EXPECT_EQ(serverColumns(db, readings ? kServerReadingsTable : table.name), expected);
+        expected.emplace_back(QStringLiteral("_rowid_"), QStringLiteral("bigint"));
+        EXPECT_EQ(serverColumns(db, table.name), expected);
+        // The program sees its own columns, spelt its way.
+        QStringList own;
+        for (const ColumnDef& c : table.columns)
+            own << c.name;
+        EXPECT_EQ(db.columnsOf(table.name), own);
     }
 
     // Numbers keep every digit a double holds; each write records the writer.
@@ -119,22 +120,42 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(text(row[0][2]), QStringLiteral("1"));
     EXPECT_EQ(text(row[0][3]), db.user());
 
-    // A reading is keyed by its sensor and its DateTimeKey.
-    const QString insert = QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"datetimekey\", \"fulldate\") "
-                                          "VALUES ($1, $2, '2026-12-01 08:00:00')");
+    // Each sensor's readings in a table of its own, keyed by DateTimeKey, with
+    // the template's columns and the date index.
+    for (const char* id : {"260361001", "260361002"})
+        createReadingTable(db, QLatin1String(id));
+    EXPECT_EQ(db.columnsOf(QStringLiteral("260361001")), db.columnsOf(kTemplateTable));
+    EXPECT_EQ(db.userTables().filter(QRegularExpression(QStringLiteral("^[0-9]{9}$"))),
+              QStringList({QStringLiteral("260361001"), QStringLiteral("260361002")}));
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM pg_indexes WHERE tablename = '260361001' AND indexdef LIKE "
+                            "'%(fulldate)'")
+                  .toInt(),
+              1);
     const QString key = QStringLiteral("2026/12/01 08:00:00");
-    db.query(insert, {QStringLiteral("260361001"), key});
-    db.query(insert, {QStringLiteral("260361002"), key});
-    EXPECT_THROW(db.query(insert, {QStringLiteral("260361001"), key}), RvError);
+    const auto insert = [&](const char* id) {
+        SqlStatement st(
+            db, QStringLiteral("INSERT INTO \"%1\" (DateTimeKey, FullDate) VALUES (?, ?)").arg(QLatin1String(id)));
+        st.bind(1, key);
+        st.bind(2, "2026-12-01 08:00:00");
+        st.exec();
+    };
+    insert("260361001");
+    insert("260361002");
+    try {
+        insert("260361001");
+        ADD_FAILURE() << "a second reading with the same key was stored";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.number(), DatabaseError::kConstraint);
+    }
 
     // Made once: a second start finds the tables as they are, rows and all.
     EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Current);
-    EXPECT_EQ(text(db.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]), QStringLiteral("2"));
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM \"260361001\"").toInt(), 1);
     // The site's levels start as a new database file's do: a reading every 7 days.
     EXPECT_EQ(
         text(db.query(QStringLiteral("SELECT \"readinginterval\" FROM \"sitelevels\" WHERE \"siteid\" = 1"))[0][0]),
         QStringLiteral("7"));
-    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\") VALUES (2)")), RvError);
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\") VALUES (2)")), DatabaseError);
 }
 
 TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
@@ -159,11 +180,15 @@ TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
     EXPECT_EQ(text(now[0][2]), first.user());
 
     // A reading's version counts the same way, whoever writes it.
-    first.exec(QStringLiteral("INSERT INTO \"readings\" (\"sensor\", \"datetimekey\", \"channel1\") VALUES "
-                              "('260361001', '2026/12/01 08:00:00', '12.00')"));
-    second.exec(QStringLiteral("UPDATE \"readings\" SET \"channel1\" = '12.50'"));
-    second.exec(QStringLiteral("UPDATE \"readings\" SET \"channel1\" = '12.75'"));
-    EXPECT_EQ(text(first.query(QStringLiteral("SELECT \"row_version\" FROM \"readings\""))[0][0]), QStringLiteral("3"));
+    createReadingTable(first, QStringLiteral("260361001"));
+    const long long changes = second.tableChanges(QStringLiteral("260361001"));
+    first.exec("INSERT INTO \"260361001\" (DateTimeKey, Channel1) VALUES ('2026/12/01 08:00:00', 12.00)");
+    second.exec("UPDATE \"260361001\" SET Channel1 = 12.50");
+    second.exec("UPDATE \"260361001\" SET Channel1 = 12.75");
+    EXPECT_EQ(first.queryValue("SELECT row_version FROM \"260361001\"").toInt(), 3);
+    // Every writer's change of a table is counted, seen by every connection.
+    EXPECT_EQ(first.tableChanges(QStringLiteral("260361001")), changes + 3);
+    EXPECT_EQ(second.tableChanges(QStringLiteral("260361001")), changes + 3);
 }
 
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
@@ -223,19 +248,17 @@ TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
 // Every row of every table of a database file, in key order, as text: to
 // compare two files without the copy's own checksums.
 QStringList fileDump(const QString& path) {
-    SQLite::Database db(path.toStdString());
+    FileDatabase db(path, FileDatabase::Mode::ReadWrite);
     QStringList dump;
     SqlStatement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN "
-                                 "('SensorSummaries', 'PassStates', 'TableChanges') ORDER BY name");
+                            "('SensorSummaries', 'PassStates') ORDER BY name");
     while (tables.step()) {
         const std::string table = tables.string(0).toStdString();
         SqlStatement rows(db, "SELECT * FROM \"" + table + "\" ORDER BY 1");
         while (rows.step()) {
             QString line = QString::fromStdString(table);
             for (int c = 0; c < rows.columnCount(); ++c)
-                line += QLatin1Char('|') + (rows.isNull(c)
-                                                ? QStringLiteral("NULL")
-                                                : rows.string(c));
+                line += QLatin1Char('|') + (rows.isNull(c) ? QStringLiteral("NULL") : rows.string(c));
             dump << line;
         }
     }
@@ -250,7 +273,7 @@ TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
     const QString file = QDir(site).filePath(kDatabaseFileName);
     {
         // The user's settings and a number with every digit a double has.
-        SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE);
+        FileDatabase db(file, FileDatabase::Mode::ReadWrite);
         db.exec("CREATE TABLE IF NOT EXISTS TriggerLevels (InstrumentID TEXT NOT NULL PRIMARY KEY, AlertDisp REAL, "
                 "AlarmDisp REAL, AlertLoad REAL, AlarmLoad REAL, ReadingInterval REAL)");
         db.exec("INSERT INTO TriggerLevels VALUES ('260361001', 2.5, 4, NULL, 60, 14)");
@@ -267,28 +290,21 @@ TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
             QRegularExpression(QStringLiteral("\\n%1 +[0-9]+ [0-9a-f]{64}  equal").arg(QLatin1String(table)))))
             << table << printed.toStdString();
     ServerDatabase server(database.url());
-    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"readings\""))[0][0]),
-              QString::number(SQLite::Database(file.toStdString())
-                                  .execAndGet("SELECT (SELECT count(*) FROM `260361001`) + (SELECT count(*) FROM "
-                                              "`260361002`) + (SELECT count(*) FROM `260361003`) + (SELECT count(*) "
-                                              "FROM `260361004`)")
-                                  .getInt()));
-
-    // Each sensor's readings are there under its number, and take the program's own SQL.
-    EXPECT_EQ(
-        text(server.query(QStringLiteral("SELECT count(*) FROM \"260361001\""))[0][0]),
-        QString::number(SQLite::Database(file.toStdString()).execAndGet("SELECT count(*) FROM `260361001`").getInt()));
-    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM \"260361002\" WHERE "
-                                               "likely(Plottemporal = True) LIMIT 2) AS flagged"))[0][0]),
-              QStringLiteral("2"));
-    server.exec(QStringLiteral("INSERT INTO \"260361003\" (DateTimeKey, FullDate) VALUES ('260361003 2030/01/01 "
-                               "08:00:00', '2030-01-01 08:00:00')"));
-    EXPECT_EQ(
-        text(server.query(QStringLiteral("SELECT sensor FROM readings WHERE FullDate = '2030-01-01 08:00:00'"))[0][0]),
-        QStringLiteral("260361003"));
-    EXPECT_EQ(text(server.query(QStringLiteral("SELECT datetime('2026-12-10 08:00:00', '-7 days')"))[0][0]),
+    {
+        // Each sensor's readings are there under its number, and take the program's own SQL.
+        FileDatabase db(file, FileDatabase::Mode::ReadOnly);
+        for (const char* id : {"260361001", "260361002", "260361003", "260361004"}) {
+            const QString count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QLatin1String(id));
+            EXPECT_EQ(server.queryValue(count).toInt(), db.queryValue(count).toInt()) << id;
+        }
+    }
+    EXPECT_EQ(server
+                  .queryValue("SELECT count(*) FROM (SELECT 1 FROM \"260361002\" WHERE likely(Plottemporal = "
+                              "True) LIMIT 2) AS flagged")
+                  .toInt(),
+              2);
+    EXPECT_EQ(server.queryValue("SELECT datetime('2026-12-10 08:00:00', '-7 days')").toString(),
               QStringLiteral("2026-12-03 08:00:00"));
-    server.exec(QStringLiteral("DELETE FROM \"260361003\" WHERE FullDate = '2030-01-01 08:00:00'"));
 
     // A second copy into the same database is refused, and changes nothing.
     EXPECT_EQ(
@@ -317,7 +333,7 @@ TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
     const QString site = folders.filePath(QStringLiteral("site"));
     ASSERT_TRUE(deliverDatabase(site, true).ok);
     {
-        SQLite::Database db(QDir(site).filePath(kDatabaseFileName).toStdString(), SQLite::OPEN_READWRITE);
+        FileDatabase db(QDir(site).filePath(kDatabaseFileName), FileDatabase::Mode::ReadWrite);
         // The last reading of the last sensor copied cannot be a number on the server.
         db.exec("UPDATE `260361004` SET zero1 = 'twelve' WHERE DateTimeKey = (SELECT max(DateTimeKey) FROM "
                 "`260361004`)");
@@ -328,10 +344,10 @@ TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(printed.contains(QStringLiteral("twelve"))) << printed.toStdString();
     ServerDatabase server(database.url());
-    for (const char* table : {"Sensors", "readings", "Configuration"})
-        EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)))[0][0]),
-                  QStringLiteral("0"))
+    for (const char* table : {"Sensors", "Configuration"})
+        EXPECT_EQ(server.queryValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0)
             << table;
+    EXPECT_FALSE(server.tableExists(QStringLiteral("260361001")));
 }
 
 TEST(ServerSchema, AnUnreachableServerIsNamed) {

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "store/DatabaseFile.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/NumberFormat.h"
 #include "store/ReadingTable.h"
 #include "store/RunRecordsets.h"
@@ -19,7 +20,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,10 +30,10 @@ using rv::test::TestEnv;
 namespace {
 
 QString firstColumn(Database& db, const QString& sql) {
-    return QString::fromStdString(db.execAndGet(sql.toStdString()).getString());
+    return QString::fromStdString(db.queryValue(sql.toStdString()).toString().toStdString());
 }
 
-int count(Database& db, const QString& sql) { return db.execAndGet(sql.toStdString()).getInt(); }
+int count(Database& db, const QString& sql) { return db.queryValue(sql.toStdString()).toInt(); }
 
 TEST(NumberFormat, PicturesRoundAndPassTextsThatAreNotNumbers) {
     struct Case {
@@ -371,13 +371,12 @@ TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     const auto stored = [&](const char* key, const QString& column) {
-        SqlStatement st(
-            *db, (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE DateTimeKey = ?"))
-                     .toStdString());
+        SqlStatement st(*db,
+                        (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE DateTimeKey = ?"))
+                            .toStdString());
         st.bind(1, key);
         EXPECT_TRUE(st.step()) << key;
-        return st.isNull(0) ? QStringLiteral("<null>")
-                                        : st.string(0);
+        return st.isNull(0) ? QStringLiteral("<null>") : st.string(0);
     };
 
     {
@@ -639,14 +638,12 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
         EXPECT_GE(count(*db, QStringLiteral("SELECT count(*) FROM ") + t + QStringLiteral(" WHERE PlotSpatial = True")),
                   2);
         // The deepest anchor's channel has opened further than the shallowest by the last reading.
-        const double first1 = db->execAndGet((QStringLiteral("SELECT Channel5 - Channel1 FROM ") + t +
-                                              QStringLiteral(" ORDER BY FullDate LIMIT 1"))
-                                                 .toStdString())
-                                  .getDouble();
-        const double last1 = db->execAndGet((QStringLiteral("SELECT Channel5 - Channel1 FROM ") + t +
-                                             QStringLiteral(" ORDER BY FullDate DESC LIMIT 1"))
-                                                .toStdString())
-                                 .getDouble();
+        const double first1 = db->queryValue(QStringLiteral("SELECT Channel5 - Channel1 FROM ") + t +
+                                             QStringLiteral(" ORDER BY FullDate LIMIT 1"))
+                                  .toDouble();
+        const double last1 = db->queryValue(QStringLiteral("SELECT Channel5 - Channel1 FROM ") + t +
+                                            QStringLiteral(" ORDER BY FullDate DESC LIMIT 1"))
+                                 .toDouble();
         EXPECT_GT(last1 - first1, 0.3) << id.toStdString();
         // Keys follow the program's own form.
         const QString key =
@@ -673,7 +670,7 @@ TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
     db->exec("DELETE FROM `150361001` WHERE DateTimeKey = 'b'");
     EXPECT_EQ(db->tableChanges(id), 5);
     EXPECT_EQ(db->tableChanges(QStringLiteral("Sensors")), 0);  // another table's count is its own
-    deleteAllReadings(*db, id);                                  // emptied at once, still counted
+    deleteAllReadings(*db, id);                                 // emptied at once, still counted
     EXPECT_GT(db->tableChanges(id), 5);
 
     // Changes by another connection are not this one's.
@@ -681,6 +678,6 @@ TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
     env.open()->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('x')");
     EXPECT_EQ(db->tableChanges(id), before);
     // A connection not opened by the program is not counted.
-    SQLite::Database plain(env.databasePath().toStdString(), SQLite::OPEN_READONLY);
+    FileDatabase plain(env.databasePath(), FileDatabase::Mode::ReadOnly);
     EXPECT_EQ(plain.tableChanges(id), -1);
 }

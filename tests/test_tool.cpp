@@ -2,9 +2,10 @@
 // the status of every sensor for a scheduled job, and the check of the database.
 
 #include "platform/SingleInstance.h"
+#include "store/FileDatabase.h"
 #include "store/Monitoring.h"
-#include "support/TestEnv.h"
 #include "store/SqlStatement.h"
+#include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
-
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST(ToolBackup, MakesTheDaysBackupAsTheUtilitiesTabDoesAndPrintsItsFile) {
     const QString file = env.dataFolder() + QStringLiteral("/MPBXbackup/MPBXbackup_2026-12-13.mdb");
     EXPECT_EQ(r.out.trimmed(), QDir::toNativeSeparators(file));
     ASSERT_TRUE(QFileInfo::exists(file));
-    SQLite::Database copy(file.toStdString(), SQLite::OPEN_READONLY);
+    FileDatabase copy(file, FileDatabase::Mode::ReadOnly);
     SqlStatement st(copy, "SELECT count(*) FROM Sensors");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.integer(0), 4);
@@ -177,7 +177,7 @@ TEST(ToolImport, AppendsALoggerFileAsTheWindowDoesAndKeepsTheFile) {
     {
         auto db = env.open();
         SqlStatement st(*db, "SELECT ReadingDate, ReadingTime, ChannelT, Channel1, Plottemporal FROM "
-                                  "\"260361001\" WHERE DateTimeKey = '260361001 2026/12/02 08:00:00'");
+                             "\"260361001\" WHERE DateTimeKey = '260361001 2026/12/02 08:00:00'");
         ASSERT_TRUE(st.step());
         EXPECT_EQ(st.string(0).toStdString(), "2026/12/02");
         EXPECT_EQ(st.string(1).toStdString(), "08:00:00");
@@ -318,8 +318,8 @@ TEST(ToolExport, WritesTheDatasheetAndTheComputedValuesThePassStores) {
     // Every exported value is what the pass stored, row by row.
     auto db = env.open();
     SqlStatement st(*db, "SELECT DateTimeKey, Plottemporal, Disp1, Disp2, Disp3, Disp4, Disp5, Stretch1, "
-                              "Stretch2, Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
-                              "FROM \"260361002\"");
+                         "Stretch2, Stretch3, Stretch4, Stretch5, Load1, Load2, Load3, Load4, Load5 "
+                         "FROM \"260361002\"");
     std::map<QString, std::vector<std::optional<double>>> stored;
     while (st.step()) {
         auto& row = stored[st.string(0)];

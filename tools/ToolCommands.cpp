@@ -18,10 +18,11 @@
 #include "store/DatabaseFile.h"
 #include "store/DatabaseUrl.h"
 #include "store/DisplaySettings.h"
+#include "store/FileDatabase.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
-#include "store/ServerSchema.h"
 #include "store/ServerMigration.h"
+#include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
 
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
-
 
 #include <map>
 
@@ -715,7 +715,7 @@ int runMigrate(const QStringList& args, QTextStream& out, QTextStream& err) {
                 err << "rockvisor-tool migrate: there is no database " << QDir::toNativeSeparators(path) << '\n';
                 return 1;
             }
-            SQLite::Database file(path.toStdString(), SQLite::OPEN_READONLY);
+            FileDatabase file(path, FileDatabase::Mode::ReadOnly);
             out << "Copying " << QDir::toNativeSeparators(path) << " to " << shownUrl(url) << '\n';
             return printChecks(copyFileToServer(file, server), out) ? 0 : 1;
         }
@@ -730,7 +730,7 @@ int runMigrate(const QStringList& args, QTextStream& out, QTextStream& err) {
         QFile::remove(partial);
         bool equal = false;
         try {
-            SQLite::Database file(partial.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            FileDatabase file(partial, FileDatabase::Mode::Create);
             createSchema(file);
             out << "Copying " << shownUrl(url) << " to " << QDir::toNativeSeparators(path) << '\n';
             equal = printChecks(copyServerToFile(server, file), out);

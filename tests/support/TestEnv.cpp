@@ -3,11 +3,11 @@
 #include "app/ErrorLog.h"
 #include "app/frmRockvisor.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
 #include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
-
 
 #include <stdexcept>
 
@@ -39,7 +39,7 @@ void TestEnv::connect() {
 }
 
 std::unique_ptr<Database> TestEnv::open() const {
-    return std::make_unique<SQLite::Database>(databasePath().toStdString(), SQLite::OPEN_READWRITE);
+    return std::make_unique<FileDatabase>(databasePath(), FileDatabase::Mode::ReadWrite);
 }
 
 void TestEnv::useDemoDatabase() {

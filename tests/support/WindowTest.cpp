@@ -10,14 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
-
 namespace rv::test {
 
 QVariant WindowTest::stored(const QString& id, const QString& column) const {
     auto db = env.open();
-    SqlStatement st(
-        *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
-                 .toStdString());
+    SqlStatement st(*db,
+                    (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
+                        .toStdString());
     st.bind(1, id.toStdString());
     if (!st.step())
         return QStringLiteral("<no such sensor>");
@@ -26,7 +25,7 @@ QVariant WindowTest::stored(const QString& id, const QString& column) const {
 
 int WindowTest::count(const QString& sql) const {
     auto db = env.open();
-    return db->execAndGet(sql.toStdString()).getInt();
+    return db->queryValue(sql.toStdString()).toInt();
 }
 
 void WindowTest::show() {
@@ -74,13 +73,13 @@ bool WindowTest::opensWindow(QAbstractButton* control) {
 QVariantMap WindowTest::row(const QString& table, const QString& keyColumn, const QString& key) const {
     auto db = env.open();
     SqlStatement st(*db, (QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"") + keyColumn +
-                               QStringLiteral("\" = ?"))
-                                  .toStdString());
+                          QStringLiteral("\" = ?"))
+                             .toStdString());
     st.bind(1, key.toStdString());
     QVariantMap values;
     if (st.step())
         for (int c = 0; c < st.columnCount(); ++c)
-            values.insert(QString::fromUtf8(st.columnName(c)), columnValue(st, c));
+            values.insert(st.columnName(c), columnValue(st, c));
     return values;
 }
 
@@ -88,8 +87,8 @@ QStringList WindowTest::dump(const QString& table) const {
     auto db = env.open();
     QString name = table;
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    SqlStatement st(
-        *db, (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_")).toStdString());
+    SqlStatement st(*db,
+                    (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_")).toStdString());
     QStringList rows;
     while (st.step()) {
         QStringList values;
