@@ -48,6 +48,7 @@ struct AppState {
     QString AppDataFolder;
     QString DatabasePath;
     QString ConnectionString;
+    QString DatabaseUrl;                     // the server that holds the database; empty for the file at DatabasePath
     std::unique_ptr<Database> DBConnection;  // declared before the recordsets over it
 
     // Recordsets that live over DBConnection.

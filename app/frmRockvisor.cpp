@@ -21,10 +21,12 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
+#include "store/ServerSchema.h"
 #include "ui_BackupPanel.h"
 #include "ui_DispLengthTab.h"
 #include "ui_DispTimeTab.h"
@@ -228,14 +230,34 @@ frmRockvisor::~frmRockvisor() {
 
 bool OpenConnection(AppState& s) {
     s.DBConnection.reset();
-    s.DBConnection = openDatabaseFile(s.DatabasePath);
+    if (s.DatabaseUrl.isEmpty()) {
+        s.DBConnection = openDatabaseFile(s.DatabasePath);
+        return s.DBConnection != nullptr;
+    }
+    try {
+        s.DBConnection = openServerDatabase(s.DatabaseUrl);
+    } catch (const std::exception& e) {
+        LogError(s, e, QStringLiteral(" OpenConnection"));
+        s.prompts->MsgBox(QString::fromUtf8(e.what()), Buttons::OK, Icon::Critical,
+                          QStringLiteral("Database connection error"));
+    }
     return s.DBConnection != nullptr;
 }
 
 bool frmRockvisor::Form_Load(const DataFolders& folders) {
-    // Only one copy of the program runs at a time.
+    // The database is the data folder's file, or a server several engineers share.
+    try {
+        s_.DatabaseUrl = serverUrlOf(QCoreApplication::arguments(), folders.appDataFolder);
+    } catch (const std::exception& e) {
+        s_.prompts->MsgBox(QString::fromUtf8(e.what()), Buttons::OK, Icon::Critical,
+                           QStringLiteral("Quellstone's Rockvisor"));
+        ended_ = true;
+        return false;
+    }
+    // Only one copy of the program runs at a time on one database file; on a
+    // server, each engineer's program has its own connection.
     instance_ = std::make_unique<SingleInstance>(folders.companyFolder);
-    if (!instance_->acquire()) {
+    if (s_.DatabaseUrl.isEmpty() && !instance_->acquire()) {
         otherCopyRunning_ = true;
         s_.prompts->MsgBox(QStringLiteral("Rockvisor is already running") + vbCrLf +
                                QStringLiteral("Cannot load program again"),
@@ -263,12 +285,12 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.CompanyFolder = folders.companyFolder;
         s_.AppDataFolder = folders.appDataFolder;
         s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
-        s_.ConnectionString = s_.DatabasePath;
+        s_.ConnectionString = s_.DatabaseUrl.isEmpty() ? s_.DatabasePath : s_.DatabaseUrl;
 
         // What an earlier run that ended abruptly left of its own work.
         attempt([&] { removeLeftovers(s_.AppDataFolder); });
 
-        if (!QFileInfo::exists(s_.DatabasePath))
+        if (s_.DatabaseUrl.isEmpty() && !QFileInfo::exists(s_.DatabasePath))
             offerNewDatabase();
 
         // The one connection of the run.
@@ -367,7 +389,8 @@ void frmRockvisor::Form_Terminate() {
     }
     try {
         // A database open read-only is never rewritten.
-        if (compact && !s_.ReadOnly && !s_.AppDataFolder.isEmpty() && QFileInfo(s_.DatabasePath).isFile())
+        if (compact && !s_.ReadOnly && s_.DatabaseUrl.isEmpty() && !s_.AppDataFolder.isEmpty() &&
+            QFileInfo(s_.DatabasePath).isFile())
             CompactDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     } catch (...) {
     }
@@ -397,7 +420,8 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
     if (!OpenConnection(s_))
         return Connection::Failed;
     s_.ReadOnly = false;
-    const QString file = QDir::toNativeSeparators(s_.DatabasePath);
+    const QString file =
+        s_.DBConnection->isServer() ? s_.DBConnection->location() : QDir::toNativeSeparators(s_.DatabasePath);
     const QString title = QStringLiteral("Quellstone's Rockvisor");
     std::optional<QString> problem;
     try {

@@ -63,7 +63,7 @@ void BackupRestore::imgRestore_Click() {
 
 bool BackupRestore::reopenDatabase(bool afterRestore, bool wasFiltered, const QString& tag) {
     s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
-    s_.ConnectionString = s_.DatabasePath;
+    s_.ConnectionString = s_.DatabaseUrl.isEmpty() ? s_.DatabasePath : s_.DatabaseUrl;
     // A restored file has its own rows: a bookmark kept from the old one
     // would name another reading.
     if (afterRestore)

@@ -19,12 +19,6 @@ namespace {
 // The statement's text, as the engine takes it.
 std::string utf8(const QString& sql) { return sql.toStdString(); }
 
-// A column name quoted for SQL, whatever characters it holds.
-QString quotedColumn(QString name) {
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 // " WHERE <flagColumn> = True": the readings a graph takes.
 QString whereFlagged(const QString& flagColumn) {
     // Nearly every reading is plotted on the time graphs (each logger line
@@ -87,13 +81,19 @@ void deleteAllReadings(Database& db, const QString& id) {
     forgetPassState(db, id);
 }
 
+QString inDateOrder(bool latestFirst) {
+    return latestFirst
+               ? QStringLiteral(" ORDER BY ") + column::FullDate() + QStringLiteral(" DESC NULLS LAST, _rowid_ DESC")
+               : QStringLiteral(" ORDER BY ") + column::FullDate() + QStringLiteral(" NULLS FIRST, _rowid_");
+}
+
 namespace {
 
-QString plottedRowsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
+QString plottedRowsSql(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns) {
     QString sql =
         QStringLiteral("SELECT _rowid_, ") + column::FullDate() + QStringLiteral(", ") + column::ReadingDate();
     for (const QString& c : columns)
-        sql += QStringLiteral(", ") + quotedColumn(c);
+        sql += QStringLiteral(", ") + db.quoted(c);
     return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn);
 }
 
@@ -116,10 +116,10 @@ QString passRowsSql(const QString& id, const QString& flagColumn, PassRowsQuery:
     return sql + whereRowid();
 }
 
-QString flaggedColumnsSql(const QString& id, const QString& flagColumn, const QStringList& columns) {
+QString flaggedColumnsSql(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns) {
     QString sql = QStringLiteral("SELECT _rowid_");
     for (const QString& c : columns)
-        sql += QStringLiteral(", ") + quotedColumn(c);
+        sql += QStringLiteral(", ") + db.quoted(c);
     return sql + QStringLiteral(" FROM ") + quotedTable(id) + whereFlagged(flagColumn);
 }
 
@@ -144,10 +144,10 @@ QString storedZerosSql(const QString& id) {
            whereRowid();
 }
 
-QString datasheetRowsSql(const QString& id, const QStringList& columns) {
+QString datasheetRowsSql(Database& db, const QString& id, const QStringList& columns) {
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << quotedColumn(c);
+        quoted << db.quoted(c);
     return QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
            quotedTable(id) + QStringLiteral(" WHERE _rowid_ BETWEEN ?1 AND ?2");
 }
@@ -155,7 +155,7 @@ QString datasheetRowsSql(const QString& id, const QStringList& columns) {
 QString datasheetRowUpdateSql(Database& db, const QString& id, const QStringList& columns) {
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << quotedColumn(c);
+        quoted << db.quoted(c);
     // A reading changed here is marked, so that the next preparation pass recomputes it.
     const bool marked = hasChangeMark(db, id) && !columns.contains(column::IsDirty(), Qt::CaseInsensitive);
     return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) +
@@ -314,7 +314,7 @@ PlottedRows readPlottedRows(Database& db, const QString& id, const QString& flag
     // were stored in time order.
     PlottedRowsReader reader(db, width);
     std::string firstDate, lastDate;
-    SqlStatement st(db, utf8(plottedRowsSql(id, flagColumn, columns) + QStringLiteral(" ORDER BY _rowid_")));
+    SqlStatement st(db, utf8(plottedRowsSql(db, id, flagColumn, columns) + QStringLiteral(" ORDER BY _rowid_")));
     while (st.step()) {
         rowids.push_back(st.integer(0));
         reader.append(st, out, false);
@@ -364,9 +364,8 @@ PlottedRows readLastPlottedRows(Database& db, const QString& id, const QString& 
         return out;
     // The latest first, along the date index, then turned round.
     PlottedRowsReader reader(db, static_cast<std::size_t>(columns.size()));
-    SqlStatement st(db,
-                    utf8(plottedRowsSql(id, flagColumn, columns) + QStringLiteral(" ORDER BY ") + column::FullDate() +
-                         QStringLiteral(" DESC, _rowid_ DESC LIMIT ") + QString::number(count)));
+    SqlStatement st(db, utf8(plottedRowsSql(db, id, flagColumn, columns) + inDateOrder(true) +
+                             QStringLiteral(" LIMIT ") + QString::number(count)));
     while (st.step())
         reader.append(st, out, true);
     std::reverse(out.seconds.begin(), out.seconds.end());
@@ -381,7 +380,7 @@ PassRowsQuery::PassRowsQuery(Database& db, const QString& id, const QString& fla
 
 FlaggedColumnsQuery::FlaggedColumnsQuery(Database& db, const QString& id, const QString& flagColumn,
                                          const QStringList& columns)
-    : SqlStatement(db, utf8(flaggedColumnsSql(id, flagColumn, columns))) {}
+    : SqlStatement(db, utf8(flaggedColumnsSql(db, id, flagColumn, columns))) {}
 
 void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid) {
     if (!hasChangeMark(db, id))
@@ -431,7 +430,7 @@ double DateSeconds::operator()(std::string_view text) {
     if (const auto s = fullDateSeconds(text))
         return *s;
     if (!other_)
-        other_ = std::make_unique<SqlStatement>(db_, "SELECT CAST(strftime('%s', ?) AS REAL)");
+        other_ = std::make_unique<SqlStatement>(db_, "SELECT CAST(strftime('%s', ?) AS DOUBLE PRECISION)");
     other_->reset();
     other_->bind(1, std::string(text));
     const double seconds =
@@ -447,14 +446,13 @@ StoredZerosQuery::StoredZerosQuery(Database& db, const QString& id) : SqlStateme
 
 namespace {
 
-QString summaryRowSql(const QString& id, const QString& condition, const QString& order) {
+QString summaryRowSql(const QString& id, const QString& condition, bool latestFirst) {
     QStringList columns;
     for (int n = 1; n <= column::kChannels; ++n)
         columns << column::Channel(n);
     columns << column::ChannelT() << column::FullDate();
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + quotedTable(id) +
-           whereFlagged(column::Plottemporal()) + condition + QStringLiteral(" ORDER BY ") + column::FullDate() +
-           order + QStringLiteral(" LIMIT 1");
+           whereFlagged(column::Plottemporal()) + condition + inDateOrder(latestFirst) + QStringLiteral(" LIMIT 1");
 }
 
 QString textOf(const SqlStatement& st, int col) { return st.isNull(col) ? QString() : st.string(col); }
@@ -485,21 +483,21 @@ SummaryReadings readSummaryReadings(Database& db, const QString& id, int days) {
     const QString table = quotedTable(id);
     const QString plotted = whereFlagged(column::Plottemporal());
     const QString fullDate = column::FullDate();
-    auto part = [&](int k, const QString& extra, const QString& condition, const QString& order) {
+    auto part = [&](int k, const QString& extra, const QString& condition, bool latestFirst) {
         return QStringLiteral("SELECT %1, ").arg(k) + list + extra + QStringLiteral(" FROM (SELECT ") + list +
-               QStringLiteral(" FROM ") + table + plotted + condition + QStringLiteral(" ORDER BY ") + fullDate +
-               order + QStringLiteral(" LIMIT 1) AS part%1").arg(k);
+               QStringLiteral(" FROM ") + table + plotted + condition + inDateOrder(latestFirst) +
+               QStringLiteral(" LIMIT 1) AS part%1").arg(k);
     };
     const QString totals = QStringLiteral(", (SELECT count(*) FROM ") + table + QStringLiteral("), (SELECT max(") +
                            fullDate + QStringLiteral(") FROM ") + table + QStringLiteral(")");
     const QString none = QStringLiteral(", NULL, NULL");
     // (The latest plotted date is found down the date index, not by reading every row.)
     const QString window = QStringLiteral(" AND ") + fullDate + QStringLiteral(" >= datetime((SELECT ") + fullDate +
-                           QStringLiteral(" FROM ") + table + plotted + QStringLiteral(" ORDER BY ") + fullDate +
-                           QStringLiteral(" DESC LIMIT 1), ?)");
-    SqlStatement st(db, utf8(part(0, totals, QString(), QStringLiteral(" ASC")) + QStringLiteral(" UNION ALL ") +
-                             part(1, none, QString(), QStringLiteral(" DESC")) + QStringLiteral(" UNION ALL ") +
-                             part(2, none, window, QStringLiteral(" ASC"))));
+                           QStringLiteral(" FROM ") + table + plotted + inDateOrder(true) +
+                           QStringLiteral(" LIMIT 1), ?)");
+    SqlStatement st(db, utf8(part(0, totals, QString(), false) + QStringLiteral(" UNION ALL ") +
+                             part(1, none, QString(), true) + QStringLiteral(" UNION ALL ") +
+                             part(2, none, window, false)));
     st.bind(1, QStringLiteral("-%1 days").arg(days).toStdString());
     SummaryReadings s;
     bool totalsRead = false;
@@ -557,15 +555,15 @@ ReadingSpan readReadingSpan(Database& db, const QString& id) {
 
 PlottedEnds readPlottedEnds(Database& db, const QString& id) {
     PlottedEnds ends;
-    SqlStatement first(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" ASC"))));
+    SqlStatement first(db, utf8(summaryRowSql(id, QString(), false)));
     ends.first = summaryRow(first);
-    SqlStatement last(db, utf8(summaryRowSql(id, QString(), QStringLiteral(" DESC"))));
+    SqlStatement last(db, utf8(summaryRowSql(id, QString(), true)));
     ends.last = summaryRow(last);
     return ends;
 }
 
 std::vector<StoredReading> readPlottedReadings(Database& db, const QString& id) {
-    QString sql = summaryRowSql(id, QString(), QStringLiteral(" ASC"));
+    QString sql = summaryRowSql(id, QString(), false);
     sql.chop(QStringLiteral(" LIMIT 1").size());
     SqlStatement st(db, utf8(sql));
     std::vector<StoredReading> rows;
@@ -582,8 +580,7 @@ QStringList readingColumnNames(Database& db, const QString& id) {
 }
 
 std::vector<std::int64_t> readRowidsInDateOrder(Database& db, const QString& id) {
-    SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY ") +
-                             column::FullDate()));
+    SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + inDateOrder()));
     std::vector<std::int64_t> rowids;
     while (st.step())
         rowids.push_back(st.integer(0));
@@ -592,10 +589,12 @@ std::vector<std::int64_t> readRowidsInDateOrder(Database& db, const QString& id)
 
 std::vector<std::int64_t> readUnsettledFlagRowids(Database& db, const QString& id, const QString& temporal,
                                                   const QString& spatial) {
-    const auto settled = [](const QString& name) {
-        const QString c = quotedColumn(name);
-        return QStringLiteral("(typeof(") + c + QStringLiteral(") = 'integer' AND ") + c +
-               QStringLiteral(" IN (0, 1))");
+    // The server's flag columns hold integers only; the file's may hold anything.
+    const auto settled = [&db](const QString& name) {
+        const QString c = db.quoted(name);
+        return (db.isServer() ? QStringLiteral("(") + c + QStringLiteral(" IS NOT NULL AND ")
+                              : QStringLiteral("(typeof(") + c + QStringLiteral(") = 'integer' AND ")) +
+               c + QStringLiteral(" IN (0, 1))");
     };
     SqlStatement st(db, utf8(QStringLiteral("SELECT _rowid_ FROM ") + quotedTable(id) + QStringLiteral(" WHERE NOT (") +
                              settled(temporal) + QStringLiteral(" AND ") + settled(spatial) + QLatin1Char(')')));
@@ -606,7 +605,7 @@ std::vector<std::int64_t> readUnsettledFlagRowids(Database& db, const QString& i
 }
 
 DatasheetRowsQuery::DatasheetRowsQuery(Database& db, const QString& id, const QStringList& columns)
-    : SqlStatement(db, utf8(datasheetRowsSql(id, columns))) {}
+    : SqlStatement(db, utf8(datasheetRowsSql(db, id, columns))) {}
 
 // The writers of readings forget the sensor's summary as they are prepared
 // (within the caller's transaction: a write rolled back keeps it).

@@ -26,6 +26,12 @@
 
 namespace rv {
 
+// " ORDER BY FullDate …" of a sensor's readings: in time order (latest first
+// with `latestFirst`), readings without a date before the dated ones, and
+// readings of the same moment in the order stored; the same on both engines,
+// and along the date index.
+QString inDateOrder(bool latestFirst = false);
+
 // Deletes the readings of sensor `id` whose ReadingDate falls on or between
 // the two days (whatever their times) in one transaction; the count deleted.
 int deleteReadingsBetween(Database& db, const QString& id, const QDate& first, const QDate& last);

@@ -4,7 +4,9 @@
 #include "app/ErrorLog.h"
 #include "store/FileDatabase.h"
 #include "store/Monitoring.h"
+#include "store/ReadingTable.h"
 #include "store/Schema.h"
+#include "store/ServerDatabase.h"
 #include "store/SqlStatement.h"
 
 #include <memory>
@@ -37,8 +39,7 @@ void OpenSensorData(AppState& s) {
             if (!TableExists(s, s.DatabasePath, id))
                 return;
         }
-        s.ReadingsRS.Open(*s.DBConnection,
-                          QStringLiteral("SELECT * FROM ") + quotedTable(id) + QStringLiteral(" ORDER BY FullDate"), {},
+        s.ReadingsRS.Open(*s.DBConnection, QStringLiteral("SELECT * FROM ") + quotedTable(id) + inDateOrder(), {},
                           Recordset::Loading::Paged);
         // A reading typed, re-keyed or deleted changes the sensor's summary.
         s.ReadingsRS.setOnWrite([&db = *s.DBConnection, id] { forgetSensorSummary(db, id); });
@@ -79,8 +80,12 @@ bool TableExists(const AppState& s, const QString& databaseFile, const QString& 
         // read the whole catalogue again, a second or more with tens of
         // thousands of sensors.
         std::unique_ptr<Database> other;
-        if (!s.DBConnection || (!s.ReadOnly && databaseFile != s.DatabasePath))
-            other = std::make_unique<FileDatabase>(databaseFile, FileDatabase::Mode::ReadOnly);
+        if (!s.DBConnection || (!s.ReadOnly && databaseFile != s.DatabasePath)) {
+            if (!s.DatabaseUrl.isEmpty() && databaseFile == s.DatabasePath)
+                other = std::make_unique<ServerDatabase>(s.DatabaseUrl);
+            else
+                other = std::make_unique<FileDatabase>(databaseFile, FileDatabase::Mode::ReadOnly);
+        }
         Database& db = other ? *other : *s.DBConnection;
         if (!db.tableExists(tableName))
             return false;

@@ -122,7 +122,11 @@ public:
         row_ = -1;
         rows_ = 0;
     }
-    void clearBindings() override { nulls_.assign(nulls_.size(), 1); }
+    void clearBindings() override {
+        if (row_ < 0)
+            result_.reset();
+        nulls_.assign(nulls_.size(), 1);
+    }
     void bindNull(int index) override { slot(index) = 1; }
     void bind(int index, double value) override {
         char buffer[32];
@@ -132,8 +136,18 @@ public:
     void bind(int index, std::int64_t value) override { set(index, std::to_string(value)); }
     void bind(int index, std::string_view utf8) override { set(index, utf8); }
 
-    int columnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
-    QString columnName(int col) const override { return db_.spelt(PQfname(result_.get(), col)); }
+    // The server tells a statement's columns with its answer: asked before
+    // the first step, the statement runs then.
+    int columnCount() const override {
+        if (!result_)
+            run();
+        return PQnfields(result_.get());
+    }
+    QString columnName(int col) const override {
+        if (!result_)
+            run();
+        return db_.spelt(PQfname(result_.get(), col));
+    }
     ValueType type(int col) const override {
         return PQgetisnull(result_.get(), row_, col) ? ValueType::Null : types_[static_cast<std::size_t>(col)];
     }
@@ -168,6 +182,9 @@ private:
     char& slot(int index) {
         if (index < 1 || index > params_)
             throw DatabaseError(25, "column index out of range");
+        // A run only to learn the columns is done again with the values bound.
+        if (row_ < 0)
+            result_.reset();
         return nulls_[static_cast<std::size_t>(index - 1)];
     }
     void set(int index, std::string_view value) {
@@ -180,7 +197,7 @@ private:
     }
     bool isBool(int col) const { return PQftype(result_.get(), col) == kBool; }
 
-    void run() {
+    void run() const {
         std::vector<const char*> values(static_cast<std::size_t>(params_));
         for (std::size_t i = 0; i < values.size(); ++i)
             values[i] = nulls_[i] ? nullptr : values_[i].c_str();
@@ -206,15 +223,16 @@ private:
 
     ServerDatabase& db_;
     std::string sql_;
-    std::string name_;  // once prepared on the server
     int params_ = 0;
-    int runs_ = 0;
     std::vector<std::string> values_;
     std::vector<char> nulls_;  // 1 where NULL
-    Result result_;
-    int rows_ = 0;
-    int row_ = -1;
-    std::vector<ValueType> types_;
+    // What a run leaves (a run may come from reading the columns' names).
+    mutable std::string name_;  // once prepared on the server
+    mutable int runs_ = 0;
+    mutable Result result_;
+    mutable int rows_ = 0;
+    mutable int row_ = -1;
+    mutable std::vector<ValueType> types_;
 };
 
 std::string numberedParameters(std::string_view sql) {
@@ -290,6 +308,14 @@ QString ServerDatabase::spelt(const char* serverName) const {
     return found != spellings_.cend() ? *found : QString::fromUtf8(name);
 }
 
+QString ServerDatabase::quoted(const QString& name) const {
+    if (spellings_.contains(name.toLower().toUtf8()))
+        return serverName(name);
+    QString escaped = name;
+    escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
 std::unique_ptr<StatementCore> ServerDatabase::prepare(std::string_view sql) {
     return std::make_unique<ServerStatement>(*this, sql);
 }
@@ -302,8 +328,9 @@ void ServerDatabase::rollback() { exec("ROLLBACK"); }
 bool ServerDatabase::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 bool ServerDatabase::tableExists(const QString& name) {
-    SqlStatement st(*this, "SELECT to_regclass(?) IS NOT NULL");
-    st.bind(1, serverName(name));
+    // A table, not a view or an index.
+    SqlStatement st(*this, "SELECT count(*) FROM pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p')");
+    st.bind(1, quoted(name));
     return st.step() && st.integer(0) == 1;
 }
 

@@ -33,7 +33,9 @@ public:
 
     Engine engine() const override { return Engine::Server; }
     QString location() const override { return shown_; }
-    QString quoted(const QString& name) const override { return serverName(name); }
+    // The program's own names in lower case, as the server folds them; any
+    // other name (a column someone added) as the server gave it.
+    QString quoted(const QString& name) const override;
     std::unique_ptr<StatementCore> prepare(std::string_view sql) override;
     void exec(std::string_view sql) override;
     using Database::exec;

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/DatabaseUrl.h"
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
 
@@ -86,12 +87,14 @@ QStringList versionOneSql() {
         sql << serverTableSql(table);
     sql << watched(quoted(QStringLiteral("Sensors")));
     // A sensor's reading table: the template's columns, key and row number,
-    // its date index, and the triggers above.
+    // its date index (in the readings' time order: undated first, then by
+    // row), and the triggers above.
     sql << QStringLiteral(
                "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
                "BEGIN\n"
                "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
-               "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\")', 'ix' || id || '_FullDate', id);\n") +
+               "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\" NULLS FIRST, \"_rowid_\")', 'ix' || id || "
+               "'_FullDate', id);\n") +
                QStringLiteral("  EXECUTE format('%1', id);\n  EXECUTE format('%2', id);\n")
                    .arg(watched(QStringLiteral("%I"))[0], watched(QStringLiteral("%I"))[1]) +
                QStringLiteral("END $$");
@@ -102,7 +105,15 @@ QStringList versionOneSql() {
                           "AS 'SELECT ($1 <> 0) = $2'")
         << QStringLiteral("CREATE OPERATOR = (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = rockvisor_flag_is)")
         << QStringLiteral("CREATE FUNCTION datetime(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
-                          "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'");
+                          "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'")
+        // strftime('%s', date): the seconds since 1970 of a date in any form
+        // the server reads, NULL for what is no date.
+        << QStringLiteral("CREATE FUNCTION strftime(text, text) RETURNS text LANGUAGE plpgsql STABLE AS $$\n"
+                          "BEGIN\n"
+                          "  IF $1 <> '%s' THEN RETURN NULL; END IF;\n"
+                          "  RETURN extract(epoch FROM $2::timestamp)::bigint::text;\n"
+                          "EXCEPTION WHEN others THEN RETURN NULL;\n"
+                          "END $$");
     sql << QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\", \"readinginterval\") VALUES (1, 7)")
         << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
         << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
@@ -116,6 +127,17 @@ const std::vector<std::function<QStringList()>>& upgradeSteps() {
 }
 
 }  // namespace
+
+std::unique_ptr<ServerDatabase> openServerDatabase(const QString& url) {
+    auto db = std::make_unique<ServerDatabase>(url);
+    if (serverSchemaVersion(*db) == 0)
+        throw RvError(err::ItemNotFound,
+                      QStringLiteral("The database %1 holds no Rockvisor tables yet; make them with \"rockvisor-tool "
+                                     "init --database %1\".")
+                          .arg(shownUrl(url)));
+    ensureServerSchema(*db);
+    return db;
+}
 
 QString createServerReadingTableSql(const QString& id) {
     return QStringLiteral("SELECT \"rockvisor_reading_table\"('") + quotedTable(id).mid(1).chopped(1) +

@@ -9,6 +9,8 @@
 
 #include "store/ServerDatabase.h"
 
+#include <memory>
+
 namespace rv {
 
 // The version of the program's tables this program writes.
@@ -26,6 +28,13 @@ enum class SchemaOutcome { Created, Upgraded, Current };
 // (throws) a database whose tables a newer program wrote, and one holding
 // other tables of the same names that are not the program's.
 SchemaOutcome ensureServerSchema(ServerDatabase& db);
+
+// The connection of a run to the database on the server at `url`, its
+// tables brought up to this program's version (an older version is
+// upgraded in place). Throws RvError naming what is wrong: the server
+// cannot be reached, it holds no Rockvisor tables (made with rockvisor-tool
+// init), or a newer program's.
+std::unique_ptr<ServerDatabase> openServerDatabase(const QString& url);
 
 // The statement that makes sensor `id`'s reading table on the server (with
 // its key, date index, row versions and change count), as one call.

@@ -413,7 +413,7 @@ protected:
     void arrange(const std::vector<Reading>& readings) {
         env.addSensor(kId);
         auto db = env.open();
-        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
+        SqlStatement ins(*db, "INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, ChannelT, "
                               "Channel1, Channel2, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         Transaction tx(*db);
         for (const Reading& r : readings) {
@@ -432,7 +432,7 @@ protected:
         tx.commit();
         // Every write to the reading table is counted.
         db->exec("CREATE TABLE writes (n INTEGER)");
-        db->exec("CREATE TRIGGER counted AFTER UPDATE ON `150361001` BEGIN INSERT INTO writes VALUES (1); END");
+        db->exec("CREATE TRIGGER counted AFTER UPDATE ON \"150361001\" BEGIN INSERT INTO writes VALUES (1); END");
     }
     // Three readings, stored out of time order; the second has no Plottemporal.
     void arrangeThree() {
@@ -449,7 +449,7 @@ protected:
         ui->SSTab1->setCurrentIndex(2);
         env.prompts.clear();
     }
-    // Opens the datasheet from the readings panel, runs `act` on it and
+    // Opens the datasheet from the readings panel, runs \"act\" on it and
     // closes it (a window that refuses to close is a failure).
     void withDatasheet(const std::function<void(frmDatasheet&)>& act) {
         bool opened = false;
@@ -485,7 +485,7 @@ protected:
     QVariant storedReading(const QString& day, const QString& column) const {
         auto db = env.open();
         SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE ReadingDate = ?"))
                      .toStdString());
         st.bind(1, day.toStdString());
         if (!st.step())
@@ -564,7 +564,7 @@ TEST_F(Datasheet, AMissingReadingTableIsCreatedAndShowsNoReadings) {
     arrangeThree();
     start();
     toReadings();
-    env.open()->exec("DROP TABLE `150361001`");
+    env.open()->exec("DROP TABLE \"150361001\"");
     withDatasheet([&](frmDatasheet& sheet) {
         EXPECT_EQ(sheet.grid().rowCount(), 0);
         EXPECT_EQ(sheet.grid().headerData(0, Qt::Horizontal).toString(), QStringLiteral("No Readings"));
@@ -572,7 +572,7 @@ TEST_F(Datasheet, AMissingReadingTableIsCreatedAndShowsNoReadings) {
     ASSERT_FALSE(env.prompts.calls().empty());
     EXPECT_TRUE(env.prompts.calls()[0].text.startsWith(
         QStringLiteral("The data table for Sensor 150361001 could not be found")));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 0);
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
 }
 
@@ -758,7 +758,7 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
     {
         // The second reading cannot be written.
         auto db = env.open();
-        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON `150361001` WHEN OLD.ReadingDate = '2015/06/02' "
+        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"150361001\" WHEN OLD.ReadingDate = '2015/06/02' "
                  "BEGIN SELECT RAISE(ABORT, 'the reading is locked'); END");
     }
     start();
@@ -830,7 +830,7 @@ TEST_F(Datasheet, AGridOfManyReadingsShowsEachInItsPlaceAndStoresOnlyWhatChanged
     });
     EXPECT_EQ(writes(), 2);
     auto db = env.open();
-    SqlStatement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM `150361001` "
+    SqlStatement st(*db, "SELECT ChannelT, Channel1, Plottemporal, IsDirty FROM \"150361001\" "
                          "WHERE ChannelT IN ('19999', '12345') ORDER BY ChannelT");
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.string(0).toStdString(), "12345");
@@ -839,7 +839,7 @@ TEST_F(Datasheet, AGridOfManyReadingsShowsEachInItsPlaceAndStoresOnlyWhatChanged
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.string(1).toStdString(), "9.5");
     EXPECT_EQ(st.integer(3), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE IsDirty = 1")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE IsDirty = 1")), 2);
 }
 
 TEST_F(Datasheet, AValueOnThePanelThatIsNotANumberKeepsTheDatasheetClosed) {

@@ -46,7 +46,7 @@ protected:
         sensor.bind(2, size);
         sensor.exec();
         Transaction tx(*db);
-        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        SqlStatement ins(*db, "INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                               "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                               "PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Reading& r : readings) {
@@ -74,7 +74,7 @@ protected:
     double stored(const QString& column, int day) const {
         auto db = env.open();
         SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE ReadingDate = ?"))
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE ReadingDate = ?"))
                      .toStdString());
         st.bind(1, QStringLiteral("2015/06/%1").arg(day, 2, 10, QLatin1Char('0')).toStdString());
         if (!st.step() || st.isNull(0))
@@ -513,7 +513,7 @@ TEST_F(GraphTabsTest, AChannelThatIsNotANumberKeepsTheRowsEarlierZeroReadings) {
     {
         auto db = env.open();
         // Changed and marked, as every writer of the program marks a reading it changes.
-        db->exec("UPDATE `150361001` SET Channel3 = 'abc', Channel1 = '12.95', IsDirty = 1 "
+        db->exec("UPDATE \"150361001\" SET Channel3 = 'abc', Channel1 = '12.95', IsDirty = 1 "
                  "WHERE ReadingDate = '2015/06/03'");
     }
     ui->SSTab1->setCurrentIndex(0);
@@ -581,7 +581,7 @@ TEST_F(GraphTabsTest, ManyReadingsAreDrawnReducedToTheWidthAndEveryReadingOnceZo
     const QCPRange values = g->getValueRange(found);
     ASSERT_TRUE(found);
     auto db = env.open();
-    SqlStatement st(*db, "SELECT max(Disp1), min(Disp1), count(*) FROM `150361001`");
+    SqlStatement st(*db, "SELECT max(Disp1), min(Disp1), count(*) FROM \"150361001\"");
     ASSERT_TRUE(st.step());
     EXPECT_DOUBLE_EQ(values.upper, st.number(0));
     EXPECT_DOUBLE_EQ(values.lower, st.number(1));
@@ -605,7 +605,7 @@ TEST_F(GraphTabsTest, AChangeByAnotherProgramIsDrawnAtTheNextOpening) {
     {
         // Written by another connection (another program on the same file).
         auto db = env.open();
-        db->exec("UPDATE `150361001` SET zero5 = 9.5 WHERE ReadingDate = '2015/06/03'");
+        db->exec("UPDATE \"150361001\" SET zero5 = 9.5 WHERE ReadingDate = '2015/06/03'");
     }
     ui->SSTab1->setCurrentIndex(0);
     ui->SSTab1->setCurrentIndex(3);

@@ -44,7 +44,8 @@ protected:
     QString readingKey() const { return ui->txtReadingID->text(); }
     QVariant storedReading(const QString& id, const QString& key, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(*db, QStringLiteral("SELECT %1 FROM `%2` WHERE DateTimeKey = ?").arg(column, id).toStdString());
+        SqlStatement st(*db,
+                        QStringLiteral("SELECT %1 FROM \"%2\" WHERE DateTimeKey = ?").arg(column, id).toStdString());
         st.bind(1, key.toStdString());
         return st.step() ? QVariant(st.string(0)) : QVariant();
     }
@@ -89,9 +90,9 @@ TEST_F(Keyboard, CtrlNAddsASensorOrAReading) {
     ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361001"));
     clickTab(2);
     const QString id = ui->txtSensor->text();
-    const int readings = count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id));
+    const int readings = count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(id));
     press(Qt::CTRL | Qt::Key_N);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)), readings + 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(id)), readings + 1);
 }
 
 // Page Down and Page Up move between sensors on the first two tabs and

@@ -381,14 +381,14 @@ protected:
     }
     QVariant stored(const QString& key, const QString& column) const {
         SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `150361001` WHERE DateTimeKey = ?"))
+            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE DateTimeKey = ?"))
                      .toStdString());
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0);
     }
-    int readings() const { return db->queryValue("SELECT count(*) FROM `150361001`").toInt(); }
+    int readings() const { return db->queryValue("SELECT count(*) FROM \"150361001\"").toInt(); }
 
     TestEnv env;
     std::unique_ptr<Database> db;
@@ -466,7 +466,7 @@ TEST_F(LoggerAppend, EmptyFieldsStayEmptyAndChannelsFollowTheTemperatureColumn) 
 }
 
 TEST_F(LoggerAppend, AFailurePartWayAppendsNothing) {
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON `150361001` WHEN NEW.ReadingDate = '2015/06/29' "
+    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON \"150361001\" WHEN NEW.ReadingDate = '2015/06/29' "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const LoggerTable rows = readLoggerText(fixtureBytes());
     EXPECT_THROW(appendLoggerRows(*db, kId, rows, std::vector<char>(8, 1), DateLayout::YearMonthDay,
@@ -521,7 +521,7 @@ protected:
         writeFile(path, bytes);
         return path;
     }
-    // Chooses `path` in the file dialog and clicks the import image; `inside`
+    // Chooses \"path\" in the file dialog and clicks the import image; \"inside\"
     // runs on the import window if it opens. True when it opened.
     bool import(const QString& path, const std::function<void(frmSlugData&)>& inside) {
         env.prompts.file(path);
@@ -546,9 +546,9 @@ protected:
         grid->scrollTo(cell);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
     }
-    int readings() const { return count(QStringLiteral("SELECT count(*) FROM `150361001`")); }
+    int readings() const { return count(QStringLiteral("SELECT count(*) FROM \"150361001\"")); }
     bool hasReading(const QString& time) const {
-        return count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE DateTimeKey = '150361001 ") + time +
+        return count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE DateTimeKey = '150361001 ") + time +
                      QLatin1Char('\'')) == 1;
     }
 };
@@ -864,7 +864,7 @@ TEST_F(LoggerImport, NoToTheQuestionClosesTheWindowWithoutAppending) {
 }
 
 TEST_F(LoggerImport, AnAppendThatFailsPartWayIsReportedAndLeavesNothing) {
-    env.open()->exec("CREATE TRIGGER refuse BEFORE INSERT ON `150361001` WHEN NEW.ReadingDate = "
+    env.open()->exec("CREATE TRIGGER refuse BEFORE INSERT ON \"150361001\" WHEN NEW.ReadingDate = "
                      "'2015/06/30' BEGIN SELECT RAISE(ABORT, 'refused'); END");
     start();
     toReadings();
@@ -901,7 +901,7 @@ TEST_F(LoggerImport, AfterAppendingTheDownloadFileIsKeptInTheBackupFolder) {
 TEST_F(LoggerImport, TheReadingOnScreenIsStoredFirstAndShownAgainAfterwards) {
     {
         auto db = env.open();
-        db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                  "Channel1) VALUES "
                  "('150361001 2015/06/01 08:00:00', '2015/06/01', '08:00:00', '2015-06-01 "
                  "08:00:00', '1.00'),"
@@ -916,7 +916,7 @@ TEST_F(LoggerImport, TheReadingOnScreenIsStoredFirstAndShownAgainAfterwards) {
     env.prompts.answer(Answer::Yes);
     EXPECT_TRUE(import(place(QStringLiteral("150361001.txt"), fixtureBytes()),
                        [](frmSlugData& form) { form.cmdAppend_Click(); }));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE Channel2 = '4.00'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE Channel2 = '4.00'")), 1);
     EXPECT_EQ(readings(), 5);
     EXPECT_EQ(ui->txtReadingID->text(), QStringLiteral("150361001 2015/06/01 08:00:00"));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("1 of 5"));

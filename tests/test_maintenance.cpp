@@ -196,7 +196,7 @@ TEST_F(Backups, ACancelledBackupOrRestoreLeavesEveryFileAsItWas) {
     window->backups().imgBackup_Click();  // the day's backup
     const QString backup = backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
     ASSERT_TRUE(QFileInfo::exists(backup));
-    env.open()->exec("DELETE FROM `260361001` WHERE ReadingDate >= '2026/11/01'");  // later work
+    env.open()->exec("DELETE FROM \"260361001\" WHERE ReadingDate >= '2026/11/01'");  // later work
     const QByteArray before = digest(backup);
 
     // Cancelled while copying: the earlier backup of the day stays, nothing half written.

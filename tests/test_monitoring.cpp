@@ -39,8 +39,8 @@ namespace {
 // The fixed clock of the tests reads 2015-06-30.
 const QDate kToday(2015, 6, 30);
 
-// A reading whose channels 1–4 read 10 and channel 5 reads 10 + `ring`: with
-// the head at the collar every anchor and the welded ring then moved `ring` mm
+// A reading whose channels 1–4 read 10 and channel 5 reads 10 + \"ring\": with
+// the head at the collar every anchor and the welded ring then moved \"ring\" mm
 // since a reference of all 10.
 DemoReading reading(const QDate& day, double ring, bool plotted = true) {
     DemoReading r;

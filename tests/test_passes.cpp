@@ -49,7 +49,7 @@ struct Side {
         SetSensorType(s, s.SensorsRS.Field(QStringLiteral("SensorType")).toString());
         CalcReltoRoof(s);
     }
-    // Opening graph tab `tab`; the number of rows the database changed.
+    // Opening graph tab \"tab\"; the number of rows the database changed.
     int open(int tab) {
         if (full)
             forgetPassState(db(), kId);

@@ -28,19 +28,19 @@ namespace {
 class RecordsetTest : public ::testing::TestWithParam<Recordset::Loading> {
 protected:
     void SetUp() override {
-        db.exec("CREATE TABLE `150361001` (DateTimeKey TEXT NOT NULL PRIMARY KEY, ReadingDate TEXT, "
+        db.exec("CREATE TABLE \"150361001\" (DateTimeKey TEXT NOT NULL PRIMARY KEY, ReadingDate TEXT, "
                 "ChannelT TEXT, Channel1 TEXT, Plottemporal INTEGER, Level TEXT, FullDate TEXT)");
-        db.exec("INSERT INTO `150361001` VALUES "
+        db.exec("INSERT INTO \"150361001\" VALUES "
                 "('k3', '2015/03/01', '20.1', '3.00', 1, 'O''Brien Drift', '2015-03-01 08:00:00'),"
                 "('k1', '2015/01/01', '19.5', '1.00', 1, 'Level 1040', '2015-01-01 08:00:00'),"
                 "('k5', '2015/05/01', NULL, '5.00', 0, 'level 1040', '2015-05-01 08:00:00'),"
                 "('k2', '2015/02/01', '19.8', '2.00', NULL, 'Level 1115', '2015-02-01 08:00:00'),"
                 "('k4', '2015/04/01', '20.7', '4.00', 1, 'Level 1040', '2015-04-01 08:00:00')");
-        rs.Open(db, QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate"), {}, GetParam());
+        rs.Open(db, QStringLiteral("SELECT * FROM \"150361001\" ORDER BY FullDate"), {}, GetParam());
     }
     QString key() const { return rs.Field(QStringLiteral("DateTimeKey")).toString(); }
     QString storedChannel1(const QString& k) {
-        SqlStatement st(db, "SELECT Channel1 FROM `150361001` WHERE DateTimeKey = ?");
+        SqlStatement st(db, "SELECT Channel1 FROM \"150361001\" WHERE DateTimeKey = ?");
         st.bind(1, k.toStdString());
         return st.step() ? st.string(0) : QStringLiteral("<gone>");
     }
@@ -103,7 +103,7 @@ TEST_P(RecordsetTest, BookmarksSurviveMovesFiltersRequeryAndReopening) {
     EXPECT_EQ(key(), QStringLiteral("k4"));
 
     Recordset again;
-    again.Open(db, QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate"));
+    again.Open(db, QStringLiteral("SELECT * FROM \"150361001\" ORDER BY FullDate"));
     again.SetBookmark(mark);
     EXPECT_EQ(again.Field(QStringLiteral("DateTimeKey")).toString(), QStringLiteral("k4"));
     EXPECT_EQ(again.AbsolutePosition(), 4);
@@ -212,10 +212,10 @@ INSTANTIATE_TEST_SUITE_P(AllOrPaged, RecordsetTest,
 // A table of 20,000 readings (more pages than a paged recordset keeps), inserted in an order other than the dates', so
 // that a page holds rows from all over the table.
 void fillManyReadings(Database& db) {
-    db.exec("CREATE TABLE `150361001` (DateTimeKey TEXT NOT NULL PRIMARY KEY, Channel1 TEXT, Plottemporal INTEGER, "
+    db.exec("CREATE TABLE \"150361001\" (DateTimeKey TEXT NOT NULL PRIMARY KEY, Channel1 TEXT, Plottemporal INTEGER, "
             "FullDate TEXT)");
     {
-        SqlStatement ins(db, "INSERT INTO `150361001` VALUES (?, ?, ?, ?)");
+        SqlStatement ins(db, "INSERT INTO \"150361001\" VALUES (?, ?, ?, ?)");
         for (int i = 0; i < 20000; ++i) {
             const int day = (i * 7919) % 20000;
             ins.reset();
@@ -237,7 +237,7 @@ TEST(RecordsetPaged, ManyPagesReadAsWhenEveryRowIsRead) {
     FileDatabase db2(QStringLiteral(":memory:"), FileDatabase::Mode::Create);
     fillManyReadings(db);
     fillManyReadings(db2);
-    const QString sql = QStringLiteral("SELECT * FROM `150361001` ORDER BY FullDate");
+    const QString sql = QStringLiteral("SELECT * FROM \"150361001\" ORDER BY FullDate");
     Recordset all, paged;
     all.Open(db, sql);
     paged.Open(db2, sql, {}, Recordset::Loading::Paged);

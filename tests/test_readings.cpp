@@ -32,7 +32,7 @@ protected:
     void arrange(const std::vector<std::pair<int, int>>& dayMinute) {
         env.addSensor(kId);
         auto db = env.open();
-        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        SqlStatement ins(*db, "INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                               "ChannelT, Channel1, Plottemporal, PlotSpatial) VALUES (?, ?, ?, ?, ?, ?, 1, 0)");
         for (const auto& [day, minute] : dayMinute) {
             const QDateTime at(QDate(2015, 6, day), QTime(8, 0).addSecs(60 * minute));
@@ -54,15 +54,15 @@ protected:
     QString key() const { return ui->txtReadingID->text(); }
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM `") + key.left(9) +
-                              QStringLiteral("` WHERE DateTimeKey = ?"))
+        SqlStatement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"") + key.left(9) +
+                              QStringLiteral("\" WHERE DateTimeKey = ?"))
                                  .toStdString());
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");
         return columnValue(st, 0).toString();
     }
-    // Runs the deletion window, answering it with `choose`.
+    // Runs the deletion window, answering it with \"choose\".
     void deleteWith(std::function<void(frmBatchDel*)> choose) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<frmBatchDel*>(QApplication::activeModalWidget());
@@ -120,7 +120,7 @@ TEST_F(Readings, AddingTwiceInOneSecondIsRefusedAndALaterReadingStaysShown) {
     {
         // A reading dated after "now" (the test clock is 2015/06/30 14:02:11).
         auto db = env.open();
-        db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate) VALUES "
+        db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate) VALUES "
                  "('150361001 2015/07/02 09:00:00', '2015/07/02', '09:00:00', '2015-07-02 09:00:00')");
     }
     start();
@@ -135,10 +135,10 @@ TEST_F(Readings, AddingTwiceInOneSecondIsRefusedAndALaterReadingStaysShown) {
     panel().imgAddReading_Click();
     EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("There is already a reading with that date and time")});
     EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Duplicate Reading"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 3);
     env.clock.advance(1);
     panel().imgAddReading_Click();
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 4);
 }
 
 TEST_F(Readings, LeavingAReadingStoresItsValuesInTheirFormats) {
@@ -258,7 +258,7 @@ TEST_F(Readings, ReKeyingRefusesAnotherReadingsTimeAndMovesTheReading) {
     EXPECT_EQ(env.prompts.calls()[0].title, QStringLiteral("Duplicate Reading"));
     EXPECT_EQ(ui->dtpRdate->date(), QDate(2015, 6, 2));
     EXPECT_EQ(ui->dtpRtime->time(), QTime(8, 30, 0));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE ReadingDate = '2015/06/01'")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE ReadingDate = '2015/06/01'")), 2);
 
     // Before the first reading it becomes the first; the typed value is still there.
     env.prompts.clear();
@@ -296,7 +296,7 @@ TEST_F(Readings, AFlagStoredAsNullShowsChecked) {
     arrange({{1, 0}});
     {
         auto db = env.open();
-        db->exec("UPDATE `150361001` SET Plottemporal = NULL, PlotSpatial = 0");
+        db->exec("UPDATE \"150361001\" SET Plottemporal = NULL, PlotSpatial = 0");
     }
     start();
     toReadings();
@@ -322,14 +322,14 @@ TEST_F(Readings, BatchDeletionTakesWholeDaysAndReportsTheCount) {
     EXPECT_EQ(env.prompts.calls()[0].text, question);
     EXPECT_EQ(env.prompts.calls()[0].buttons, Buttons::YesNo);
     EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 5);
 
     env.prompts.clear();
     env.prompts.answer(Answer::Yes);
     deleteWith(june2);
     EXPECT_EQ(env.prompts.texts(),
               (QStringList{question, QStringLiteral("3 readings were deleted from 2015/06/02 and 2015/06/02")}));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 2);
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 2"));
 
     env.prompts.clear();
@@ -340,12 +340,12 @@ TEST_F(Readings, BatchDeletionTakesWholeDaysAndReportsTheCount) {
     });
     EXPECT_EQ(env.prompts.texts(),
               QStringList{QStringLiteral("0 readings were deleted from 2015/06/03 and 2015/06/01")});
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 2);
 
     env.prompts.clear();
     deleteWith([](frmBatchDel* d) { d->ui()->CancelButton->click(); });
     EXPECT_TRUE(env.prompts.calls().empty());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 2);
 }
 
 TEST_F(Readings, SingleDeletionShowsTheLatestAndDeleteAllKeepsTheTable) {
@@ -358,7 +358,7 @@ TEST_F(Readings, SingleDeletionShowsTheLatestAndDeleteAllKeepsTheTable) {
         EXPECT_EQ(d->ui()->DelStart->selectedDate(), QDate(2015, 6, 30));
         d->ui()->cmdSingleDel->click();
     });
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE ReadingDate = '2015/06/01'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE ReadingDate = '2015/06/01'")), 0);
     EXPECT_EQ(key(), QStringLiteral("150361001 2015/06/03 08:00:00"));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("2 of 2"));
 
@@ -369,10 +369,10 @@ TEST_F(Readings, SingleDeletionShowsTheLatestAndDeleteAllKeepsTheTable) {
     EXPECT_EQ(env.prompts.calls()[0].text,
               QStringLiteral("Permanently delete all 2 readings of sensor 150361001?\r\nThis cannot be undone."));
     EXPECT_EQ(env.prompts.calls()[0].defaultButton, Answer::No);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 2);
     env.prompts.answer(Answer::Yes);
     deleteWith([](frmBatchDel* d) { d->ui()->Command1->click(); });
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '150361001'")), 1);
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
     EXPECT_EQ(ui->lblError->text(), QStringLiteral("0 Readings - Click the Add button to add a reading"));
@@ -424,17 +424,17 @@ protected:
     QString keyOf(const QString& id, const QString& table, const QString& where) const {
         auto db = env.open();
         SqlStatement st(
-            *db, (QStringLiteral("SELECT DateTimeKey FROM `") + table + QStringLiteral("` ") + where).toStdString());
+            *db, (QStringLiteral("SELECT DateTimeKey FROM \"") + table + QStringLiteral("\" ") + where).toStdString());
         return st.step() ? st.string(0) : id + QStringLiteral(" <none>");
     }
-    int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM `%1`").arg(id)); }
+    int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(id)); }
 };
 
 TEST_F(ReadingSteps, AMissingReadingTableIsCreatedAndTheNewSensorsReadingsGoIntoIt) {
     clickTab(2);
     ASSERT_EQ(ui->txtSensor3->text(), QStringLiteral("260361004"));
     const QStringList readingsOf004 = dump(QStringLiteral("260361004"));
-    env.open()->exec("DROP TABLE `260361003`");  // removed outside the program
+    env.open()->exec("DROP TABLE \"260361003\"");  // removed outside the program
     clickTab(0);
     click(ui->imgNext);
     ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361003"));
@@ -526,13 +526,14 @@ TEST_F(ReadingSteps, TheCounterShowsEveryDigitOfALargeCount) {
     {
         // 100,035 readings of one sensor, a minute apart.
         auto db = env.open();
-        db->exec("DELETE FROM `260361004`");
-        db->exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
-                 "INSERT INTO `260361004` (DateTimeKey, ReadingDate, ReadingTime, FullDate, Plottemporal, PlotSpatial) "
-                 "SELECT '260361004 ' || strftime('%Y/%m/%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
-                 "strftime('%Y/%m/%d', '2020-01-01', '+' || i || ' minutes'), "
-                 "strftime('%H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
-                 "strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), 1, 0 FROM n");
+        db->exec("DELETE FROM \"260361004\"");
+        db->exec(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
+            "INSERT INTO \"260361004\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, Plottemporal, PlotSpatial) "
+            "SELECT '260361004 ' || strftime('%Y/%m/%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
+            "strftime('%Y/%m/%d', '2020-01-01', '+' || i || ' minutes'), "
+            "strftime('%H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
+            "strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), 1, 0 FROM n");
     }
     // A large font, as on a screen set to larger text.
     QFont large = window->font();

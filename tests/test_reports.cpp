@@ -138,7 +138,7 @@ QStringList texts(const std::vector<Para>& ps) {
     return t;
 }
 
-// The paragraph holding `caption` after a page break; -1 when there is none.
+// The paragraph holding \"caption\" after a page break; -1 when there is none.
 int chartPage(const std::vector<Para>& body, const QString& caption) {
     for (std::size_t i = 0; i < body.size(); ++i)
         if (body[i].pageBreaks == 1 && body[i].text == caption)
@@ -167,8 +167,8 @@ bool writeJpeg(const QString& path, int width, int height, double dotsPerMetre =
 
 class Report : public WindowTest {
 protected:
-    // A sensor with readings on the given June days: the first `temporal`
-    // plotted on the time graphs, the first `spatial` on the length graphs.
+    // A sensor with readings on the given June days: the first \"temporal\"
+    // plotted on the time graphs, the first \"spatial\" on the length graphs.
     void arrange(int readings, int temporal, int spatial) {
         env.addSensor(kId);
         auto db = env.open();
@@ -180,7 +180,7 @@ protected:
                  "NodeLocation1 = '0.5', NodeLocation2 = '1.0', NodeLocation3 = '1.5', NodeLocation4 = "
                  "'2.0', "
                  "NodeLocation5 = '2.4'");
-        SqlStatement ins(*db, "INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+        SqlStatement ins(*db, "INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
                               "ChannelT, Channel1, Channel2, Channel3, Channel4, Channel5, Plottemporal, "
                               "PlotSpatial) VALUES (?, ?, ?, ?, '20.0', ?, ?, ?, ?, ?, ?, ?)");
         for (int i = 0; i < readings; ++i) {
@@ -205,7 +205,7 @@ protected:
         env.prompts.clear();
         env.shell.opened.clear();
     }
-    // Runs the report command, answering its window with `choose`.
+    // Runs the report command, answering its window with \"choose\".
     void report(const std::function<void(frmReport*)>& choose) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<frmReport*>(QApplication::activeModalWidget());
@@ -368,7 +368,7 @@ TEST_F(Report, BothChartsAreDrawnAndPlacedEachOnAPageOfItsOwn) {
     ASSERT_TRUE(QFileInfo::exists(temporal));
     ASSERT_TRUE(QFileInfo::exists(spatial));
     // The tabs ran their passes: the zero readings are stored.
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE zero1 IS NOT NULL")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE zero1 IS NOT NULL")), 4);
 
     auto parts = unzip(reportPath());
     const auto body = paragraphs(parts[QStringLiteral("word/document.xml")]);
@@ -515,7 +515,7 @@ TEST_F(Report, TheCoverShowsTheLatestMovementAndLoadAsTheLoadGraphComputesThem) 
     // not plotted); its values as the Load v Time pass stored them.
     auto db = env.open();
     SqlStatement st(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, Load4, Load5 "
-                         "FROM `150361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
+                         "FROM \"150361001\" WHERE Plottemporal = 1 ORDER BY FullDate DESC LIMIT 1");
     ASSERT_TRUE(st.step());
     QStringList disp, loads;
     for (int k = 0; k < 5; ++k)
@@ -654,7 +654,7 @@ TEST_F(Report, AReadingThatCannotBeStoredIsToldOnceAndNoReportIsWritten) {
     // Corrected, the reading is stored before the charts are drawn from it.
     ui->txtChannel_2->setText(QStringLiteral("13.5"));
     report(plots(true, false));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361001` WHERE Channel2 = '13.50'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE Channel2 = '13.50'")), 1);
     EXPECT_TRUE(QFileInfo::exists(reportPath()));
 }
 

@@ -47,7 +47,7 @@ protected:
         ins.bind(7, destroyed.toStdString());
         ins.exec();
         if (table)
-            db->exec(QStringLiteral("CREATE TABLE `%1` AS SELECT * FROM sensordata WHERE 0").arg(id).toStdString());
+            db->exec(QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM sensordata WHERE 0").arg(id).toStdString());
     }
     QString current() const { return env.state->SensorsRS.Field(QStringLiteral("InstrumentID")).toString(); }
     QStringList listed() const {
@@ -381,7 +381,7 @@ TEST_F(Sensors, AddingANewSensorMakesItCurrentWithItsDefaults) {
     EXPECT_EQ(stored(id, QStringLiteral("Family")).toString(), QStringLiteral("r5SPLIT"));
     EXPECT_EQ(stored(id, QStringLiteral("Model")).toString(), QStringLiteral("EX"));
     EXPECT_EQ(stored(id, QStringLiteral("SensorNo")).toString(), QStringLiteral("005"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `150361005`")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361005\"")), 0);
     EXPECT_TRUE(TableExists(*env.state, env.databasePath(), id));
 }
 
@@ -504,14 +504,14 @@ TEST_F(SensorSteps, TheFirstTabSummarisesTheReadingsAsTheLoadGraphComputesThem) 
     shown.setHtml(summary->text());
     const QString text = shown.toPlainText();
 
-    const int readings = count(QStringLiteral("SELECT count(*) FROM `260361001`"));
+    const int readings = count(QStringLiteral("SELECT count(*) FROM \"260361001\""));
     EXPECT_TRUE(text.startsWith(QLocale().toString(readings) + QStringLiteral(" readings, from ")))
         << text.toStdString();
     QStringList values;
     {
         auto db = env.open();
         SqlStatement latest(*db, "SELECT Disp1, Disp2, Disp3, Disp4, Disp5, zero5, Load1, Load2, Load3, "
-                                 "Load4, Load5 FROM `260361001` WHERE Plottemporal = 1 ORDER BY FullDate DESC "
+                                 "Load4, Load5 FROM \"260361001\" WHERE Plottemporal = 1 ORDER BY FullDate DESC "
                                  "LIMIT 1");
         ASSERT_TRUE(latest.step());
         for (int c = 0; c < latest.columnCount(); ++c)
@@ -574,7 +574,7 @@ TEST_F(SensorSteps, ASensorAddedUnderAFilterIsCurrentAndItsDetailsAreStored) {
                                [](const QString& r) { return r.startsWith(QStringLiteral("260361010|")); }),
                 after.end());
     EXPECT_EQ(after, before);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM `260361010`")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"260361010\"")), 0);
 
     // A filter the new sensor matches stays on.
     clickTab(7);

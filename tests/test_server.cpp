@@ -128,7 +128,7 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(db.userTables().filter(QRegularExpression(QStringLiteral("^[0-9]{9}$"))),
               QStringList({QStringLiteral("260361001"), QStringLiteral("260361002")}));
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM pg_indexes WHERE tablename = '260361001' AND indexdef LIKE "
-                            "'%(fulldate)'")
+                            "'%(fulldate NULLS FIRST, _rowid_)'")
                   .toInt(),
               1);
     const QString key = QStringLiteral("2026/12/01 08:00:00");
@@ -335,8 +335,8 @@ TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
     {
         FileDatabase db(QDir(site).filePath(kDatabaseFileName), FileDatabase::Mode::ReadWrite);
         // The last reading of the last sensor copied cannot be a number on the server.
-        db.exec("UPDATE `260361004` SET zero1 = 'twelve' WHERE DateTimeKey = (SELECT max(DateTimeKey) FROM "
-                "`260361004`)");
+        db.exec("UPDATE \"260361004\" SET zero1 = 'twelve' WHERE DateTimeKey = (SELECT max(DateTimeKey) FROM "
+                "\"260361004\")");
     }
     TestDatabase database;
     const auto [code, printed] = tool(

@@ -98,10 +98,7 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     auto db = env.open();
     createReadingTable(*db, QStringLiteral("150361001"));
 
-    QStringList columns;
-    SqlStatement info(*db, "PRAGMA table_info(`150361001`)");
-    while (info.step())
-        columns << info.string(1);
+    const QStringList columns = db->columnsOf(QStringLiteral("150361001"));
     const QStringList firstEleven = {
         QStringLiteral("DateTimeKey"),  QStringLiteral("ReadingDate"), QStringLiteral("ReadingTime"),
         QStringLiteral("ChannelT"),     QStringLiteral("Channel1"),    QStringLiteral("Channel2"),
@@ -111,20 +108,23 @@ TEST(Schema, AReadingTableCopiesTheTemplateWithItsKeyAndADateIndex) {
     for (const auto* name :
          {"FullDate", "Channel10", "zero10", "NumTemp", "Stretch5", "Load5", "Disp5", "Reference", "IsDirty"})
         EXPECT_TRUE(columns.contains(QLatin1String(name))) << name;
-    EXPECT_EQ(columns.size(), count(*db, QStringLiteral("SELECT count(*) FROM pragma_table_info('sensordata')")));
+    EXPECT_EQ(columns, db->columnsOf(kTemplateTable));
 
     // The key refuses a duplicate reading; the date index serves the ordered queries.
-    db->exec("INSERT INTO `150361001` (DateTimeKey, FullDate) VALUES ('150361001 2015/06/30 08:00:00', "
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, FullDate) VALUES ('150361001 2015/06/30 08:00:00', "
              "'2015-06-30 08:00:00')");
-    EXPECT_THROW(db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('150361001 2015/06/30 08:00:00')"),
+    EXPECT_THROW(db->exec("INSERT INTO \"150361001\" (DateTimeKey) VALUES ('150361001 2015/06/30 08:00:00')"),
                  DatabaseError);
-    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
-                                        "tbl_name = '150361001' AND sql LIKE '%FullDate%'")),
+    EXPECT_EQ(count(*db, env.onServer()
+                             ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE tablename = "
+                                              "'150361001' AND indexdef LIKE '%(fulldate NULLS FIRST, _rowid_)'")
+                             : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                                              "tbl_name = '150361001' AND sql LIKE '%FullDate%'")),
               1);
     // Channel columns keep the text they are given, including an empty one.
-    db->exec("UPDATE `150361001` SET Channel1 = '12.50', Channel2 = ''");
-    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT Channel1 FROM `150361001`")), QStringLiteral("12.50"));
-    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT typeof(Channel2) FROM `150361001`")), QStringLiteral("text"));
+    db->exec("UPDATE \"150361001\" SET Channel1 = '12.50', Channel2 = ''");
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT Channel1 FROM \"150361001\"")), QStringLiteral("12.50"));
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM \"150361001\" WHERE Channel2 = ''")), 1);
 }
 
 TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
@@ -133,7 +133,7 @@ TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     // date, time, plotted in time, plotted along the length
-    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, ReadingTime, Plottemporal, PlotSpatial) VALUES "
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, ReadingTime, Plottemporal, PlotSpatial) VALUES "
              "('a', '2015/06/29', '23:59:59', 1, 0), ('b', '2015/06/30', '00:00:00', 1, 1), "
              "('c', '2015/06/30', '18:30:00', 0, 0), ('d', '2015/07/01', '00:00:00', 1, 0)");
 
@@ -147,11 +147,12 @@ TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
     EXPECT_EQ(countReadingsBetween(*db, id, june30, june30), 2);
     EXPECT_EQ(countReadingsBetween(*db, id, QDate(2015, 6, 29), QDate(2015, 7, 1)), 4);
     EXPECT_EQ(deleteReadingsBetween(*db, id, june30, june30), 2);
-    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT group_concat(DateTimeKey) FROM `150361001`")),
+    EXPECT_EQ(firstColumn(*db, QStringLiteral("SELECT string_agg(DateTimeKey, ',' ORDER BY DateTimeKey) FROM "
+                                              "\"150361001\"")),
               QStringLiteral("a,d"));
 
     deleteAllReadings(*db, id);
-    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM `150361001`")), 0);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM \"150361001\"")), 0);
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 0);
 }
 
@@ -161,7 +162,7 @@ TEST(ReadingTable, PlottedRowsComeInDateOrderWithTheColumnsAskedFor) {
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     // Stored out of time order; one row without a date, one not plotted in time.
-    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal, PlotSpatial, NumTemp, "
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, FullDate, Plottemporal, PlotSpatial, NumTemp, "
              "Load2) VALUES "
              "('late', '2015/07/01', '2015-07-01 06:30:00', 1, 0, 21.5, '7.25'), "
              "('early', '2015/06/30', '2015-06-30 08:00:00', 1, 1, 19, NULL), "
@@ -199,8 +200,8 @@ TEST(ReadingTable, PlottedRowsComeInDateOrderWithTheColumnsAskedFor) {
               (QStringList{QStringLiteral("none"), QStringLiteral("2015/06/30"), QStringLiteral("2015/07/01")}));
 
     // Readings stored in time order (two at the same moment, kept in the order stored) come as they are.
-    db->exec("DELETE FROM `150361001`");
-    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal, NumTemp) VALUES "
+    db->exec("DELETE FROM \"150361001\"");
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, FullDate, Plottemporal, NumTemp) VALUES "
              "('1', 'd1', '2015-06-30 08:00:00', 1, 1), ('2', 'd2', '2015-06-30 09:00:00', 1, 2), "
              "('3', 'd3', '2015-06-30 09:00:00', 1, 3), ('4', 'd4', '2015-07-02 09:00:00', 1, 4)");
     const PlottedRows inOrder = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {QStringLiteral("NumTemp")});
@@ -214,7 +215,7 @@ TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
     auto db = env.open();
     for (const char* text : {"2015-06-30 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59", "2000-12-31 12:30:45",
                              "1969-07-20 20:17:40"}) {
-        SqlStatement st(*db, "SELECT CAST(strftime('%s', ?) AS REAL)");
+        SqlStatement st(*db, "SELECT CAST(strftime('%s', ?) AS DOUBLE PRECISION)");
         st.bind(1, text);
         ASSERT_TRUE(st.step());
         ASSERT_TRUE(fullDateSeconds(text).has_value()) << text;
@@ -227,7 +228,7 @@ TEST(ReadingTable, AFullDateIsReadAsTheDatabaseReadsIt) {
     // A reading dated in another form is still placed and drawn where the database puts it.
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
-    db->exec("INSERT INTO `150361001` (DateTimeKey, ReadingDate, FullDate, Plottemporal) VALUES "
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, ReadingDate, FullDate, Plottemporal) VALUES "
              "('b', 'b', '2015-06-30 08:00:00', 1), ('a', 'a', '2015-06-30T07:00:00', 1), "
              "('c', 'c', '2015-06-30', 1)");
     const PlottedRows rows = readPlottedRows(*db, id, QStringLiteral("Plottemporal"), {});
@@ -244,7 +245,7 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
     auto db = env.open();
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
-    db->exec("INSERT INTO `150361001` (DateTimeKey, FullDate, Plottemporal, ChannelT, Channel1, Channel10) VALUES "
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, FullDate, Plottemporal, ChannelT, Channel1, Channel10) VALUES "
              "('b', '2015-07-01 00:00:00', 1, '21.5', '1.00', '10.00'), ('skipped', NULL, 0, NULL, NULL, NULL), "
              "('a', '2015-06-30 00:00:00', 1, '20.0', '2.00', NULL)");
 
@@ -274,9 +275,9 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
         for (int k = 1; k <= 5; ++k)
             order << QLatin1String(stem) + QString::number(k);
     const auto stored = [&](std::int64_t rowid, const QString& column) {
-        SqlStatement st(
-            *db,
-            (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE _rowid_ = ?")).toStdString());
+        SqlStatement st(*db,
+                        (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM \"150361001\" WHERE _rowid_ = ?"))
+                            .toStdString());
         st.bind(1, rowid);
         EXPECT_TRUE(st.step());
         return st.isNull(0) ? QVariant() : QVariant(st.number(0));
@@ -298,7 +299,7 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
     }
 
     // Reading back: zero1 … zero10 and NumTemp of the row asked for.
-    db->exec("UPDATE `150361001` SET zero3 = NULL");
+    db->exec("UPDATE \"150361001\" SET zero3 = NULL");
     StoredZerosQuery zeros(*db, id);
     ASSERT_EQ(zeros.columnCount(), StoredZerosQuery::kNumTemp + 1);
     zeros.bind(1, rowids[1]);
@@ -322,9 +323,13 @@ TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
     TestEnv env;
     auto db = env.open();
     const QString id = QStringLiteral("150361002");
-    // A reading table whose columns are named unlike the program's own.
-    db->exec(R"(CREATE TABLE `150361002` (Key TEXT, "Odd ""Name" TEXT, "with space" INTEGER, FullDate TEXT))");
-    db->exec(R"(INSERT INTO `150361002` VALUES ('late', 'x', 1, '2015-07-01'), ('early', 'y', 2, '2015-06-30'))");
+    // A reading table whose columns are named unlike the program's own (on
+    // the server with the row number every table there has).
+    db->exec(QStringLiteral(R"(CREATE TABLE "150361002" ("Key" TEXT, "Odd ""Name" TEXT, "with space" INTEGER, )"
+                            R"(FullDate TEXT%1))")
+                 .arg(env.onServer() ? QStringLiteral(", _rowid_ bigserial") : QString()));
+    db->exec(R"(INSERT INTO "150361002" ("Key", "Odd ""Name", "with space", FullDate) )"
+             R"(VALUES ('late', 'x', 1, '2015-07-01'), ('early', 'y', 2, '2015-06-30'))");
 
     const QStringList names = readingColumnNames(*db, id);
     EXPECT_EQ(names, (QStringList{QStringLiteral("Key"), QStringLiteral("Odd \"Name"), QStringLiteral("with space"),
@@ -358,8 +363,8 @@ TEST(ReadingTable, DatasheetRowsAreReadAndWrittenBackWhateverTheColumnNames) {
     update.reset();
     update.bind(3, rowids[0] + rowids[1] + 1);
     EXPECT_EQ(update.exec(), 0);
-    EXPECT_EQ(firstColumn(*db, QStringLiteral(R"(SELECT group_concat(Key || ':' || "Odd ""Name" || ':' || )"
-                                              R"("with space", ',') FROM (SELECT * FROM `150361002` ORDER BY Key))")),
+    EXPECT_EQ(firstColumn(*db, QStringLiteral(R"(SELECT string_agg("Key" || ':' || "Odd ""Name" || ':' || )"
+                                              R"("with space", ',' ORDER BY "Key") FROM "150361002")")),
               QStringLiteral("early:changed:7,late:x:1"));
 
     EXPECT_THROW(readingColumnNames(*db, QStringLiteral("150361009")), DatabaseError);  // no such table
@@ -371,9 +376,9 @@ TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     const auto stored = [&](const char* key, const QString& column) {
-        SqlStatement st(*db,
-                        (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM `150361001` WHERE DateTimeKey = ?"))
-                            .toStdString());
+        SqlStatement st(
+            *db, (QStringLiteral("SELECT ") + column + QStringLiteral(" FROM \"150361001\" WHERE DateTimeKey = ?"))
+                     .toStdString());
         st.bind(1, key);
         EXPECT_TRUE(st.step()) << key;
         return st.isNull(0) ? QStringLiteral("<null>") : st.string(0);
@@ -416,13 +421,13 @@ TEST(ReadingTable, LoggerRowsAreAppendedOnceWithTheirFlagsSet) {
     }
     EXPECT_EQ(stored("k2", QStringLiteral("Channel1")), QStringLiteral("3.75"));
     EXPECT_EQ(stored("k2", QStringLiteral("ChannelT")), QStringLiteral("<null>"));
-    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM `150361001`")), 2);
+    EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM \"150361001\"")), 2);
 }
 
 TEST(ReadingTable, OnlySensorNumbersNameTheTableOfAStatement) {
     TestEnv env;
     auto db = env.open();
-    const QString bad = QStringLiteral("1` ; DROP TABLE Sensors; --");
+    const QString bad = QStringLiteral("1\" ; DROP TABLE Sensors; --");
     EXPECT_THROW((void)(readPlottedRows(*db, bad, QStringLiteral("Plottemporal"), {})), RvError);
     EXPECT_THROW((void)(PassRowsQuery(*db, bad, QStringLiteral("Plottemporal"))), RvError);
     EXPECT_THROW((void)(ComputedColumnsUpdate(*db, bad, true)), RvError);
@@ -458,18 +463,18 @@ TEST(Schema, ATableExistsAsTheEngineNamesIt) {
 TEST(Schema, OnlyNineDigitSensorNumbersNameTables) {
     for (const auto* good : {"150361001", "000000000"})
         EXPECT_TRUE(isSensorNumber(QLatin1String(good))) << good;
-    for (const auto* bad : {"15036100", "1503610012", "15036100x", "15036100 ", "150361001`", "１50361001", ""})
+    for (const auto* bad : {"15036100", "1503610012", "15036100x", "15036100 ", "150361001\"", "１50361001", ""})
         EXPECT_FALSE(isSensorNumber(QString::fromUtf8(bad))) << bad;
-    EXPECT_THROW(quotedTable(QStringLiteral("1` ; DROP TABLE Sensors; --")), std::exception);
+    EXPECT_THROW(quotedTable(QStringLiteral("1\" ; DROP TABLE Sensors; --")), std::exception);
 }
 
 TEST(TableExists, MatchesExactlyAndIgnoresTheEngineTables) {
     TestEnv env;
     {
         auto db = env.open();
-        db->exec("CREATE TABLE MSysSomething (x)");
-        db->exec("CREATE TABLE `150361001X` (x)");
-        db->exec("CREATE TABLE `150361001 ` (x)");
+        db->exec("CREATE TABLE MSysSomething (x TEXT)");
+        db->exec("CREATE TABLE \"150361001X\" (x TEXT)");
+        db->exec("CREATE TABLE \"150361001 \" (x TEXT)");
     }
     auto& s = *env.state;
     EXPECT_FALSE(TableExists(s, env.databasePath(), QStringLiteral("MSysSomething")));
@@ -489,10 +494,10 @@ protected:
         env.addSensor(id);
         env.connect();
         s.SensorsRS.Open(*s.DBConnection, QStringLiteral("SELECT Sensors.* FROM Sensors ORDER BY InstrumentID DESC;"));
-        s.DBConnection->exec("INSERT INTO `150361001` (DateTimeKey, FullDate) VALUES "
+        s.DBConnection->exec("INSERT INTO \"150361001\" (DateTimeKey, FullDate) VALUES "
                              "('150361001 2015/06/30 08:00:00', '2015-06-30 08:00:00')");
     }
-    int readings() { return count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM `150361001`")); }
+    int readings() { return count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM \"150361001\"")); }
 
     const QString id = QStringLiteral("150361001");
     TestEnv env;
@@ -511,8 +516,7 @@ TEST_F(SensorTables, AddDataTableOnAnExistingTableAsksTwiceAndEmptiesItOnYes) {
     EXPECT_EQ(env.prompts.calls()[1].title, QStringLiteral("Quellstone's ROCKVISOR"));
     EXPECT_EQ(readings(), 0);
     EXPECT_TRUE(TableExists(s, env.databasePath(), id));
-    EXPECT_EQ(count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info('150361001')")),
-              count(*s.DBConnection, QStringLiteral("SELECT count(*) FROM pragma_table_info('sensordata')")));
+    EXPECT_EQ(s.DBConnection->columnsOf(id), s.DBConnection->columnsOf(kTemplateTable));
 }
 
 TEST_F(SensorTables, AddDataTableKeepsTheReadingsOnNo) {
@@ -529,7 +533,7 @@ TEST_F(SensorTables, OpenSensorDataCreatesAMissingTableThenOpensIt) {
     EXPECT_TRUE(env.prompts.calls().empty());
 
     s.ReadingsRS.Close();
-    s.DBConnection->exec("DROP TABLE `150361001`");
+    s.DBConnection->exec("DROP TABLE \"150361001\"");
     OpenSensorData(s);
     ASSERT_EQ(env.prompts.calls().size(), 1U);
     EXPECT_EQ(env.prompts.calls()[0].text,
@@ -590,7 +594,8 @@ TEST(SensorType, Type61FillsTheProfileAndAnUnknownTypeKeepsTheCounts) {
 }
 
 TEST(FileTests, FilesAndFoldersAreToldApart) {
-    TestEnv env;
+    TestEnv env(false);
+    ASSERT_TRUE(deliverDatabase(env.dataFolder(), false).ok);
     EXPECT_TRUE(FileExists(env.databasePath()));
     EXPECT_FALSE(FileExists(env.dataFolder()));
     EXPECT_FALSE(FileExists(env.dataFolder() + QStringLiteral("/datafile.txt")));
@@ -659,15 +664,17 @@ TEST(Delivery, TheDemonstrationSensorsHaveGrowingDisplacementsOnBothHeadOptions)
 }  // namespace
 
 TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
-    TestEnv env;
+    // (On the server every writer's changes are counted: tested with the server.)
+    TestEnv env(false);
+    ASSERT_TRUE(deliverDatabase(env.dataFolder(), false).ok);
     const auto db = openDatabaseFile(env.databasePath());
     ASSERT_TRUE(db);
     const QString id = QStringLiteral("150361001");
     createReadingTable(*db, id);
     EXPECT_EQ(db->tableChanges(id), 0);
-    db->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('a'), ('b'), ('c')");
-    db->exec("UPDATE `150361001` SET Channel1 = '1.00' WHERE DateTimeKey = 'a'");
-    db->exec("DELETE FROM `150361001` WHERE DateTimeKey = 'b'");
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey) VALUES ('a'), ('b'), ('c')");
+    db->exec("UPDATE \"150361001\" SET Channel1 = '1.00' WHERE DateTimeKey = 'a'");
+    db->exec("DELETE FROM \"150361001\" WHERE DateTimeKey = 'b'");
     EXPECT_EQ(db->tableChanges(id), 5);
     EXPECT_EQ(db->tableChanges(QStringLiteral("Sensors")), 0);  // another table's count is its own
     deleteAllReadings(*db, id);                                 // emptied at once, still counted
@@ -675,7 +682,7 @@ TEST(TableChanges, EachTableCountsTheRowsThisConnectionChanged) {
 
     // Changes by another connection are not this one's.
     const long long before = db->tableChanges(id);
-    env.open()->exec("INSERT INTO `150361001` (DateTimeKey) VALUES ('x')");
+    env.open()->exec("INSERT INTO \"150361001\" (DateTimeKey) VALUES ('x')");
     EXPECT_EQ(db->tableChanges(id), before);
     // A connection not opened by the program is not counted.
     FileDatabase plain(env.databasePath(), FileDatabase::Mode::ReadOnly);

@@ -2,9 +2,12 @@
 
 #include "app/ErrorLog.h"
 #include "app/frmRockvisor.h"
+#include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
 #include "store/FileDatabase.h"
 #include "store/Schema.h"
+#include "store/ServerMigration.h"
+#include "store/ServerSchema.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,19 +20,50 @@ TestEnv::TestEnv(bool withDatabase) {
     folders.companyFolder = dir.filePath(QStringLiteral("Quellstone"));
     folders.appDataFolder = folders.companyFolder + QStringLiteral("/Rockvisor");
     QDir().mkpath(folders.appDataFolder);
-    if (withDatabase) {
+    state = std::make_unique<AppState>(prompts, clock, shell);
+    if (onServer()) {
+        if (withDatabase)
+            useServerDatabase(false);
+    } else if (withDatabase) {
         const auto r = deliverDatabase(folders.appDataFolder, false);
         if (!r.ok)
             throw std::runtime_error(r.message.toStdString());
     }
-    state = std::make_unique<AppState>(prompts, clock, shell);
     state->progress = &progress;
     state->CompanyFolder = folders.companyFolder;
     state->AppDataFolder = folders.appDataFolder;
     state->DatabasePath = databasePath();
 }
 
-TestEnv::~TestEnv() { state.reset(); }
+TestEnv::~TestEnv() {
+    if (qEnvironmentVariableIsSet("RV_DEBUG_LOG"))
+        fprintf(stderr, "LOG: %s\n", qPrintable(readLog()));
+    state.reset();
+}
+
+bool TestEnv::onServer() { return qEnvironmentVariable("ROCKVISOR_TEST_BACKEND") == QStringLiteral("server"); }
+
+QString TestEnv::databaseUrl() const { return server_ ? server_->url() : QString(); }
+
+void TestEnv::useServerDatabase(bool demo) {
+    // A copy of the delivered (or demonstration) database as migrate --to puts it on the server.
+    const auto fill = [demo](const QString& url) {
+        QTemporaryDir folder;
+        const QString site = folder.filePath(QStringLiteral("site"));
+        const auto r = deliverDatabase(site, demo);
+        if (!r.ok)
+            throw std::runtime_error(r.message.toStdString());
+        FileDatabase file(QDir(site).filePath(kDatabaseFileName), FileDatabase::Mode::ReadOnly);
+        ServerDatabase server(url);
+        copyFileToServer(file, server);
+    };
+    server_ = std::make_unique<TestDatabase>(demo ? QStringLiteral("rv_demo") : QStringLiteral("rv_delivered"), fill);
+    QFile config(QDir(folders.appDataFolder).filePath(kConfigFileName));
+    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("the data folder's configuration cannot be written");
+    config.write("database = " + server_->url().toUtf8() + '\n');
+    state->DatabaseUrl = server_->url();
+}
 
 QString TestEnv::databasePath() const { return folders.appDataFolder + QLatin1Char('/') + kDatabaseFileName; }
 
@@ -39,10 +73,16 @@ void TestEnv::connect() {
 }
 
 std::unique_ptr<Database> TestEnv::open() const {
+    if (server_)
+        return std::make_unique<ServerDatabase>(server_->url());
     return std::make_unique<FileDatabase>(databasePath(), FileDatabase::Mode::ReadWrite);
 }
 
 void TestEnv::useDemoDatabase() {
+    if (onServer()) {
+        useServerDatabase(true);
+        return;
+    }
     QFile::remove(databasePath());
     const auto r = deliverDatabase(folders.appDataFolder, true);
     if (!r.ok)

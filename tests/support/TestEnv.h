@@ -1,10 +1,16 @@
 #pragma once
 // A test's world: a temporary data folder holding a delivered database, the
 // program's state over it, scripted prompts, a fixed clock and a recording shell.
+//
+// The database is the data folder's file, or, when the test program runs
+// with ROCKVISOR_TEST_BACKEND=server, a database of the test's own on the
+// tests' PostgreSQL server, named in the data folder's Rockvisor.conf as a
+// site that shares its database names it: the same tests then run on both.
 
 #include "app/AppState.h"
 #include "platform/DataFolder.h"
 #include "support/Doubles.h"
+#include "support/TestServer.h"
 
 #include <QTemporaryDir>
 
@@ -23,6 +29,9 @@ public:
 
     QString dataFolder() const { return folders.appDataFolder; }
     QString databasePath() const;
+    // Whether the tests run on the server; its database's URL (empty for the file).
+    static bool onServer();
+    QString databaseUrl() const;
     // Opens the state's connection and fills the folder fields, as start-up would.
     void connect();
     // A separate connection on the database file, for arranging and checking.
@@ -41,6 +50,10 @@ public:
     RecordingShell shell;
     ScriptedProgress progress;
     std::unique_ptr<AppState> state;
+
+private:
+    void useServerDatabase(bool demo);
+    std::unique_ptr<TestDatabase> server_;
 };
 
 }  // namespace rv::test

@@ -67,6 +67,30 @@ QString TestServer::createDatabase() {
     return withDatabase(adminUrl_, name);
 }
 
+QString TestServer::createDatabase(const QString& templateName, const std::function<void(const QString& url)>& fill) {
+    const QString name = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    ServerDatabase admin(adminUrl_);
+    // One test program at a time makes a template or copies one: a database
+    // being filled or read cannot be copied.
+    admin.exec("SELECT pg_advisory_lock(4242)");
+    try {
+        if (admin.queryValue(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(templateName))
+                .toInt() == 0) {
+            const QString partial = templateName + QStringLiteral("_partial");
+            admin.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + partial);
+            admin.exec(QStringLiteral("CREATE DATABASE ") + partial);
+            fill(withDatabase(adminUrl_, partial));
+            admin.exec(QStringLiteral("ALTER DATABASE ") + partial + QStringLiteral(" RENAME TO ") + templateName);
+        }
+        admin.exec(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" TEMPLATE ") + templateName);
+    } catch (...) {
+        admin.exec("SELECT pg_advisory_unlock(4242)");
+        throw;
+    }
+    admin.exec("SELECT pg_advisory_unlock(4242)");
+    return withDatabase(adminUrl_, name);
+}
+
 void TestServer::drop(const QString& databaseUrl) {
     const auto [from, to] = nameSpan(databaseUrl);
     const QString name = databaseUrl.mid(from, to - from);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace rv::test {
 
 class TestServer {
@@ -14,8 +16,11 @@ public:
     static TestServer& get();
     ~TestServer();
 
-    // A new empty database (its URL); `drop` removes it again.
+    // A new empty database (its URL); `drop` removes it again. With
+    // `templateName`, a copy of that database, which `fill` makes on first
+    // use (as the program's tables and rows in a database of that name).
     QString createDatabase();
+    QString createDatabase(const QString& templateName, const std::function<void(const QString& url)>& fill);
     void drop(const QString& databaseUrl);
 
 private:
@@ -28,6 +33,8 @@ private:
 class TestDatabase {
 public:
     TestDatabase() : url_(TestServer::get().createDatabase()) {}
+    TestDatabase(const QString& templateName, const std::function<void(const QString& url)>& fill)
+        : url_(TestServer::get().createDatabase(templateName, fill)) {}
     ~TestDatabase() { TestServer::get().drop(url_); }
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
