@@ -6,6 +6,13 @@ namespace rv {
 
 void Database::exec(const QString& sql) { exec(std::string_view(sql.toUtf8().toStdString())); }
 
+QStringList Database::columnsOf(const QString& table) {
+    QStringList names;
+    for (const Column& c : columnInfo(table))
+        names << c.name;
+    return names;
+}
+
 QVariant Database::queryValue(const QString& sql) {
     SqlStatement st(*this, sql);
     if (!st.step())

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rv {
 
@@ -76,8 +77,14 @@ public:
     // The catalogue. Table names are compared without regard to case, as the
     // program's SQL names them; a sensor's readings are a table under its number.
     virtual bool tableExists(const QString& name) = 0;
-    // The columns of a table in table order, spelt as the program spells them.
-    virtual QStringList columnsOf(const QString& table) = 0;
+    // The columns of a table in table order, spelt as the program spells
+    // them, with their types as the engine declares them.
+    struct Column {
+        QString name;
+        QString type;
+    };
+    virtual std::vector<Column> columnInfo(const QString& table) = 0;
+    QStringList columnsOf(const QString& table);
     // The tables (not views) that hold the program's rows, in the order made.
     virtual QStringList userTables() = 0;
 
@@ -89,6 +96,9 @@ public:
     // A number that moves when another connection commits to the file; the
     // server's counts above already hold every connection's changes.
     virtual long long dataVersion() = 0;
+
+    // The rows inserted, changed or deleted through this connection since it was opened.
+    virtual long long totalChanges() = 0;
 
     // The user name written beside every change on the server; empty for the file.
     virtual QString user() const = 0;

@@ -128,13 +128,13 @@ bool FileDatabase::tableExists(const QString& name) {
     return rc == SQLITE_OK;
 }
 
-QStringList FileDatabase::columnsOf(const QString& table) {
-    QStringList names;
-    SqlStatement st(*this, "SELECT name FROM pragma_table_info(?)");
+std::vector<Database::Column> FileDatabase::columnInfo(const QString& table) {
+    std::vector<Column> columns;
+    SqlStatement st(*this, "SELECT name, type FROM pragma_table_info(?)");
     st.bind(1, table);
     while (st.step())
-        names << st.string(0);
-    return names;
+        columns.push_back({st.string(0), st.string(1)});
+    return columns;
 }
 
 QStringList FileDatabase::userTables() {

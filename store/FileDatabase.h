@@ -32,7 +32,7 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     bool tableExists(const QString& name) override;
-    QStringList columnsOf(const QString& table) override;
+    std::vector<Column> columnInfo(const QString& table) override;
     QStringList userTables() override;
     long long tableChanges(const QString& table) override;
     void noteTableChanged(const QString& table) override;
@@ -44,8 +44,7 @@ public:
     void countTableChanges();
     // The engine's own connection, for what only the file has (copies, checks).
     SQLite::Database& sqlite() { return *db_; }
-    // The rows inserted, changed or deleted through this connection since it was opened.
-    long long totalChanges();
+    long long totalChanges() override;
     // The path of the file; empty in memory.
     QString filePath() const;
 

@@ -409,14 +409,12 @@ QStringList computedColumnNames(bool loads) {
 
 bool holdsNumbersExactly(Database& db, const QString& id, const QStringList& columns) {
     // A column of text affinity stores a number as its text, fifteen digits long.
-    SqlStatement info(
-        db, utf8(QStringLiteral("SELECT name, upper(type) FROM pragma_table_info('") + id + QStringLiteral("')")));
     int found = 0;
-    while (info.step()) {
-        if (!columns.contains(info.string(0), Qt::CaseInsensitive))
+    for (const Database::Column& column : db.columnInfo(id)) {
+        if (!columns.contains(column.name, Qt::CaseInsensitive))
             continue;
         ++found;
-        const std::string type = info.string(1).toStdString();
+        const std::string type = column.type.toUpper().toStdString();
         const bool text = type.find("INT") == std::string::npos &&
                           (type.find("CHAR") != std::string::npos || type.find("CLOB") != std::string::npos ||
                            type.find("TEXT") != std::string::npos);

@@ -27,9 +27,9 @@ QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMes
 [[noreturn]] void fail(pg_conn* conn, const PGresult* r) {
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const std::string code = state ? state : "";
-    const std::string message =
-        (r && *PQresultErrorMessage(r) ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : serverMessage(conn))
-            .toStdString();
+    // The server's message itself, without its severity and the place in the statement.
+    const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const std::string message = (primary ? QString::fromUtf8(primary) : serverMessage(conn)).toStdString();
     throw DatabaseError(code.starts_with("23") ? DatabaseError::kConstraint : 1, message, code);
 }
 
@@ -213,6 +213,7 @@ private:
             name_.empty()
                 ? checked(conn, PQexecParams(conn, sql_.c_str(), params_, nullptr, values.data(), nullptr, nullptr, 0))
                 : checked(conn, PQexecPrepared(conn, name_.c_str(), params_, values.data(), nullptr, nullptr, 0));
+        db_.counted(result_.get());
         rows_ = PQntuples(result_.get());
         row_ = -1;
         const int columns = PQnfields(result_.get());
@@ -320,7 +321,13 @@ std::unique_ptr<StatementCore> ServerDatabase::prepare(std::string_view sql) {
     return std::make_unique<ServerStatement>(*this, sql);
 }
 
-void ServerDatabase::exec(std::string_view sql) { checked(conn_, PQexec(conn_, std::string(sql).c_str())); }
+void ServerDatabase::exec(std::string_view sql) { counted(checked(conn_, PQexec(conn_, std::string(sql).c_str())).get()); }
+
+void ServerDatabase::counted(const PGresult* r) {
+    const std::string_view command = PQcmdStatus(const_cast<PGresult*>(r));
+    if (command.starts_with("INSERT") || command.starts_with("UPDATE") || command.starts_with("DELETE"))
+        changes_ += std::atoll(PQcmdTuples(const_cast<PGresult*>(r)));
+}
 
 void ServerDatabase::begin() { exec("BEGIN"); }
 void ServerDatabase::commit() { exec("COMMIT"); }
@@ -334,17 +341,17 @@ bool ServerDatabase::tableExists(const QString& name) {
     return st.step() && st.integer(0) == 1;
 }
 
-QStringList ServerDatabase::columnsOf(const QString& table) {
+std::vector<Database::Column> ServerDatabase::columnInfo(const QString& table) {
     // The server's own bookkeeping on every row (its number, version and
     // last writer) is not one of the program's columns.
-    SqlStatement st(*this, "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND "
-                           "NOT attisdropped AND attname NOT IN ('_rowid_', 'row_version', 'changed_by') "
-                           "ORDER BY attnum");
-    st.bind(1, serverName(table));
-    QStringList names;
+    SqlStatement st(*this, "SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = "
+                           "to_regclass(?) AND attnum > 0 AND NOT attisdropped AND attname NOT IN ('_rowid_', "
+                           "'row_version', 'changed_by') ORDER BY attnum");
+    st.bind(1, quoted(table));
+    std::vector<Column> columns;
     while (st.step())
-        names << spelt(st.text(0).data());
-    return names;
+        columns.push_back({spelt(st.text(0).data()), st.string(1)});
+    return columns;
 }
 
 QStringList ServerDatabase::userTables() {
@@ -412,7 +419,8 @@ void ServerDatabase::forEachRow(const QString& sql, const std::function<void(con
                 failure = QString::fromUtf8(e.what());
             }
         } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && failure.isEmpty()) {
-            failure = QString::fromUtf8(PQresultErrorMessage(raw)).trimmed();
+            const char* primary = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
+            failure = QString::fromUtf8(primary ? primary : PQresultErrorMessage(raw)).trimmed();
         }
     }
     if (!failure.isEmpty())

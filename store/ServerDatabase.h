@@ -17,6 +17,8 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
+using PGresult = pg_result;
 
 namespace rv {
 
@@ -44,12 +46,13 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     bool tableExists(const QString& name) override;
-    QStringList columnsOf(const QString& table) override;
+    std::vector<Column> columnInfo(const QString& table) override;
     QStringList userTables() override;
     long long tableChanges(const QString& table) override;
     void noteTableChanged(const QString&) override {}
     long long dataVersion() override { return 0; }
     QString user() const override;
+    long long totalChanges() override { return changes_; }
 
     // Runs a statement with parameters $1, $2, … (each text, or NULL when
     // nothing) and returns its rows.
@@ -61,12 +64,15 @@ public:
     // A name the server gave back (folded to lower case) as the program spells it.
     QString spelt(const char* serverName) const;
     pg_conn* handle() { return conn_; }
+    // Counts the rows a statement's answer says it wrote.
+    void counted(const PGresult* r);
 
 private:
     pg_conn* conn_ = nullptr;
     QString shown_;
     QHash<QByteArray, QString> spellings_;
     int statements_ = 0;  // for the names of prepared statements
+    long long changes_ = 0;  // rows written through this connection
     friend class ServerStatement;
 };
 

@@ -56,10 +56,12 @@ QString serverTableSql(const TableDef& table) {
 QStringList versionOneSql() {
     QStringList sql;
     // Every change of a sensor or a reading counts up its row version and
-    // records who made it: a save of what another user changed since it was
-    // shown finds another version and is refused.
+    // records who made it (a save that changes nothing is no change): a save
+    // of what another user changed since it was shown finds another version
+    // and is refused.
     sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
                           "BEGIN\n"
+                          "  IF NEW IS NOT DISTINCT FROM OLD THEN RETURN NEW; END IF;\n"
                           "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
                           "  NEW.\"changed_by\" := current_user;\n"
                           "  RETURN NEW;\n"

@@ -484,9 +484,8 @@ protected:
     }
     QVariant storedReading(const QString& day, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE ReadingDate = ?"))
-                     .toStdString());
+        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) +
+                                 QStringLiteral(" FROM \"150361001\" WHERE ReadingDate = ?"));
         st.bind(1, day.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");

@@ -53,9 +53,9 @@ struct Side {
     int open(int tab) {
         if (full)
             forgetPassState(db(), kId);
-        const int before = dynamic_cast<FileDatabase&>(db()).totalChanges();
+        const int before = db().totalChanges();
         EXPECT_EQ(PrepareGraphData(*env.state, tab), GraphReadiness::Ready);
-        return dynamic_cast<FileDatabase&>(db()).totalChanges() - before;
+        return db().totalChanges() - before;
     }
     // Every computed value of every reading, in table order (NaN for null).
     std::vector<std::vector<std::optional<double>>> computed() {

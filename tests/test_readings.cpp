@@ -54,9 +54,8 @@ protected:
     QString key() const { return ui->txtReadingID->text(); }
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(*db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"") + key.left(9) +
-                              QStringLiteral("\" WHERE DateTimeKey = ?"))
-                                 .toStdString());
+        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) + QStringLiteral(" FROM \"") +
+                                 key.left(9) + QStringLiteral("\" WHERE DateTimeKey = ?"));
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");
@@ -373,7 +372,7 @@ TEST_F(Readings, SingleDeletionShowsTheLatestAndDeleteAllKeepsTheTable) {
     env.prompts.answer(Answer::Yes);
     deleteWith([](frmBatchDel* d) { d->ui()->Command1->click(); });
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"150361001\"")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '150361001'")), 1);
+    EXPECT_TRUE(env.open()->tableExists(QStringLiteral("150361001")));
     EXPECT_EQ(ui->txtRcount->text(), QStringLiteral("0 of 0"));
     EXPECT_EQ(ui->lblError->text(), QStringLiteral("0 Readings - Click the Add button to add a reading"));
 
@@ -527,13 +526,19 @@ TEST_F(ReadingSteps, TheCounterShowsEveryDigitOfALargeCount) {
         // 100,035 readings of one sensor, a minute apart.
         auto db = env.open();
         db->exec("DELETE FROM \"260361004\"");
-        db->exec(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
-            "INSERT INTO \"260361004\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, Plottemporal, PlotSpatial) "
-            "SELECT '260361004 ' || strftime('%Y/%m/%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
-            "strftime('%Y/%m/%d', '2020-01-01', '+' || i || ' minutes'), "
-            "strftime('%H:%M:%S', '2020-01-01', '+' || i || ' minutes'), "
-            "strftime('%Y-%m-%d %H:%M:%S', '2020-01-01', '+' || i || ' minutes'), 1, 0 FROM n");
+        // The time i minutes after 2020-01-01 in a form, as each engine writes it.
+        const auto at = [&](const char* fileForm, const char* serverForm) {
+            return env.onServer()
+                       ? QStringLiteral("to_char(timestamp '2020-01-01' + i * interval '1 minute', '%1')")
+                             .arg(QLatin1String(serverForm))
+                       : QStringLiteral("strftime('%1', '2020-01-01', '+' || i || ' minutes')")
+                             .arg(QLatin1String(fileForm));
+        };
+        db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
+                                "INSERT INTO \"260361004\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "
+                                "Plottemporal, PlotSpatial) SELECT '260361004 ' || %1, %2, %3, %4, 1, 0 FROM n")
+                     .arg(at("%Y/%m/%d %H:%M:%S", "YYYY/MM/DD HH24:MI:SS"), at("%Y/%m/%d", "YYYY/MM/DD"),
+                          at("%H:%M:%S", "HH24:MI:SS"), at("%Y-%m-%d %H:%M:%S", "YYYY-MM-DD HH24:MI:SS")));
     }
     // A large font, as on a screen set to larger text.
     QFont large = window->font();
@@ -584,7 +589,7 @@ TEST_F(Readings, ASensorWhoseNumberIsNoSensorNumberIsToldOnce) {
               QStringList{QStringLiteral("\"15036100\" is not a valid sensor number (nine digits 0 "
                                          "to 9), so the readings of this sensor cannot be "
                                          "opened.")});
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '15036100'")), 0);
+    EXPECT_FALSE(env.open()->tableExists(QStringLiteral("15036100")));
 }
 
 TEST_F(Readings, TheEmptyPanelTakesNoTypingUntilAReadingIsAdded) {

@@ -8,6 +8,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
+#include "store/Schema.h"
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
 #include "support/WindowTest.h"
@@ -47,7 +48,7 @@ protected:
         ins.bind(7, destroyed.toStdString());
         ins.exec();
         if (table)
-            db->exec(QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM sensordata WHERE 0").arg(id).toStdString());
+            createReadingTable(*db, id);
     }
     QString current() const { return env.state->SensorsRS.Field(QStringLiteral("InstrumentID")).toString(); }
     QStringList listed() const {
@@ -298,7 +299,7 @@ TEST_F(Sensors, DeletingTheOnlySensorLeavesNothingBehind) {
     EXPECT_EQ(ui->txtSnav->text(), QStringLiteral("No records"));
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '150361001'")), 0);
+    EXPECT_FALSE(env.open()->tableExists(QStringLiteral("150361001")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM NetworkConfig")), 1);
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" - Err #0:  imgDelete_Click")));
 }
@@ -316,7 +317,10 @@ TEST_F(Sensors, DeletingASensorWithoutItsTableStillRemovesItAndAnswerNoKeepsIt) 
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 1);
     EXPECT_EQ(listed(), QStringList{QStringLiteral("150361001")});
     EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
-    EXPECT_TRUE(env.readLog().contains(QStringLiteral("no such table: 150361002 imgDelete_Click")));
+    // The database's own words: "no such table" from the file, "relation … does not exist" from a server.
+    EXPECT_TRUE(env.readLog().contains(QRegularExpression(
+        QStringLiteral("(no such table: 150361002|table \"150361002\" does not exist) imgDelete_Click"))))
+        << env.readLog().toStdString();
 }
 
 TEST_F(Sensors, AddingRefusesMalformedNumbers) {
@@ -523,7 +527,7 @@ TEST_F(SensorSteps, TheFirstTabSummarisesTheReadingsAsTheLoadGraphComputesThem) 
             summary->text().contains(QStringLiteral("<td>Anchor %1</td><td align=\"right\">").arg(k) + values[k - 1] +
                                      QStringLiteral("</td><td></td><td>Segment %1</td><td align=\"right\">").arg(k) +
                                      values[5 + k] + QStringLiteral("</td>")))
-            << k << summary->text().toStdString();
+            << k << values.join(QLatin1Char(' ')).toStdString() << summary->text().toStdString();
     EXPECT_TRUE(summary->text().contains(QStringLiteral("<td>Welded ring</td><td align=\"right\">") + values[5]))
         << summary->text().toStdString();
 

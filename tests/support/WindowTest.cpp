@@ -12,11 +12,21 @@
 
 namespace rv::test {
 
+namespace {
+
+// What the server keeps on every row beside the program's columns (its
+// number, version and last writer).
+bool isBookkeeping(const QString& column) {
+    return column == QStringLiteral("_rowid_") || column == QStringLiteral("row_version") ||
+           column == QStringLiteral("changed_by");
+}
+
+}  // namespace
+
 QVariant WindowTest::stored(const QString& id, const QString& column) const {
     auto db = env.open();
-    SqlStatement st(*db,
-                    (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM Sensors WHERE InstrumentID = ?"))
-                        .toStdString());
+    SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) +
+                             QStringLiteral(" FROM Sensors WHERE InstrumentID = ?"));
     st.bind(1, id.toStdString());
     if (!st.step())
         return QStringLiteral("<no such sensor>");
@@ -72,27 +82,26 @@ bool WindowTest::opensWindow(QAbstractButton* control) {
 
 QVariantMap WindowTest::row(const QString& table, const QString& keyColumn, const QString& key) const {
     auto db = env.open();
-    SqlStatement st(*db, (QStringLiteral("SELECT * FROM \"") + table + QStringLiteral("\" WHERE \"") + keyColumn +
-                          QStringLiteral("\" = ?"))
-                             .toStdString());
+    SqlStatement st(*db, QStringLiteral("SELECT * FROM ") + db->quoted(table) + QStringLiteral(" WHERE ") +
+                             db->quoted(keyColumn) + QStringLiteral(" = ?"));
     st.bind(1, key.toStdString());
     QVariantMap values;
     if (st.step())
         for (int c = 0; c < st.columnCount(); ++c)
-            values.insert(st.columnName(c), columnValue(st, c));
+            if (!isBookkeeping(st.columnName(c)))
+                values.insert(st.columnName(c), columnValue(st, c));
     return values;
 }
 
 QStringList WindowTest::dump(const QString& table) const {
     auto db = env.open();
-    QString name = table;
-    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    SqlStatement st(*db,
-                    (QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY _rowid_")).toStdString());
+    SqlStatement st(*db, QStringLiteral("SELECT * FROM ") + db->quoted(table) + QStringLiteral(" ORDER BY _rowid_"));
     QStringList rows;
     while (st.step()) {
         QStringList values;
         for (int c = 0; c < st.columnCount(); ++c) {
+            if (isBookkeeping(st.columnName(c)))
+                continue;
             const QVariant v = columnValue(st, c);
             values << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         }
