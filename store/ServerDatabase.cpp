@@ -321,7 +321,9 @@ std::unique_ptr<StatementCore> ServerDatabase::prepare(std::string_view sql) {
     return std::make_unique<ServerStatement>(*this, sql);
 }
 
-void ServerDatabase::exec(std::string_view sql) { counted(checked(conn_, PQexec(conn_, std::string(sql).c_str())).get()); }
+void ServerDatabase::exec(std::string_view sql) {
+    counted(checked(conn_, PQexec(conn_, std::string(sql).c_str())).get());
+}
 
 void ServerDatabase::counted(const PGresult* r) {
     const std::string_view command = PQcmdStatus(const_cast<PGresult*>(r));

@@ -71,7 +71,7 @@ private:
     pg_conn* conn_ = nullptr;
     QString shown_;
     QHash<QByteArray, QString> spellings_;
-    int statements_ = 0;  // for the names of prepared statements
+    int statements_ = 0;     // for the names of prepared statements
     long long changes_ = 0;  // rows written through this connection
     friend class ServerStatement;
 };

@@ -431,8 +431,7 @@ protected:
         }
         tx.commit();
         // Every write to the reading table is counted.
-        db->exec("CREATE TABLE writes (n INTEGER)");
-        db->exec("CREATE TRIGGER counted AFTER UPDATE ON \"150361001\" BEGIN INSERT INTO writes VALUES (1); END");
+        env.countUpdates(QStringLiteral("150361001"));
     }
     // Three readings, stored out of time order; the second has no Plottemporal.
     void arrangeThree() {
@@ -756,9 +755,8 @@ TEST_F(Datasheet, AFailedWriteStoresNothingAndLetsTheUserTryAgain) {
     arrangeThree();
     {
         // The second reading cannot be written.
-        auto db = env.open();
-        db->exec("CREATE TRIGGER refuse BEFORE UPDATE ON \"150361001\" WHEN OLD.ReadingDate = '2015/06/02' "
-                 "BEGIN SELECT RAISE(ABORT, 'the reading is locked'); END");
+        env.refuse(QStringLiteral("150361001"), QStringLiteral("UPDATE"),
+                   QStringLiteral("OLD.ReadingDate = '2015/06/02'"), QStringLiteral("the reading is locked"));
     }
     start();
     toReadings();

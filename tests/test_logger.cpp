@@ -380,9 +380,8 @@ protected:
         db = env.open();
     }
     QVariant stored(const QString& key, const QString& column) const {
-        SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE DateTimeKey = ?"))
-                     .toStdString());
+        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) +
+                                 QStringLiteral(" FROM \"150361001\" WHERE DateTimeKey = ?"));
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");
@@ -466,8 +465,8 @@ TEST_F(LoggerAppend, EmptyFieldsStayEmptyAndChannelsFollowTheTemperatureColumn) 
 }
 
 TEST_F(LoggerAppend, AFailurePartWayAppendsNothing) {
-    db->exec("CREATE TRIGGER refuse BEFORE INSERT ON \"150361001\" WHEN NEW.ReadingDate = '2015/06/29' "
-             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    env.refuse(kId, QStringLiteral("INSERT"), QStringLiteral("NEW.ReadingDate = '2015/06/29'"),
+               QStringLiteral("refused"));
     const LoggerTable rows = readLoggerText(fixtureBytes());
     EXPECT_THROW(appendLoggerRows(*db, kId, rows, std::vector<char>(8, 1), DateLayout::YearMonthDay,
                                   LoggerFieldsWritten{true, 6}),
@@ -864,8 +863,8 @@ TEST_F(LoggerImport, NoToTheQuestionClosesTheWindowWithoutAppending) {
 }
 
 TEST_F(LoggerImport, AnAppendThatFailsPartWayIsReportedAndLeavesNothing) {
-    env.open()->exec("CREATE TRIGGER refuse BEFORE INSERT ON \"150361001\" WHEN NEW.ReadingDate = "
-                     "'2015/06/30' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    env.refuse(QStringLiteral("150361001"), QStringLiteral("INSERT"), QStringLiteral("NEW.ReadingDate = '2015/06/30'"),
+               QStringLiteral("refused"));
     start();
     toReadings();
     const QString download = env.dataFolder() + QStringLiteral("/RV150361001.txt");

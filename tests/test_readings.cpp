@@ -54,8 +54,8 @@ protected:
     QString key() const { return ui->txtReadingID->text(); }
     QString storedReading(const QString& key, const QString& column) const {
         auto db = env.open();
-        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) + QStringLiteral(" FROM \"") +
-                                 key.left(9) + QStringLiteral("\" WHERE DateTimeKey = ?"));
+        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) + QStringLiteral(" FROM \"") + key.left(9) +
+                                 QStringLiteral("\" WHERE DateTimeKey = ?"));
         st.bind(1, key.toStdString());
         if (!st.step())
             return QStringLiteral("<no such reading>");
@@ -528,11 +528,10 @@ TEST_F(ReadingSteps, TheCounterShowsEveryDigitOfALargeCount) {
         db->exec("DELETE FROM \"260361004\"");
         // The time i minutes after 2020-01-01 in a form, as each engine writes it.
         const auto at = [&](const char* fileForm, const char* serverForm) {
-            return env.onServer()
-                       ? QStringLiteral("to_char(timestamp '2020-01-01' + i * interval '1 minute', '%1')")
-                             .arg(QLatin1String(serverForm))
-                       : QStringLiteral("strftime('%1', '2020-01-01', '+' || i || ' minutes')")
-                             .arg(QLatin1String(fileForm));
+            return env.onServer() ? QStringLiteral("to_char(timestamp '2020-01-01' + i * interval '1 minute', '%1')")
+                                        .arg(QLatin1String(serverForm))
+                                  : QStringLiteral("strftime('%1', '2020-01-01', '+' || i || ' minutes')")
+                                        .arg(QLatin1String(fileForm));
         };
         db->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 100034) "
                                 "INSERT INTO \"260361004\" (DateTimeKey, ReadingDate, ReadingTime, FullDate, "

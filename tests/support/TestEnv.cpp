@@ -97,6 +97,34 @@ void TestEnv::addSensor(const QString& id, bool withTable) const {
         createReadingTable(*db, id);
 }
 
+void TestEnv::refuse(const QString& id, const QString& event, const QString& condition, const QString& message) const {
+    auto db = open();
+    if (server_) {
+        db->exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF %1 THEN "
+                                "RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $$")
+                     .arg(condition, message));
+        db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON \"%2\" FOR EACH ROW EXECUTE FUNCTION refuse()")
+                     .arg(event, id));
+        return;
+    }
+    db->exec(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON \"%2\" WHEN %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                 .arg(event, id, condition, message));
+}
+
+void TestEnv::countUpdates(const QString& id) const {
+    auto db = open();
+    db->exec("CREATE TABLE writes (n INTEGER)");
+    if (server_) {
+        db->exec("CREATE FUNCTION counted() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO writes VALUES "
+                 "(1); RETURN NULL; END $$");
+        db->exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON \"%1\" FOR EACH ROW EXECUTE FUNCTION counted()")
+                     .arg(id));
+        return;
+    }
+    db->exec(QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON \"%1\" BEGIN INSERT INTO writes VALUES (1); END")
+                 .arg(id));
+}
+
 QString TestEnv::readLog() const {
     QFile f(folders.appDataFolder + QLatin1Char('/') + kLogFileName);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))

@@ -42,6 +42,12 @@ public:
     // Adds a sensor row and its reading table.
     void addSensor(const QString& id, bool withTable = true) const;
     QString readLog() const;
+    // Makes the database refuse with `message` every INSERT or UPDATE
+    // (`event`) of sensor `id`'s readings where `condition` holds (of NEW or
+    // OLD): a failure part way through a write.
+    void refuse(const QString& id, const QString& event, const QString& condition, const QString& message) const;
+    // Counts every UPDATE of a row of sensor `id`'s readings in a table "writes".
+    void countUpdates(const QString& id) const;
 
     QTemporaryDir dir;
     DataFolders folders;
