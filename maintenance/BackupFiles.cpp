@@ -7,6 +7,8 @@
 #include "store/DatabaseFile.h"
 #include "store/FileDatabase.h"
 #include "store/Schema.h"
+#include "store/ServerBackup.h"
+#include "store/ServerDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +21,8 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quellstone's Rockvisor");
 
-// A backup being written: "MPBXbackup_yyyy-mm-dd.mdb.partial".
-const QRegularExpression kPartialBackup(QStringLiteral(R"(^MPBXbackup_\d{4}-\d{2}-\d{2}\.mdb\.partial$)"));
+// A backup being written: "MPBXbackup_yyyy-mm-dd.mdb.partial" (".dump.partial" of a server's).
+const QRegularExpression kPartialBackup(QStringLiteral(R"(^MPBXbackup_\d{4}-\d{2}-\d{2}\.(mdb|dump)\.partial$)"));
 
 }  // namespace
 
@@ -58,8 +60,8 @@ QStringList removeLeftovers(const QString& appDataFolder) {
     return removed;
 }
 
-QString backupFileName(const QDate& day) {
-    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".mdb");
+QString backupFileName(const QDate& day, const QString& extension) {
+    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + extension;
 }
 
 std::optional<QString> restoreSourceProblem(const QString& path) {
@@ -100,7 +102,9 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
 
 bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
     const QString backupFolder = folder + kBackupFolderName;
-    const QString target = backupFolder + QLatin1Char('/') + backupFileName(s.clock->today());
+    const bool onServer = !s.DatabaseUrl.isEmpty();
+    const QString target = backupFolder + QLatin1Char('/') +
+                           backupFileName(s.clock->today(), onServer ? kServerBackupExtension : QStringLiteral(".mdb"));
     const QString partial = target + QStringLiteral(".partial");
     // A copy of years of readings takes a while: the user sees it and may
     // cancel, and then no backup is made (the earlier one stays).
@@ -113,7 +117,10 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
             throw RvError(err::PermissionDenied,
                           QStringLiteral("Permission denied ") + QDir::toNativeSeparators(partial));
         // The day's earlier backup stays until the new copy is complete.
-        copyDatabase(folder + fileName, partial, task.get());
+        if (onServer)
+            dumpServerDatabase(s.DatabaseUrl, partial, task.get());
+        else
+            copyDatabase(folder + fileName, partial, task.get());
         replaceFile(partial, target);
     } catch (const std::exception& e) {
         QFile::remove(partial);
@@ -138,13 +145,23 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, cons
     const QString target = folder + fileName;
     const QString partial = target + QStringLiteral(".restoring");
     std::unique_ptr<ProgressTask> task;
+    const bool onServer = !s.DatabaseUrl.isEmpty();
     try {
-        if (const auto problem = restoreSourceProblem(source)) {
+        if (const auto problem = onServer ? serverDumpProblem(source) : restoreSourceProblem(source)) {
             s.prompts->MsgBox(*problem + vbCrLf +
                                   QStringLiteral("Nothing was restored; the current database was "
                                                  "left as it is."),
                               Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR"));
             return false;
+        }
+        if (onServer) {
+            // Every table replaced in one transaction, or none.
+            task = beginProgress(s.progress, QStringLiteral("Restoring from ") + backupName + QStringLiteral(" …"), 0);
+            ServerDatabase db(s.DatabaseUrl);
+            restoreServerDatabase(db, s.DatabaseUrl, source);
+            task.reset();
+            s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information, kTitle);
+            return true;
         }
         if (QFileInfo::exists(partial) && !QFile::remove(partial))
             throw RvError(err::PermissionDenied,

@@ -25,8 +25,9 @@ QStringList backupFiles(const QString& appDataFolder);
 // Returns the names removed.
 QStringList removeLeftovers(const QString& appDataFolder);
 
-// "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day.
-QString backupFileName(const QDate& day);
+// "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day (".dump" for a
+// database shared on a server).
+QString backupFileName(const QDate& day, const QString& extension = QStringLiteral(".mdb"));
 
 // Why the file at `path` cannot be restored from (it is not a database, or
 // it lacks one of the program's tables), or nothing when it can. Throws when
@@ -34,14 +35,17 @@ QString backupFileName(const QDate& day);
 std::optional<QString> restoreSourceProblem(const QString& path);
 
 // Copies folder + fileName into folder + "MPBXbackup/" + backupFileName(today),
-// creating the folder when needed. The day's earlier backup is replaced in
+// creating the folder when needed (a database shared on a server: the
+// server's dump of it, into the same folder). The day's earlier backup is replaced in
 // one step, only by a complete copy. The database must be closed. Tells the
 // user the outcome; a failure is also logged. folder ends with a separator.
 bool BackupDB(AppState& s, const QString& folder, const QString& fileName);
 
 // Replaces folder + fileName by the backup folder's file backupName, in one
 // step, after checking that backupName is a database with the program's
-// tables; anything else is refused and the database is left as it is. The
+// tables; anything else is refused and the database is left as it is. (A
+// database shared on a server is replaced by the dump backupName, in one
+// transaction.) The
 // database must be closed. Tells the user the outcome; a failed copy is also
 // logged.
 bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, const QString& backupName);

@@ -73,9 +73,8 @@ protected:
     }
     double stored(const QString& column, int day) const {
         auto db = env.open();
-        SqlStatement st(
-            *db, (QStringLiteral("SELECT \"") + column + QStringLiteral("\" FROM \"150361001\" WHERE ReadingDate = ?"))
-                     .toStdString());
+        SqlStatement st(*db, QStringLiteral("SELECT ") + db->quoted(column) +
+                                 QStringLiteral(" FROM \"150361001\" WHERE ReadingDate = ?"));
         st.bind(1, QStringLiteral("2015/06/%1").arg(day, 2, 10, QLatin1Char('0')).toStdString());
         if (!st.step() || st.isNull(0))
             return std::nan("");

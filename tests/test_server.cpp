@@ -9,6 +9,7 @@
 #include "store/Delivery.h"
 #include "store/FileDatabase.h"
 #include "store/Schema.h"
+#include "store/ServerBackup.h"
 #include "store/ServerMigration.h"
 #include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
@@ -358,6 +359,81 @@ TEST(ServerSchema, AnUnreachableServerIsNamed) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("The database server cannot be reached: ")))
             << e.what();
     }
+}
+
+// A site on the server with the demonstration sensors.
+void migrateDemo(const QString& url, const QTemporaryDir& folders) {
+    const QString site = folders.filePath(QStringLiteral("site"));
+    ASSERT_TRUE(deliverDatabase(site, true).ok);
+    FileDatabase file(QDir(site).filePath(kDatabaseFileName), FileDatabase::Mode::ReadOnly);
+    ServerDatabase server(url);
+    copyFileToServer(file, server);
+}
+
+TEST(ServerBackup, ADumpPutsEveryTableBackInOneTransaction) {
+    QTemporaryDir folders;
+    TestDatabase database;
+    migrateDemo(database.url(), folders);
+    ServerDatabase db(database.url());
+    // Someone else's table in the same database is not the program's to keep.
+    db.exec("CREATE TABLE notes (line text)");
+    const QString dump = folders.filePath(QStringLiteral("MPBXbackup_2026-12-01.dump"));
+    dumpServerDatabase(database.url(), dump);
+    EXPECT_EQ(serverDumpProblem(dump), std::nullopt);
+    const auto count = [&](const char* sql) { return db.queryValue(sql).toInt(); };
+    const int readings = count("SELECT count(*) FROM \"260361001\"");
+
+    // Later work: a sensor changed, readings deleted, a sensor added.
+    db.exec("UPDATE Sensors SET Level = 'Level 1200' WHERE InstrumentID = '260361001'");
+    db.exec("DELETE FROM \"260361001\" WHERE ReadingDate >= '2026/11/01'");
+    createReadingTable(db, QStringLiteral("260361099"));
+    db.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361099')");
+
+    restoreServerDatabase(db, database.url(), dump);
+    EXPECT_EQ(count("SELECT count(*) FROM \"260361001\""), readings);
+    EXPECT_EQ(db.queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361001'").toString(),
+              QStringLiteral("Level 1040"));
+    EXPECT_EQ(count("SELECT count(*) FROM Sensors"), 4);
+    EXPECT_FALSE(db.tableExists(QStringLiteral("260361099")));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("notes")));
+    // The restored tables work as made: row versions, change counts, new sensors.
+    const long long changes = db.tableChanges(QStringLiteral("260361002"));
+    db.exec("UPDATE \"260361002\" SET Channel1 = '99.00' WHERE ReadingDate = '2026/07/01'");
+    EXPECT_EQ(count("SELECT row_version FROM \"260361002\" WHERE ReadingDate = '2026/07/01'"), 2);
+    EXPECT_EQ(db.tableChanges(QStringLiteral("260361002")), changes + 1);
+    createReadingTable(db, QStringLiteral("260361098"));
+    EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Current);
+
+    // What is not a dump of the program's tables is refused; a dump cut short
+    // fails part way and leaves the database as it was.
+    QFile text(folders.filePath(QStringLiteral("notes.dump")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Backups are taken every Friday.\n");
+    text.close();
+    EXPECT_NE(serverDumpProblem(text.fileName()), std::nullopt);
+    const QString other = folders.filePath(QStringLiteral("other.dump"));
+    {
+        TestDatabase empty;
+        ServerDatabase e(empty.url());
+        e.exec("CREATE TABLE sensors (name text)");
+        dumpServerDatabase(empty.url(), other);
+    }
+    ASSERT_TRUE(serverDumpProblem(other).has_value());
+    EXPECT_TRUE(serverDumpProblem(other)->contains(QStringLiteral("no table rockvisor_schema")))
+        << serverDumpProblem(other)->toStdString();
+    QFile whole(dump);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(folders.filePath(QStringLiteral("cut.dump")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 3 / 4));
+    cut.close();
+    db.exec("UPDATE Sensors SET Level = 'Level 1300' WHERE InstrumentID = '260361001'");
+    EXPECT_THROW(restoreServerDatabase(db, database.url(), cut.fileName()), RvError);
+    EXPECT_EQ(db.queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361001'").toString(),
+              QStringLiteral("Level 1300"));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("260361098")));
+    EXPECT_EQ(count("SELECT count(*) FROM \"260361001\""), readings);
 }
 
 }  // namespace

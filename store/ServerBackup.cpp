@@ -1,0 +1,139 @@
+#include "store/ServerBackup.h"
+
+#include "platform/Errors.h"
+#include "platform/Progress.h"
+#include "store/Schema.h"
+#include "store/ServerDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace rv {
+
+namespace {
+
+// A client program of the server, with the password (if the URL holds one)
+// handed over in its environment rather than on its command line.
+class Client {
+public:
+    Client(const QString& program, const QString& url) {
+        QUrl parsed(url);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!parsed.password().isEmpty()) {
+            env.insert(QStringLiteral("PGPASSWORD"), parsed.password());
+            parsed.setPassword(QString());
+        }
+        url_ = parsed.isValid() ? parsed.toString() : url;
+        process_.setProcessEnvironment(env);
+        process_.setProgram(program);
+    }
+    // Runs the program with `args` (the database's URL where "%url" stands),
+    // feeding it `input`; its output, or a thrown RvError with its own words.
+    QByteArray run(QStringList args, const QByteArray& input = {}, ProgressTask* progress = nullptr) {
+        for (QString& a : args)
+            a.replace(QStringLiteral("%url"), url_);
+        process_.setArguments(args);
+        process_.start();
+        if (!process_.waitForStarted(30000))
+            throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
+                                                                                 "client programs are needed)"));
+        if (!input.isEmpty())
+            process_.write(input);
+        process_.closeWriteChannel();
+        QByteArray output;
+        while (!process_.waitForFinished(100)) {
+            output += process_.readAllStandardOutput();
+            if (progress && !progress->advance(0)) {
+                process_.kill();
+                process_.waitForFinished();
+                throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
+            }
+        }
+        output += process_.readAllStandardOutput();
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
+            throw RvError(err::PermissionDenied, QFileInfo(process_.program()).fileName() + QStringLiteral(": ") +
+                                                     QString::fromLocal8Bit(process_.readAllStandardError()).trimmed());
+        return output;
+    }
+
+private:
+    QProcess process_;
+    QString url_;
+};
+
+// The tables a dump holds, by name, from its table of contents.
+QStringList dumpedTables(const QByteArray& contents) {
+    static const QRegularExpression table(QStringLiteral(R"(^\d+; \d+ \d+ TABLE \S+ (\S+) )"),
+                                          QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = table.globalMatch(QString::fromUtf8(contents)); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+// The program's tables on the server beside the sensors' reading tables.
+QStringList programTableNames() {
+    QStringList names = {QStringLiteral("rockvisor_schema"), QStringLiteral("rockvisor_changes")};
+    for (const auto& defs : {programTables(), settingsTables(), keptTables()})
+        for (const TableDef& t : defs)
+            names << t.name;
+    return names;
+}
+
+}  // namespace
+
+void dumpServerDatabase(const QString& url, const QString& target, ProgressTask* progress) {
+    // The program's tables only (with their keys, indexes, row numbers and
+    // triggers): whatever else the database holds is not Rockvisor's to keep.
+    QStringList args = {
+        QStringLiteral("--format=custom"), QStringLiteral("--no-owner"),
+        QStringLiteral("--no-privileges"), QStringLiteral("--file=") + target,
+        QStringLiteral("--dbname=%url"),   QStringLiteral("--table=[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]")};
+    for (const QString& t : programTableNames())
+        args << QStringLiteral("--table=") + t.toLower();
+    Client(QStringLiteral("pg_dump"), url).run(args, {}, progress);
+}
+
+std::optional<QString> serverDumpProblem(const QString& path) {
+    const QString notOurs =
+        QStringLiteral("The file ") + QFileInfo(path).fileName() + QStringLiteral(" is not a Rockvisor backup");
+    QByteArray contents;
+    try {
+        contents = Client(QStringLiteral("pg_restore"), QString()).run({QStringLiteral("--list"), path});
+    } catch (const RvError&) {
+        return notOurs + QStringLiteral(" of a shared database.");
+    }
+    const QStringList tables = dumpedTables(contents);
+    for (const char* needed : {"rockvisor_schema", "sensors", "configuration", "sensordata"})
+        if (!tables.contains(QLatin1String(needed)))
+            return notOurs + QStringLiteral(" (it has no table ") + QLatin1String(needed) + QStringLiteral(").");
+    return std::nullopt;
+}
+
+void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString& path) {
+    const QByteArray contents = Client(QStringLiteral("pg_restore"), QString()).run({QStringLiteral("--list"), path});
+    // Every table of the program now there and every table of the dump go
+    // first, then the dump's own, in one transaction (the functions of the
+    // tables stay: the dump holds the tables only).
+    const QStringList program = programTableNames();
+    QStringList tables = dumpedTables(contents);
+    for (const QString& t : db.userTables())
+        if (isSensorNumber(t) || program.contains(t, Qt::CaseInsensitive))
+            tables << t;
+    tables.removeDuplicates();
+    QByteArray script = "SET client_min_messages = warning;\n";
+    for (const QString& t : tables)
+        script += "DROP TABLE IF EXISTS " + serverName(t).toUtf8() + " CASCADE;\n";
+    script +=
+        Client(QStringLiteral("pg_restore"), QString())
+            .run({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), path});
+    Client(QStringLiteral("psql"), url)
+        .run({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--single-transaction"),
+              QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"), QStringLiteral("--file=-")},
+             script);
+}
+
+}  // namespace rv
