@@ -1,5 +1,7 @@
 #include "app/ErrorLog.h"
 
+#include "store/Recordset.h"
+
 #include "app/AppState.h"
 #include "platform/Errors.h"
 
@@ -37,6 +39,16 @@ void WriteLog(const AppState& state, const QString& message) {
 
 void LogError(const AppState& state, const std::exception& e, const QString& tag) {
     WriteLog(state, errorText(e) + tag);
+}
+
+void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed) {
+    const QString text =
+        changed.deleted()
+            ? what + QStringLiteral(" was deleted by another user since it was shown: your changes were not stored.")
+            : what + QStringLiteral(" was changed by ") + changed.by() + QStringLiteral(" since it was shown (") +
+                  changed.columns().join(QStringLiteral(", ")) + QStringLiteral("): your changes were not stored.") +
+                  vbCrLf + QStringLiteral("The stored values are shown now; type your changes again to store them.");
+    state.prompts->MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
 }
 
 void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag) {

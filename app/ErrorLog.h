@@ -31,4 +31,10 @@ void LogError(const AppState& state, const std::exception& e, const QString& tag
 // user told what was not stored ("The details of sensor 150361001") and why.
 void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag);
 
+class RecordChanged;
+// Tells the user that `what` ("Sensor 260361001") was not stored because
+// another user changed or deleted it since it was shown, naming who and
+// what changed; the stored values are shown afterwards.
+void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed);
+
 }  // namespace rv

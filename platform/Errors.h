@@ -19,6 +19,7 @@ inline constexpr int FileNotFound = 53;
 inline constexpr int PathNotFound = 76;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int FileAlreadyExists = 58;
+inline constexpr int WriteConflict = 3197;  // another user changed the row since it was read
 }  // namespace err
 
 class RvError : public std::runtime_error {

@@ -272,6 +272,14 @@ bool ReadingsPanel::SaveReadings() {
         if (rs.EditPending())
             rs.SetField(QStringLiteral("IsDirty"), true);
         rs.Update();
+    } catch (const RecordChanged& changed) {
+        // Another engineer's edit is kept and shown; the user may type theirs again.
+        attempt([&] { rs.CancelUpdate(); });
+        TellChanged(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), changed);
+        if (changed.deleted())
+            return true;
+        fillreadings();
+        return false;
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         TellNotStored(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), e,

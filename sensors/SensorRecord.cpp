@@ -426,6 +426,14 @@ bool SensorRecord::savefields() {
             if (readSensorLevels(*s_.DBConnection, id) != levels.levels)
                 writeSensorLevels(*s_.DBConnection, id, levels.levels);
         }
+    } catch (const RecordChanged& changed) {
+        // Another engineer's edit is kept and shown; the user may type theirs again.
+        attempt([&] { rs.CancelUpdate(); });
+        TellChanged(s_, QStringLiteral("Sensor ") + ui_.id.txtSensor->text(), changed);
+        if (changed.deleted())
+            return true;
+        fillfields();
+        return false;
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         if (!onRow)

@@ -177,6 +177,7 @@ void Recordset::Close() {
 }
 
 void Recordset::load() {
+    pinnedRow_ = -1;
     QString text = sql_;
     hasRowid_ = false;
     static const QRegularExpression selectHead(QStringLiteral(R"(^\s*SELECT\s+(?!DISTINCT\b))"),
@@ -331,7 +332,21 @@ QVariant Recordset::valueAt(int row, int col) const {
     return cellValue(*cell, *pool);
 }
 
+QVariant Recordset::currentValue(int row, int col) const {
+    if (!paged_)
+        return valueAt(row, col);
+    if (pinnedRow_ != row) {
+        pinned_.clear();
+        for (int c = 0; c < FieldCount(); ++c)
+            pinned_.push_back(valueAt(row, c));
+        pinnedRow_ = row;
+    }
+    return pinned_[col];
+}
+
 void Recordset::storeCell(int row, int col, const QVariant& value) {
+    if (paged_ && row == pinnedRow_)
+        pinned_[col] = value;
     if (paged_)
         pages_.erase(row / kPageRows);  // read again from the database when next used
     else
@@ -512,7 +527,7 @@ QVariant Recordset::Field(int index) const {
     if (adding_)
         return QVariant();
     const int row = requireCurrentRow();
-    return valueAt(row, index);
+    return currentValue(row, index);
 }
 
 bool Recordset::IsNull(int index) const { return Field(index).isNull(); }
@@ -664,22 +679,80 @@ void Recordset::Update() {
     QStringList sets;
     for (const auto& [col, value] : pending_)
         sets << db_->quoted(columns_[col]) + QStringLiteral(" = ?");
-    auto& upd = cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                       QStringLiteral(" WHERE _rowid_ = ?"));
+    // Where rows carry a version, only the version read is written over.
+    const int version = FieldIndex(kRowVersion);
+    auto& upd =
+        cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+               QStringLiteral(" WHERE _rowid_ = ?") +
+               (version >= 0 ? QStringLiteral(" AND row_version = ? RETURNING row_version, changed_by") : QString()));
     int k = 1;
     for (const auto& [col, value] : pending_)
         bindValue(upd, k++, value);
-    upd.bind(k, static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]));
-    const int changed = upd.exec();
-    if (changed != 1)
-        throw RvError(err::NoCurrentRecord,
-                      QStringLiteral("Row cannot be located for updating. Some values may have been changed "
-                                     "since it was last read."));
-    for (const auto& [col, value] : pending_)
-        storeCell(row, col, value);
+    const auto rowid = static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]);
+    upd.bind(k++, rowid);
+    if (version >= 0) {
+        upd.bind(k, currentValue(row, version).toLongLong());
+        if (!upd.step()) {
+            upd.reset();
+            pending_.clear();
+            refuseChanged(row);
+        }
+        const QVariant now = columnValue(upd, 0);
+        const QVariant by = columnValue(upd, 1);
+        upd.reset();
+        for (const auto& [col, value] : pending_)
+            storeCell(row, col, value);
+        storeCell(row, version, now);
+        if (const int writer = FieldIndex(kChangedBy); writer >= 0)
+            storeCell(row, writer, by);
+    } else {
+        const int changed = upd.exec();
+        if (changed != 1)
+            throw RvError(err::NoCurrentRecord,
+                          QStringLiteral("Row cannot be located for updating. Some values may have been changed "
+                                         "since it was last read."));
+        for (const auto& [col, value] : pending_)
+            storeCell(row, col, value);
+    }
     pending_.clear();
     wrote();
 }
+
+void Recordset::refuseChanged(int row) {
+    const auto rowid = static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]);
+    QStringList names;
+    for (const auto& c : columns_)
+        names << db_->quoted(c);
+    SqlStatement sel(*db_, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                               db_->quoted(table_) + QStringLiteral(" WHERE _rowid_ = ?"));
+    sel.bind(1, rowid);
+    if (!sel.step())
+        throw RecordChanged(QString(), {}, true);
+    // What differs from what was shown, then the row as stored now (a
+    // paged row is read again once a cell of it is stored).
+    QStringList changed;
+    QVariantList now;
+    for (int col = 0; col < static_cast<int>(columns_.size()); ++col) {
+        now << columnValue(sel, col);
+        const QString& name = columns_[col];
+        const bool bookkeeping = name.compare(kRowVersion, Qt::CaseInsensitive) == 0 ||
+                                 name.compare(kChangedBy, Qt::CaseInsensitive) == 0 ||
+                                 name.compare(QStringLiteral("_rowid_"), Qt::CaseInsensitive) == 0;
+        if (!bookkeeping && now.back() != currentValue(row, col))
+            changed << name;
+    }
+    for (int col = 0; col < static_cast<int>(columns_.size()); ++col)
+        storeCell(row, col, now[col]);
+    const int writer = FieldIndex(kChangedBy);
+    throw RecordChanged(writer >= 0 ? now[writer].toString() : QString(), changed, false);
+}
+
+RecordChanged::RecordChanged(QString by, QStringList columns, bool deleted)
+    : RvError(err::WriteConflict, deleted ? QStringLiteral("It was deleted by another user since it was shown.")
+                                          : QStringLiteral("It was changed by %1 since it was shown (%2).")
+                                                .arg(by, columns.isEmpty() ? QStringLiteral("no value")
+                                                                           : columns.join(QStringLiteral(", ")))),
+      by_(std::move(by)), columns_(std::move(columns)), deleted_(deleted) {}
 
 void Recordset::Delete() {
     if (adding_) {

@@ -35,6 +35,21 @@ void bindValue(SqlStatement& st, int index, const QVariant& value);
 // Reads column `col` of the current row of a statement as a QVariant.
 QVariant columnValue(SqlStatement& st, int col);
 
+// A row another user changed (or deleted) since this recordset read it: the
+// save is refused and the recordset holds the row as it is stored now.
+class RecordChanged : public RvError {
+public:
+    RecordChanged(QString by, QStringList columns, bool deleted);
+    const QString& by() const { return by_; }
+    const QStringList& columns() const { return columns_; }
+    bool deleted() const { return deleted_; }
+
+private:
+    QString by_;
+    QStringList columns_;
+    bool deleted_;
+};
+
 enum class FilterOp { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 
 // One condition of a filter. Text compares without regard to case; when the
@@ -110,6 +125,9 @@ public:
     void SetField(int index, const QVariant& value);
 
     void AddNew();
+    // Stores the pending fields. On a table whose rows carry a version (a
+    // database shared on a server), a row another user changed since it was
+    // read is not written: throws RecordChanged, the row read again.
     void Update();
     void CancelUpdate();
     bool EditPending() const { return adding_ || !pending_.empty(); }
@@ -153,6 +171,18 @@ private:
     QVariant valueAt(int row, int col) const;
     // The row's cell changed in the database: kept up to date (or read again).
     void storeCell(int row, int col, const QVariant& value);
+    // A field of the current row. On a paged recordset the row is kept as it
+    // was first read after the cursor came to it: what the user was shown
+    // stays what is compared and written over, whatever another user
+    // changed since (a page may be read again meanwhile).
+    QVariant currentValue(int row, int col) const;
+    mutable int pinnedRow_ = -1;
+    mutable QVariantList pinned_;
+    // Reads a row another user changed, keeps it and throws RecordChanged.
+    [[noreturn]] void refuseChanged(int row);
+    // The columns of a row's version and last writer (on a server).
+    inline static const QString kRowVersion = QStringLiteral("row_version");
+    inline static const QString kChangedBy = QStringLiteral("changed_by");
     void rebuildView();
     void requireOpen() const;
     int requireCurrentRow() const;  // index into rows, or throws

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "store/Columns.h"
 #include "store/DatabaseUrl.h"
+#include "store/ReadingTable.h"
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
 
@@ -56,12 +57,15 @@ QString serverTableSql(const TableDef& table) {
 QStringList versionOneSql() {
     QStringList sql;
     // Every change of a sensor or a reading counts up its row version and
-    // records who made it (a save that changes nothing is no change): a save
-    // of what another user changed since it was shown finds another version
-    // and is refused.
+    // records who made it: a save of what another user changed since it was
+    // shown finds another version and is refused. A save that changes
+    // nothing is no change, nor is one of the columns named to the trigger
+    // (what the graphs' passes compute from a reading's own values).
     sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                          "DECLARE\n"
+                          "  ignored text[] := TG_ARGV || ARRAY['row_version', 'changed_by'];\n"
                           "BEGIN\n"
-                          "  IF NEW IS NOT DISTINCT FROM OLD THEN RETURN NEW; END IF;\n"
+                          "  IF (to_jsonb(NEW) - ignored) = (to_jsonb(OLD) - ignored) THEN RETURN NEW; END IF;\n"
                           "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
                           "  NEW.\"changed_by\" := current_user;\n"
                           "  RETURN NEW;\n"
@@ -78,16 +82,23 @@ QStringList versionOneSql() {
                "    ON CONFLICT (\"name\") DO UPDATE SET \"changes\" = \"rockvisor_changes\".\"changes\" + 1;\n"
                "  RETURN NULL;\n"
                "END $$");
-    const auto watched = [](const QString& table) {
+    const auto watched = [](const QString& table, const QString& computed) {
         return QStringList{
             QStringLiteral("CREATE TRIGGER \"row_written\" BEFORE UPDATE ON ") + table +
-                QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"()"),
+                QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"(") + computed +
+                QLatin1Char(')'),
             QStringLiteral("CREATE TRIGGER \"table_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") +
                 table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION \"rockvisor_table_changed\"()")};
     };
     for (const TableDef& table : serverTables())
         sql << serverTableSql(table);
-    sql << watched(quoted(QStringLiteral("Sensors")));
+    sql << watched(quoted(QStringLiteral("Sensors")), QString());
+    // (In a format() string below: each name in two single quotes.)
+    QStringList names = computedColumnNames(true);
+    names << column::Reference() << column::IsDirty();
+    QStringList computed;
+    for (const QString& c : names)
+        computed << QStringLiteral("''") + c.toLower() + QStringLiteral("''");
     // A sensor's reading table: the template's columns, key and row number,
     // its date index (in the readings' time order: undated first, then by
     // row), and the triggers above.
@@ -98,7 +109,8 @@ QStringList versionOneSql() {
                "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\" NULLS FIRST, \"_rowid_\")', 'ix' || id || "
                "'_FullDate', id);\n") +
                QStringLiteral("  EXECUTE format('%1', id);\n  EXECUTE format('%2', id);\n")
-                   .arg(watched(QStringLiteral("%I"))[0], watched(QStringLiteral("%I"))[1]) +
+                   .arg(watched(QStringLiteral("%I"), computed.join(QStringLiteral(", ")))[0],
+                        watched(QStringLiteral("%I"), QString())[1]) +
                QStringLiteral("END $$");
     // What the program's SQL takes from the database file's engine: likely(),
     // a flag compared with True, datetime(date, modifier).

@@ -429,6 +429,44 @@ protected:
     int readingsOf(const QString& id) const { return count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(id)); }
 };
 
+TEST_F(ReadingSteps, AReadingAnotherEngineerChangedMeanwhileKeepsTheirEditAndTheUserCanTypeTheirsAgain) {
+    if (!env.onServer())
+        GTEST_SKIP() << "one engineer at a time works on a database file";
+    clickTab(2);
+    const QString shown = key();
+    const QString c1 = ui->txtChannel_1->text();
+    const QString c2 = ui->txtChannel_2->text();
+    // Ann, on another PC, corrects channel 1 of the reading shown here.
+    {
+        auto ann = env.openAs(QStringLiteral("ann"));
+        SqlStatement fix(*ann, "UPDATE \"260361004\" SET Channel1 = '99.00' WHERE DateTimeKey = ?");
+        fix.bind(1, shown);
+        ASSERT_EQ(fix.exec(), 1);
+    }
+    env.prompts.clear();
+    typeInto(ui->txtChannel_2, QStringLiteral("1.23"));
+    panel().imgPrevData_Click();
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("The reading ") + shown +
+                  QStringLiteral(" was changed by ann since it was shown (Channel1): your changes were not stored.\r\n"
+                                 "The stored values are shown now; type your changes again to store them."));
+    // The user stays on the reading, which shows her value and the stored channel 2.
+    EXPECT_EQ(key(), shown);
+    EXPECT_EQ(ui->txtChannel_1->text(), QStringLiteral("99.00"));
+    EXPECT_EQ(ui->txtChannel_2->text(), c2);
+    EXPECT_EQ(storedReading(shown, QStringLiteral("Channel2")), c2);
+
+    env.prompts.clear();
+    typeInto(ui->txtChannel_2, QStringLiteral("1.23"));
+    panel().imgPrevData_Click();
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(key(), shown);
+    EXPECT_EQ(storedReading(shown, QStringLiteral("Channel1")), QStringLiteral("99.00"));
+    EXPECT_EQ(storedReading(shown, QStringLiteral("Channel2")), QStringLiteral("1.23"));
+    EXPECT_NE(c1, QStringLiteral("99.00"));
+}
+
 TEST_F(ReadingSteps, AMissingReadingTableIsCreatedAndTheNewSensorsReadingsGoIntoIt) {
     clickTab(2);
     ASSERT_EQ(ui->txtSensor3->text(), QStringLiteral("260361004"));

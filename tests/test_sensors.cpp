@@ -160,8 +160,9 @@ TEST_F(Sensors, EveryNumberBoxFollowsOneRule) {
                 << env.prompts.calls()[0].text.toStdString();
             EXPECT_EQ(now, before);
         }
-        // The sensor's usual geometry again.
+        // The sensor's usual geometry again (written beside the program, and read again by it).
         env.open()->exec("UPDATE Sensors SET NodeLocation1 = '0.5', Eval = 205, LengthofCable = '2.40', Recess = 0.3");
+        env.state->SensorsRS.Requery();
     }
 }
 
@@ -433,6 +434,42 @@ TEST_F(SensorSteps, AddingANumberThatExistsLeavesEverySensorAsItWas) {
     EXPECT_EQ(sensor(QStringLiteral("260361004")), expected);
     EXPECT_EQ(sensor(QStringLiteral("260361002")), other);
     EXPECT_TRUE(env.prompts.calls().empty());
+}
+
+TEST_F(SensorSteps, ASensorAnotherEngineerChangedMeanwhileKeepsTheirEditAndTheUserCanTypeTheirsAgain) {
+    if (!env.onServer())
+        GTEST_SKIP() << "one engineer at a time works on a database file";
+    ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361004"));
+    clickTab(1);
+    // Ann, on another PC, changes the sensor shown here.
+    env.openAs(QStringLiteral("ann"))
+        ->exec("UPDATE Sensors SET Level = 'Level 1300', Notes = 'Re-anchored.' WHERE InstrumentID = '260361004'");
+    env.prompts.clear();
+    typeInto(ui->txtLocation, QStringLiteral("Ramp 3 North"));
+    clickTab(0);
+    ASSERT_EQ(env.prompts.calls().size(), 1U);
+    EXPECT_EQ(env.prompts.calls()[0].text,
+              QStringLiteral("Sensor 260361004 was changed by ann since it was shown (Level, Notes): your changes "
+                             "were not stored.\r\nThe stored values are shown now; type your changes again to store "
+                             "them."));
+    EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Exclamation);
+    // Her edit is kept and shown; the location typed here was not stored.
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("Level")), QStringLiteral("Level 1300"));
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("Location")), QStringLiteral("Ramp 3 South"));
+    EXPECT_EQ(ui->txtLevel->text(), QStringLiteral("Level 1300"));
+    EXPECT_EQ(ui->txtNotes->toPlainText(), QStringLiteral("Re-anchored."));
+    EXPECT_EQ(ui->txtLocation->text(), QStringLiteral("Ramp 3 South"));
+
+    // Typed again, it is stored beside her edit, recorded as this user's.
+    env.prompts.clear();
+    clickTab(1);
+    typeInto(ui->txtLocation, QStringLiteral("Ramp 3 North"));
+    clickTab(0);
+    EXPECT_TRUE(env.prompts.calls().empty()) << env.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("Location")), QStringLiteral("Ramp 3 North"));
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("Level")), QStringLiteral("Level 1300"));
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("changed_by")), env.open()->user());
+    EXPECT_EQ(stored(QStringLiteral("260361004"), QStringLiteral("row_version")).toInt(), 3);
 }
 
 // What a screen reader reads of the sensor list, row by row (each row's

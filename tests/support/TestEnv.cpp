@@ -78,6 +78,20 @@ std::unique_ptr<Database> TestEnv::open() const {
     return std::make_unique<FileDatabase>(databasePath(), FileDatabase::Mode::ReadWrite);
 }
 
+std::unique_ptr<Database> TestEnv::openAs(const QString& user) const {
+    if (!server_)
+        throw std::runtime_error("another engineer works on a database on a server");
+    auto db = open();
+    // Roles belong to the whole server: made once by whichever test asks first.
+    db->exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1; EXCEPTION WHEN duplicate_object OR unique_violation THEN "
+                            "NULL; END $$")
+                 .arg(user));
+    db->exec(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1; GRANT ALL ON ALL SEQUENCES IN SCHEMA "
+                            "public TO %1; SET ROLE %1")
+                 .arg(user));
+    return db;
+}
+
 void TestEnv::useDemoDatabase() {
     if (onServer()) {
         useServerDatabase(true);

@@ -36,6 +36,9 @@ public:
     void connect();
     // A separate connection on the database file, for arranging and checking.
     std::unique_ptr<Database> open() const;
+    // On the server, a second connection as another engineer `user` (a role
+    // of the tests' server that may change the program's tables).
+    std::unique_ptr<Database> openAs(const QString& user) const;
     // Replaces the database with the demonstration one that "rockvisor-tool
     // init --demo" delivers (sensors 260361001 … 260361004 with readings).
     void useDemoDatabase();
