@@ -242,8 +242,25 @@ TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
                                     QStringLiteral(" are up to date (version 1)")));
     ServerDatabase db(database.url());
     EXPECT_EQ(serverSchemaVersion(db), 1);
-    EXPECT_EQ(tool({init, option, database.url(), QStringLiteral("--demo")}).first, 2);
     EXPECT_EQ(tool({init, option, QStringLiteral("/srv/rockvisor")}).first, 2);
+
+    // The demonstration sensors, into tables without rows only; the other
+    // commands then work on the server as on a file.
+    EXPECT_EQ(tool({init, option, database.url(), QStringLiteral("--demo")}),
+              std::make_pair(0, QStringLiteral("Made the demonstration database on ") + database.url()));
+    EXPECT_EQ(tool({init, option, database.url(), QStringLiteral("--demo")}).first, 1);
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM Sensors").toInt(), 4);
+    QTemporaryDir folder;
+    const auto [code, status] =
+        tool({QStringLiteral("status"), QStringLiteral("--format"), QStringLiteral("csv"), option, database.url(),
+              QStringLiteral("--data-folder"), folder.filePath(QStringLiteral("office"))});
+    EXPECT_EQ(code, 3) << status.toStdString();                     // as on the file: sensors overdue on the run's day
+    for (const char* id : {"260361001", "260361002", "260361003"})  // (260361004 is destroyed)
+        EXPECT_TRUE(status.contains(QLatin1String(id))) << status.toStdString();
+    const auto [checked, problems] =
+        tool({QStringLiteral("check"), option, database.url(), QStringLiteral("--data-folder"), folder.path()});
+    EXPECT_EQ(checked, 0) << problems.toStdString();
+    EXPECT_TRUE(problems.contains(QStringLiteral("4 sensors"))) << problems.toStdString();
 }
 
 // Every row of every table of a database file, in key order, as text: to

@@ -21,6 +21,7 @@
 #include "store/FileDatabase.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
+#include "store/ServerBackup.h"
 #include "store/ServerMigration.h"
 #include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
@@ -81,10 +82,13 @@ private:
 // messages on standard error, the clock (on a fixed day when told), no shell.
 class ToolSession {
 public:
-    ToolSession(const DataFolders& folders, const QDate& today, QTextStream& err)
+    // `database`: the server's URL, or the data folder's file.
+    ToolSession(const QString& database, const DataFolders& folders, const QDate& today, QTextStream& err)
         : prompts_(err), clock_(today), state(prompts_, clock_, shell_) {
         state.AppDataFolder = folders.appDataFolder;
         state.DatabasePath = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
+        if (isServerUrl(database))
+            state.DatabaseUrl = database;
     }
     ~ToolSession() { closeDatabase(state); }
     ToolSession(const ToolSession&) = delete;
@@ -92,7 +96,10 @@ public:
 
     // Opens the database and checks that it is the program's; throws what is wrong.
     void open() {
-        state.DBConnection = openDatabaseFile(state.DatabasePath);
+        if (!state.DatabaseUrl.isEmpty())
+            state.DBConnection = openServerDatabase(state.DatabaseUrl);
+        else
+            state.DBConnection = openDatabaseFile(state.DatabasePath);
         if (!state.DBConnection)
             throw std::runtime_error("the database cannot be opened");
         if (const auto problem = schemaProblem(*state.DBConnection))
@@ -109,8 +116,23 @@ public:
     AppState state;
 };
 
-// The database of the data folder, or empty (and the user told) when there is none.
-QString databaseOf(const DataFolders& folders, const char* command, QTextStream& err) {
+// A database for messages: the file's path, or the server's address without its password.
+QString shownDatabase(const QString& database) {
+    return isServerUrl(database) ? shownUrl(database) : QDir::toNativeSeparators(database);
+}
+
+// The database of a command: the server named by --database or the data
+// folder's Rockvisor.conf, else the data folder's file; empty (and the user
+// told) when there is none.
+
+QString databaseOf(const DataFolders& folders, const QStringList& args, const char* command, QTextStream& err) {
+    try {
+        if (const QString server = serverUrlOf(args, folders.appDataFolder); !server.isEmpty())
+            return server;
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool " << command << ": " << e.what() << '\n';
+        return {};
+    }
     const QString path = QDir(folders.appDataFolder).filePath(kDatabaseFileName);
     if (FileExists(path))
         return path;
@@ -208,12 +230,12 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!today)
         return 2;
     const DataFolders folders = resolveDataFolders(args);
-    const QString path = databaseOf(folders, "status", err);
+    const QString path = databaseOf(folders, args, "status", err);
     if (path.isEmpty())
         return 1;
     std::vector<OverviewRow> rows;
     {
-        ToolSession session(folders, *today, err);
+        ToolSession session(path, folders, *today, err);
         // While the window runs on the same folder the summaries are not kept:
         // nothing is written under it.
         SingleInstance lock(folders.companyFolder);
@@ -223,7 +245,7 @@ int runStatus(const QStringList& args, QTextStream& out, QTextStream& err) {
             openRunRecordsets(session.state, SensorOrder::LowestFirst);
             rows = loadOverview(session.state, session.today());
         } catch (const std::exception& e) {
-            err << "rockvisor-tool status: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+            err << "rockvisor-tool status: " << shownDatabase(path) << ": " << e.what() << '\n';
             return 1;
         }
     }
@@ -291,6 +313,7 @@ struct ImportOptions {
     int interval = 24;
     QDate today;
     int waitSeconds = kLockWaitMs / 1000;
+    QString database;  // the server's URL, or the data folder's file
 };
 
 // Imports one logger file into sensor `id`, as the window's import does.
@@ -300,13 +323,11 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
     const int interval = o.interval;
     const QDate today = o.today;
     const int waitSeconds = o.waitSeconds;
-    if (databaseOf(folders, "import", err).isEmpty())
-        return 1;
     // Nothing is written under a running window: its end is awaited a while.
     SingleInstance lock(folders.companyFolder);
     if (!awaitWindow(lock, folders, waitSeconds, "import", "nothing was imported", err))
         return 1;
-    ToolSession session(folders, today, err);
+    ToolSession session(o.database, folders, today, err);
     AppState& s = session.state;
     int code = 1;
     try {
@@ -445,6 +466,9 @@ int runImport(const QStringList& args, QTextStream& out, QTextStream& err) {
     o.today = *today;
     o.waitSeconds = waitSeconds;
     const DataFolders folders = resolveDataFolders(args);
+    o.database = databaseOf(folders, args, "import", err);
+    if (o.database.isEmpty())
+        return 1;
     if (watching)
         return watchFolder(folders, *watch, o, pollSeconds, stopAfter, err);
     return importOne(folders, args[2], args[3], o, out, err);
@@ -455,33 +479,38 @@ int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!today)
         return 2;
     const DataFolders folders = resolveDataFolders(args);
-    const QString path = databaseOf(folders, "backup", err);
+    const QString path = databaseOf(folders, args, "backup", err);
     if (path.isEmpty())
         return 1;
-    ToolSession session(folders, *today, err);
+    ToolSession session(path, folders, *today, err);
     // The copy is the engine's own snapshot: a window open on the folder may go on.
     if (!BackupDB(session.state, folders.appDataFolder + QLatin1Char('/'), kDatabaseFileName)) {
-        err << "rockvisor-tool backup: no backup of " << QDir::toNativeSeparators(path) << " was made\n";
+        err << "rockvisor-tool backup: no backup of " << shownDatabase(path) << " was made\n";
         return 1;
     }
-    out << QDir::toNativeSeparators(folders.appDataFolder + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/') +
-                                    backupFileName(session.today()))
+    out << QDir::toNativeSeparators(
+               folders.appDataFolder + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/') +
+               backupFileName(session.today(), isServerUrl(path) ? kServerBackupExtension : QStringLiteral(".mdb")))
         << '\n';
     return 0;
 }
 
 int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
     const DataFolders folders = resolveDataFolders(args);
-    const QString path = databaseOf(folders, "check", err);
+    const QString path = databaseOf(folders, args, "check", err);
     if (path.isEmpty())
         return 1;
     QStringList problems;
     int sensors = 0;
     try {
-        const auto db = openDatabaseFile(path);
+        std::unique_ptr<Database> db;
+        if (isServerUrl(path))
+            db = openServerDatabase(path);
+        else
+            db = openDatabaseFile(path);
         if (!db)
             throw std::runtime_error("the database cannot be opened");
-        {
+        if (!db->isServer()) {
             SqlStatement quick(*db, "PRAGMA quick_check");
             while (quick.step()) {
                 const QString line = quick.string(0);
@@ -516,18 +545,17 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
         }
     } catch (const std::exception& e) {
-        err << "rockvisor-tool check: " << QDir::toNativeSeparators(path) << ": " << e.what() << '\n';
+        err << "rockvisor-tool check: " << shownDatabase(path) << ": " << e.what() << '\n';
         return 1;
     }
-    out << QDir::toNativeSeparators(path) << ": " << sensors << " sensors\n";
+    out << shownDatabase(path) << ": " << sensors << " sensors\n";
     for (const QString& p : problems)
         out << "problem: " << p << '\n';
     if (problems.isEmpty()) {
         out << "no problem found\n";
         return 0;
     }
-    err << "rockvisor-tool check: " << problems.size() << " problem(s) found in " << QDir::toNativeSeparators(path)
-        << '\n';
+    err << "rockvisor-tool check: " << problems.size() << " problem(s) found in " << shownDatabase(path) << '\n';
     return 1;
 }
 
@@ -547,7 +575,8 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
     const bool computed = args.contains(QStringLiteral("--computed"));
     const bool csv = *format == QStringLiteral("csv");
     const DataFolders folders = resolveDataFolders(args);
-    if (databaseOf(folders, "export", err).isEmpty())
+    const QString database = databaseOf(folders, args, "export", err);
+    if (database.isEmpty())
         return 1;
     // The computed values are brought up to date by the preparation pass,
     // which writes into the database: never under a running window.
@@ -555,7 +584,7 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (computed &&
         !awaitWindow(lock, folders, *wait, "export", "the computed values cannot be brought up to date", err))
         return 1;
-    ToolSession session(folders, QDate(), err);
+    ToolSession session(database, folders, QDate(), err);
     AppState& s = session.state;
     const QString path = !outPath->isEmpty() ? QFileInfo(*outPath).absoluteFilePath()
                                              : s.dataFile(csv ? QStringLiteral("Datasheet.csv") : kGridWorkbookName);
@@ -615,14 +644,15 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!outPath->isEmpty())
         request.path = QFileInfo(*outPath).absoluteFilePath();
     const DataFolders folders = resolveDataFolders(args);
-    if (databaseOf(folders, "report", err).isEmpty())
+    const QString database = databaseOf(folders, args, "report", err);
+    if (database.isEmpty())
         return 1;
     // The charts' preparation passes write into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
     if ((request.temporal || request.spatial || request.loadTime || request.loadLength) &&
         !awaitWindow(lock, folders, *wait, "report", "the charts cannot be brought up to date", err))
         return 1;
-    ToolSession session(folders, *today, err);
+    ToolSession session(database, folders, *today, err);
     AppState& s = session.state;
     QString written;
     try {

@@ -28,12 +28,16 @@
 #include "platform/DataFolder.h"
 #include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
+#include "store/FileDatabase.h"
+#include "store/Schema.h"
+#include "store/ServerMigration.h"
 #include "store/ServerSchema.h"
 #include "tools/ToolCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <array>
@@ -135,6 +139,28 @@ int initServer(const QString& url, QTextStream& out, QTextStream& err) {
     }
 }
 
+// The demonstration sensors on a database server with no Rockvisor rows:
+// made as a file first, then copied there as migrate --to copies a site.
+int initServerDemo(const QString& url, QTextStream& out, QTextStream& err) {
+    try {
+        QTemporaryDir folder;
+        const QString site = folder.filePath(QStringLiteral("demo"));
+        const rv::DeliveryResult made = rv::deliverDatabase(site, true);
+        if (!made.ok)
+            throw std::runtime_error(made.message.toStdString());
+        rv::FileDatabase file(QDir(site).filePath(rv::kDatabaseFileName), rv::FileDatabase::Mode::ReadOnly);
+        rv::ServerDatabase db(url);
+        for (const rv::TableCheck& c : rv::copyFileToServer(file, db))
+            if (!c.equal())
+                throw std::runtime_error("the table " + c.table.toStdString() + " differs after the copy");
+        out << "Made the demonstration database on " << rv::shownUrl(url) << '\n';
+        return 0;
+    } catch (const std::exception& e) {
+        err << "rockvisor-tool init: " << rv::shownUrl(url) << ": " << e.what() << '\n';
+        return 1;
+    }
+}
+
 int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString server;
     try {
@@ -143,13 +169,9 @@ int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "rockvisor-tool init: " << e.what() << '\n';
         return 2;
     }
-    if (!server.isEmpty()) {
-        if (args.contains(QStringLiteral("--demo"))) {
-            err << "rockvisor-tool init: the demonstration database is made as a file only: leave out --database\n";
-            return 2;
-        }
-        return initServer(server, out, err);
-    }
+    if (!server.isEmpty())
+        return args.contains(QStringLiteral("--demo")) ? initServerDemo(server, out, err)
+                                                       : initServer(server, out, err);
     bool demo = false;
     for (int i = 2; i < args.size(); ++i) {
         if (args[i] == QStringLiteral("--demo")) {
