@@ -297,7 +297,7 @@ TEST(ToolExport, WritesTheDatasheetAndTheComputedValuesThePassStores) {
         // the pass runs first. One reading is taken off the time graphs.
         auto db = env.open();
         db->exec("UPDATE \"260361002\" SET Disp1 = 999, Load1 = 999");
-        db->exec("UPDATE \"260361002\" SET Plottemporal = False WHERE ReadingDate = '2026/07/01'");
+        db->exec("UPDATE \"260361002\" SET Plottemporal = 0 WHERE ReadingDate = '2026/07/01'");
     }
     const QString csv = env.dataFolder() + QStringLiteral("/computed.csv");
     ToolRun r = tool(env, {QStringLiteral("export"), QLatin1String(id), QStringLiteral("--computed"),
@@ -401,7 +401,7 @@ TEST(ToolReport, WritesTheReportAsDocumentOrPdfWithItsCharts) {
     // A sensor with too few plotted readings gets its report without the chart, and is told why.
     {
         auto db = env.open();
-        db->exec("UPDATE \"260361003\" SET Plottemporal = False WHERE ReadingDate > '2026/06/20'");
+        db->exec("UPDATE \"260361003\" SET Plottemporal = 0 WHERE ReadingDate > '2026/06/20'");
     }
     r = tool(env, {QStringLiteral("report"), QStringLiteral("260361003"), QStringLiteral("--no-length")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
