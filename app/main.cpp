@@ -19,10 +19,12 @@ void printHelp() {
     const QString installed = rv::installedManual();
     const QString text =
         QStringLiteral(
-            "usage: rockvisor [--data-folder DIR]\n"
+            "usage: rockvisor [--data-folder DIR] [--database postgresql://user@host/dbname]\n"
             "Keeps the VIREVOZA friction rock bolts of a mine and their readings, and shows how each bolt moves\n"
             "and how much load it carries.\n\n"
             "  --data-folder DIR  use the database, manual, logo and backups of DIR\n"
+            "  --database URL     use the database shared on that PostgreSQL server (also a line\n"
+            "                     \"database = URL\" in the data folder's Rockvisor.conf)\n"
             "  -h, --help         print this text and end\n\n"
             "The data folder is %1 for this user.\n"
             "The user manual is RockvisorManual.pdf in the data folder: Help on the 8. Utilities tab opens it.%2\n"

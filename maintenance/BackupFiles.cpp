@@ -158,7 +158,7 @@ bool RestoreDB(AppState& s, const QString& folder, const QString& fileName, cons
             // Every table replaced in one transaction, or none.
             task = beginProgress(s.progress, QStringLiteral("Restoring from ") + backupName + QStringLiteral(" …"), 0);
             ServerDatabase db(s.DatabaseUrl);
-            restoreServerDatabase(db, s.DatabaseUrl, source);
+            restoreServerDatabase(db, s.DatabaseUrl, source, task.get());
             task.reset();
             s.prompts->MsgBox(QStringLiteral("Restore was successful"), Buttons::OK, Icon::Information, kTitle);
             return true;

@@ -36,6 +36,8 @@ public:
         for (QString& a : args)
             a.replace(QStringLiteral("%url"), url_);
         process_.setArguments(args);
+        if (progress && !progress->advance(0))
+            throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
         process_.start();
         if (!process_.waitForStarted(30000))
             throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
@@ -100,6 +102,8 @@ void dumpServerDatabase(const QString& url, const QString& target, ProgressTask*
 std::optional<QString> serverDumpProblem(const QString& path) {
     const QString notOurs =
         QStringLiteral("The file ") + QFileInfo(path).fileName() + QStringLiteral(" is not a Rockvisor backup");
+    if (!QFileInfo(path).isFile())
+        throw RvError(err::FileNotFound, QStringLiteral("File not found ") + QDir::toNativeSeparators(path));
     QByteArray contents;
     try {
         contents = Client(QStringLiteral("pg_restore"), QString()).run({QStringLiteral("--list"), path});
@@ -113,7 +117,7 @@ std::optional<QString> serverDumpProblem(const QString& path) {
     return std::nullopt;
 }
 
-void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString& path) {
+void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString& path, ProgressTask* progress) {
     const QByteArray contents = Client(QStringLiteral("pg_restore"), QString()).run({QStringLiteral("--list"), path});
     // Every table of the program now there and every table of the dump go
     // first, then the dump's own, in one transaction (the functions of the
@@ -133,7 +137,7 @@ void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString
     Client(QStringLiteral("psql"), url)
         .run({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--single-transaction"),
               QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"), QStringLiteral("--file=-")},
-             script);
+             script, progress);
 }
 
 }  // namespace rv

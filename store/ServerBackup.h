@@ -23,12 +23,15 @@ inline const QString kServerBackupExtension = QStringLiteral(".dump");
 void dumpServerDatabase(const QString& url, const QString& target, ProgressTask* progress = nullptr);
 
 // Why the file at `path` cannot be restored from: it is no dump, or not a
-// dump of Rockvisor's tables; nothing when it can.
+// dump of Rockvisor's tables; nothing when it can. Throws when the file is
+// not there.
 std::optional<QString> serverDumpProblem(const QString& path);
 
 // Replaces every table of the program in the database at `url` by those of
 // the dump at `path`, in one transaction: a failure leaves the database as
-// it was. Throws RvError naming what failed.
-void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString& path);
+// it was. Throws RvError naming what failed, or when `progress` is
+// cancelled (the transaction is then abandoned: nothing changes).
+void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString& path,
+                           ProgressTask* progress = nullptr);
 
 }  // namespace rv

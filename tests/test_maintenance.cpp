@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace rv;
@@ -52,9 +54,38 @@ class Backups : public WindowTest {
 protected:
     QString backupFolder() const { return env.dataFolder() + QStringLiteral("/MPBXbackup"); }
     QString backupPath(const QString& name) const { return backupFolder() + QLatin1Char('/') + name; }
+    // The backup of a day: a copy of the file, or the server's dump.
+    QString backupOf(const char* day) const {
+        return QStringLiteral("MPBXbackup_") + QLatin1String(day) +
+               (env.onServer() ? QStringLiteral(".dump") : QStringLiteral(".mdb"));
+    }
     int sensorsIn(const QString& path) const {
+        if (env.onServer()) {
+            // The rows of Sensors in the dump, between its COPY line and "\.".
+            QProcess restore;
+            restore.start(
+                QStringLiteral("pg_restore"),
+                {QStringLiteral("--data-only"), QStringLiteral("--table=sensors"), QStringLiteral("--file=-"), path});
+            restore.waitForFinished();
+            const QStringList lines = QString::fromUtf8(restore.readAllStandardOutput()).split(QLatin1Char('\n'));
+            const auto copy = std::find_if(lines.begin(), lines.end(),
+                                           [](const QString& l) { return l.startsWith(QStringLiteral("COPY ")); });
+            const auto end = std::find(copy, lines.end(), QStringLiteral("\\."));
+            return copy == lines.end() ? -1 : static_cast<int>(end - copy) - 1;
+        }
         FileDatabase db(path, FileDatabase::Mode::ReadOnly);
         return db.queryValue("SELECT count(*) FROM Sensors").toInt();
+    }
+    // The whole database, to see whether anything in it changed: the file's
+    // bytes, or every row of every table on the server.
+    QByteArray databaseState() const {
+        if (!env.onServer())
+            return digest(env.databasePath());
+        QStringList rows;
+        auto db = env.open();
+        for (const QString& table : db->userTables())
+            rows << table + QLatin1Char(':') + dump(table).join(QLatin1Char('\n'));
+        return rows.join(QLatin1Char('\n')).toUtf8();
     }
     void toUtilities() {
         ui->SSTab1->setCurrentIndex(7);
@@ -86,10 +117,9 @@ TEST_F(Backups, TheFirstBackupMakesTheFolderAndTheListShowsTheHeaderAndOneFile) 
     EXPECT_EQ(env.prompts.calls()[0].icon, Icon::Information);
     EXPECT_EQ(env.prompts.calls()[0].title, kTitle);
 
-    EXPECT_EQ(items(ui->lstFiles),
-              (QStringList{QStringLiteral("List of Backups:"), QStringLiteral("MPBXbackup_2015-06-30.mdb")}));
+    EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"), backupOf("2015-06-30")}));
     EXPECT_EQ(ui->lstFiles->currentRow(), 0);
-    EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 1);
+    EXPECT_EQ(sensorsIn(backupPath(backupOf("2015-06-30"))), 1);
     EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
     expectRunning();
 }
@@ -122,15 +152,14 @@ TEST_F(Backups, TwoBackupsOnOneDayGiveOneFileHoldingTheLaterCopy) {
     env.addSensor(QStringLiteral("150361002"));
     window->backups().imgBackup_Click();
     EXPECT_EQ(env.prompts.count(QStringLiteral("Backup was successful")), 2);
-    EXPECT_EQ(backupFiles(env.dataFolder()), QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
-    EXPECT_EQ(sensorsIn(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))), 2);
+    EXPECT_EQ(backupFiles(env.dataFolder()), QStringList{backupOf("2015-06-30")});
+    EXPECT_EQ(sensorsIn(backupPath(backupOf("2015-06-30"))), 2);
 
     // The next day has a file of its own.
     env.clock.advance(24 * 3600);
     window->backups().imgBackup_Click();
     EXPECT_EQ(items(ui->lstFiles),
-              (QStringList{QStringLiteral("List of Backups:"), QStringLiteral("MPBXbackup_2015-06-30.mdb"),
-                           QStringLiteral("MPBXbackup_2015-07-01.mdb")}));
+              (QStringList{QStringLiteral("List of Backups:"), backupOf("2015-06-30"), backupOf("2015-07-01")}));
 }
 
 TEST_F(Backups, AFailedBackupIsReportedAndLoggedAndTheProgramGoesOn) {
@@ -155,7 +184,7 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
     toUtilities();
     window->backups().imgBackup_Click();
     env.addSensor(QStringLiteral("150361002"));  // made after the backup
-    const QByteArray before = digest(env.databasePath());
+    const QByteArray before = databaseState();
     const QString choose = QStringLiteral("Please choose a file from the list to restore from");
 
     struct Case {
@@ -167,10 +196,9 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
         {"header", [&] { ui->lstFiles->setCurrentRow(0); }, {choose}},
         {"nothing", [&] { ui->lstFiles->clearSelection(); }, {choose}},
         {"answered No",
-         [&] { select(QStringLiteral("MPBXbackup_2015-06-30.mdb")); },
-         {QStringLiteral("Restoring Rockvisor from backup MPBXbackup_2015-06-30.mdb\r\nwill "
-                         "permanently overwrite "
-                         "current database. Continue?")}},
+         [&] { select(backupOf("2015-06-30")); },
+         {QStringLiteral("Restoring Rockvisor from backup ") + backupOf("2015-06-30") +
+          QStringLiteral("\r\nwill permanently overwrite current database. Continue?")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,7 +207,7 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
         env.prompts.answer(Answer::No);  // used only by the question
         ui->imgRestore->click();
         EXPECT_EQ(env.prompts.texts(), c.messages);
-        EXPECT_EQ(digest(env.databasePath()), before);
+        EXPECT_EQ(databaseState(), before);
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors")), 2);
         expectRunning();
     }
@@ -194,7 +222,7 @@ TEST_F(Backups, ACancelledBackupOrRestoreLeavesEveryFileAsItWas) {
     start();
     toUtilities();
     window->backups().imgBackup_Click();  // the day's backup
-    const QString backup = backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    const QString backup = backupPath(backupOf("2015-06-30"));
     ASSERT_TRUE(QFileInfo::exists(backup));
     env.open()->exec("DELETE FROM \"260361001\" WHERE ReadingDate >= '2026/11/01'");  // later work
     const QByteArray before = digest(backup);
@@ -205,19 +233,19 @@ TEST_F(Backups, ACancelledBackupOrRestoreLeavesEveryFileAsItWas) {
     window->backups().imgBackup_Click();
     EXPECT_EQ(env.prompts.texts(), QStringList{QStringLiteral("The backup was cancelled; no backup was made.")});
     EXPECT_EQ(digest(backup), before);
-    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{QStringLiteral("MPBXbackup_2015-06-30.mdb")});
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files), QStringList{backupOf("2015-06-30")});
     expectRunning();
 
     // A cancelled restore leaves the database as it is.
-    const QByteArray database = digest(env.databasePath());
+    const QByteArray database = databaseState();
     toUtilities();
-    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    select(backupOf("2015-06-30"));
     env.prompts.answer(Answer::Yes);
     env.progress.cancelAt(0);
     ui->imgRestore->click();
     EXPECT_EQ(env.prompts.texts().mid(1),
               QStringList{QStringLiteral("The restore was cancelled; the current database was left as it is.")});
-    EXPECT_EQ(digest(env.databasePath()), database);
+    EXPECT_EQ(databaseState(), database);
     EXPECT_FALSE(QFileInfo::exists(env.databasePath() + QStringLiteral(".restoring")));
     expectRunning();
     EXPECT_EQ(env.progress.begun.size(), 3);  // two backups and a restore, each shown as long work
@@ -241,7 +269,7 @@ TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
     ui->SSTab1->setCurrentIndex(0);
     toUtilities();
 
-    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    select(backupOf("2015-06-30"));
     env.prompts.answer(Answer::Yes);
     ui->imgRestore->click();
     EXPECT_EQ(env.prompts.texts().mid(1), QStringList{QStringLiteral("Restore was successful")});
@@ -253,7 +281,7 @@ TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
     EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
     EXPECT_EQ(ui->txtSensor->text(), QStringLiteral("150361001"));
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("3"));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '160361002'")), 1);
+    EXPECT_TRUE(env.open()->tableExists(QStringLiteral("160361002")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Sensors WHERE InstrumentID = '180361004'")), 0);
     // The list is not refreshed; the program goes on with the restored file.
     EXPECT_EQ(ui->lstFiles->count(), 2);
@@ -263,6 +291,8 @@ TEST_F(Backups, AfterARestoreTheSelectorHoldsEachSensorOnceLowestFirst) {
 }
 
 TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
+    if (env.onServer())
+        GTEST_SKIP() << "a database file's own case (the server's: ServerBackup in the server tests)";
     env.addSensor(QStringLiteral("150361001"));
     QDir().mkpath(backupFolder());
     // Candidates beside a real backup: a text file, an empty file, another
@@ -284,7 +314,7 @@ TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
     }
     start();
     toUtilities();
-    const QByteArray before = digest(env.databasePath());
+    const QByteArray before = databaseState();
     for (const char* name : {"notes.txt", "empty.mdb", "other.mdb", "damaged.mdb"}) {
         SCOPED_TRACE(name);
         select(QLatin1String(name));  // listed like a backup
@@ -298,7 +328,7 @@ TEST_F(Backups, AFileThatIsNotARockvisorDatabaseIsListedButRefused) {
             << refusal.text.toStdString();
         EXPECT_TRUE(refusal.text.contains(QStringLiteral("the current database was left as it is")));
         EXPECT_EQ(refusal.icon, Icon::Exclamation);
-        EXPECT_EQ(digest(env.databasePath()), before);
+        EXPECT_EQ(databaseState(), before);
         EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
         expectRunning();
     }
@@ -310,8 +340,8 @@ TEST_F(Backups, ABackupThatVanishedIsAFailedRestore) {
     start();
     toUtilities();
     window->backups().imgBackup_Click();
-    select(QStringLiteral("MPBXbackup_2015-06-30.mdb"));
-    ASSERT_TRUE(QFile::remove(backupPath(QStringLiteral("MPBXbackup_2015-06-30.mdb"))));
+    select(backupOf("2015-06-30"));
+    ASSERT_TRUE(QFile::remove(backupPath(backupOf("2015-06-30"))));
     env.prompts.clear();
     env.prompts.answer(Answer::Yes);
     ui->imgRestore->click();
@@ -323,6 +353,8 @@ TEST_F(Backups, ABackupThatVanishedIsAFailedRestore) {
 }
 
 TEST_F(Backups, RestoringADatabaseWithoutSensorsEmptiesTheSelector) {
+    if (env.onServer())
+        GTEST_SKIP() << "a database file's own case (the server's: ServerBackup in the server tests)";
     env.addSensor(QStringLiteral("150361001"));
     // A backup of a database without sensors.
     QTemporaryDir other;
@@ -344,6 +376,8 @@ TEST_F(Backups, RestoringADatabaseWithoutSensorsEmptiesTheSelector) {
 }
 
 TEST_F(Backups, WhenTheDatabaseCannotBeOpenedAgainTheProgramEnds) {
+    if (env.onServer())
+        GTEST_SKIP() << "a database file's own case (the server's: ServerBackup in the server tests)";
     env.addSensor(QStringLiteral("150361001"));
     start();
     toUtilities();
