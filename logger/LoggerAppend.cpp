@@ -4,6 +4,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Errors.h"
 #include "store/ReadingTable.h"
+#include "store/ServerDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,14 @@ LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const Logger
 
     LoggerAppendCount count;
     Transaction tx(db);
-    LoggerRowInsert insert(db, id, fields.temperature, channels);
+    // Into the file a row at a time; to a server in one stream.
+    auto* server = dynamic_cast<ServerDatabase*>(&db);
+    std::unique_ptr<LoggerRowInsert> insert;
+    std::unique_ptr<LoggerRowsStream> stream;
+    if (server)
+        stream = std::make_unique<LoggerRowsStream>(*server, id, fields.temperature, channels);
+    else
+        insert = std::make_unique<LoggerRowInsert>(db, id, fields.temperature, channels);
 
     const std::string keyHead = id.toStdString() + ' ';
     std::string key, date, time, fullDate;
@@ -62,24 +70,38 @@ LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const Logger
         key += ' ';
         key += time;
 
-        insert.reset();
-        insert.bind(1, key);
-        insert.bind(2, date);
-        insert.bind(3, time);
-        insert.bind(4, fullDate);
         for (int v = 0; v < valueCount; ++v) {
             std::string& text = values[static_cast<std::size_t>(v)];
             text.clear();
             appendLoggerNumber(rows.utf8(r, sourceColumn[static_cast<std::size_t>(v)]),
                                decimals[static_cast<std::size_t>(v)], text);
-            insert.bind(LoggerRowInsert::kFirstValue + v, text);
         }
-        if (insert.exec() == 0) {
+        if (stream) {
+            stream->add(key, date, time, fullDate, values.data(), valueCount);
+            ++count.appended;
+            continue;
+        }
+        insert->reset();
+        insert->bind(1, key);
+        insert->bind(2, date);
+        insert->bind(3, time);
+        insert->bind(4, fullDate);
+        for (int v = 0; v < valueCount; ++v)
+            insert->bind(LoggerRowInsert::kFirstValue + v, values[static_cast<std::size_t>(v)]);
+        if (insert->exec() == 0) {
             ++count.duplicates;
             if (duplicate)
                 duplicate(QString::fromStdString(key));
         } else {
             ++count.appended;
+        }
+    }
+    if (stream) {
+        for (const std::string& key : stream->finish()) {
+            --count.appended;
+            ++count.duplicates;
+            if (duplicate)
+                duplicate(QString::fromStdString(key));
         }
     }
     if (progress)

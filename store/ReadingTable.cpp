@@ -1,5 +1,7 @@
 #include "store/ReadingTable.h"
 
+#include "store/ServerDatabase.h"
+
 #include "store/Columns.h"
 #include "store/Monitoring.h"
 #include "store/NumberFormat.h"
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace rv {
 
@@ -162,20 +165,27 @@ QString datasheetRowUpdateSql(Database& db, const QString& id, const QStringList
            (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 1") : QString()) + whereRowid();
 }
 
-QString loggerRowInsertSql(const QString& id, bool temperature, int channels) {
+// The columns a logger row fills, in the order they are given.
+QStringList loggerColumns(bool temperature, int channels) {
     QStringList names = {column::DateTimeKey(), column::ReadingDate(), column::ReadingTime(), column::FullDate()};
     if (temperature)
         names << column::ChannelT();
     for (int k = 1; k <= channels; ++k)
         names << column::Channel(k);
+    return names;
+}
+
+// The fixed values of a logger row: IsDirty 1, PlotSpatial 0, Plottemporal 1.
+const QString kLoggerFlags = QStringLiteral("IsDirty, PlotSpatial, Plottemporal");
+
+QString loggerRowInsertSql(const QString& id, bool temperature, int channels) {
+    QStringList names = loggerColumns(temperature, channels);
     QString marks;
     for (qsizetype k = 0; k < names.size(); ++k)
         marks += QStringLiteral("?, ");
-    // The fixed values: IsDirty 1, PlotSpatial 0, Plottemporal 1.
-    names << column::IsDirty() << column::PlotSpatial() << column::Plottemporal();
     return QStringLiteral("INSERT INTO ") + quotedTable(id) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-           QStringLiteral(") VALUES (") + marks + QStringLiteral("1, 0, 1) ON CONFLICT (") + column::DateTimeKey() +
-           QStringLiteral(") DO NOTHING");
+           QStringLiteral(", ") + kLoggerFlags + QStringLiteral(") VALUES (") + marks +
+           QStringLiteral("1, 0, 1) ON CONFLICT (") + column::DateTimeKey() + QStringLiteral(") DO NOTHING");
 }
 
 }  // namespace
@@ -610,6 +620,58 @@ DatasheetRowsQuery::DatasheetRowsQuery(Database& db, const QString& id, const QS
 DatasheetRowUpdate::DatasheetRowUpdate(Database& db, const QString& id, const QStringList& columns)
     : SqlStatement(db, utf8(datasheetRowUpdateSql(db, id, columns))) {
     forgetSensorSummary(db, id);
+}
+
+namespace {
+const QString kIncoming = QStringLiteral("rv_logger_rows");
+}  // namespace
+
+LoggerRowsStream::LoggerRowsStream(ServerDatabase& db, const QString& id, bool temperature, int channels)
+    : db_(db), table_(quotedTable(id)), columns_(loggerColumns(temperature, channels)) {
+    // A table of this connection's own, with the reading table's types,
+    // numbered in file order; gone at the end of the transaction.
+    db.exec(QStringLiteral("CREATE TEMP TABLE ") + kIncoming +
+            QStringLiteral(" ON COMMIT DROP AS SELECT 0::bigint AS ord, ") + columns_.join(QStringLiteral(", ")) +
+            QStringLiteral(" FROM ") + table_ + QStringLiteral(" WITH NO DATA"));
+    forgetSensorSummary(db, id);
+    // (Nothing else goes to the server while the rows stream.)
+    copy_ = std::make_unique<ServerCopy>(db, kIncoming, QStringList{QStringLiteral("ord")} + columns_);
+}
+
+LoggerRowsStream::~LoggerRowsStream() = default;
+
+void LoggerRowsStream::add(const std::string& key, const std::string& date, const std::string& time,
+                           const std::string& fullDate, const std::string* values, int count) {
+    row_.clear();
+    row_.push_back(QString::number(keys_.size()));
+    for (const std::string* field : {&key, &date, &time, &fullDate})
+        row_.push_back(QString::fromStdString(*field));
+    for (int v = 0; v < count; ++v)
+        row_.push_back(QString::fromStdString(values[v]));
+    copy_->put(row_);
+    keys_.push_back(key);
+}
+
+std::vector<std::string> LoggerRowsStream::finish() {
+    copy_->finish();
+    const QString list = columns_.join(QStringLiteral(", "));
+    // The first row of each key, in file order; a key already there is left.
+    SqlStatement insert(db_, QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + list +
+                                 QStringLiteral(", ") + kLoggerFlags + QStringLiteral(") SELECT ") + list +
+                                 QStringLiteral(", 1, 0, 1 FROM (SELECT *, row_number() OVER (PARTITION BY ") +
+                                 column::DateTimeKey() + QStringLiteral(" ORDER BY ord) AS nth FROM ") + kIncoming +
+                                 QStringLiteral(") AS incoming WHERE nth = 1 ORDER BY ord ON CONFLICT (") +
+                                 column::DateTimeKey() + QStringLiteral(") DO NOTHING RETURNING ") +
+                                 column::DateTimeKey());
+    std::unordered_set<std::string> stored;
+    while (insert.step())
+        stored.emplace(insert.text(0));
+    db_.exec(QStringLiteral("DROP TABLE ") + kIncoming);
+    std::vector<std::string> skipped;
+    for (const std::string& key : keys_)
+        if (stored.erase(key) == 0)
+            skipped.push_back(key);
+    return skipped;
 }
 
 LoggerRowInsert::LoggerRowInsert(Database& db, const QString& id, bool temperature, int channels)

@@ -26,6 +26,9 @@
 
 namespace rv {
 
+class ServerCopy;
+class ServerDatabase;
+
 // " ORDER BY FullDate …" of a sensor's readings: in time order (latest first
 // with `latestFirst`), readings without a date before the dated ones, and
 // readings of the same moment in the order stored; the same on both engines,
@@ -216,6 +219,32 @@ class LoggerRowInsert : public SqlStatement {
 public:
     static constexpr int kFirstValue = 5;
     LoggerRowInsert(Database& db, const QString& id, bool temperature, int channels);
+};
+
+// Logger rows sent to sensor `id`'s reading table on a server in one
+// stream, as LoggerRowInsert writes them one at a time into the file: add()
+// each row in file order (its key, ReadingDate, ReadingTime and FullDate,
+// then ChannelT when `temperature` and Channel1 … Channel<channels>), then
+// finish() stores those whose key is neither in the table nor earlier among
+// the rows, in their order, and gives the keys of the others in theirs. All
+// within the caller's transaction.
+class LoggerRowsStream {
+public:
+    LoggerRowsStream(ServerDatabase& db, const QString& id, bool temperature, int channels);
+    ~LoggerRowsStream();
+    LoggerRowsStream(const LoggerRowsStream&) = delete;
+    LoggerRowsStream& operator=(const LoggerRowsStream&) = delete;
+    void add(const std::string& key, const std::string& date, const std::string& time, const std::string& fullDate,
+             const std::string* values, int count);
+    std::vector<std::string> finish();
+
+private:
+    ServerDatabase& db_;
+    QString table_;
+    QStringList columns_;
+    std::unique_ptr<ServerCopy> copy_;
+    std::vector<std::string> keys_;
+    std::vector<std::optional<QString>> row_;
 };
 
 }  // namespace rv
