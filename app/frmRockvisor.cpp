@@ -420,8 +420,7 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
     if (!OpenConnection(s_))
         return Connection::Failed;
     s_.ReadOnly = false;
-    const QString file =
-        s_.DBConnection->isServer() ? s_.DBConnection->location() : QDir::toNativeSeparators(s_.DatabasePath);
+    const QString file = s_.DBConnection->location();
     const QString title = QStringLiteral("Quellstone's Rockvisor");
     std::optional<QString> problem;
     try {

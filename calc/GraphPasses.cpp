@@ -293,7 +293,8 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 // million readings are never held at once). Readings stored
                 // in time order are read in the table's own order, several
                 // times quicker than following the date index; otherwise
-                // each is read by its rowid in the index's order.
+                // each is read by its rowid in the index's order (a server,
+                // a round trip away, sends them all in that order at once).
                 const std::vector<std::int64_t> byDate = readRowidsInDateOrder(db, id);
                 if (keeping) {
                     // Room for every reading, taken once (what is not filled is never touched).
@@ -301,8 +302,11 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     for (QVector<double>& c : kept.columns)
                         c.reserve(static_cast<qsizetype>(byDate.size()));
                 }
-                if (std::is_sorted(byDate.begin(), byDate.end())) {
-                    PassRowsQuery select(db, id, flagColumn(form));
+                const bool inTableOrder = std::is_sorted(byDate.begin(), byDate.end());
+                if (inTableOrder || db.isServer()) {
+                    PassRowsQuery select(db, id, flagColumn(form),
+                                         inTableOrder ? PassRowsQuery::Rows::Plotted
+                                                      : PassRowsQuery::Rows::PlottedInDateOrder);
                     while (select.step())
                         if (!store(readRow(select)))
                             break;
@@ -321,6 +325,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
             // over the same inputs knows where this one stopped.
             if (e.number() == 94)
                 attempt([&] {
+                    update.finish();
                     markReadingUnchanged(db, id, state.stoppedAt);
                     writePassState(db, id, state);
                 });
@@ -333,6 +338,7 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
             tx.commit();
             throw;
         }
+        update.finish();
         // A pass that found only readings after its stop leaves the state as it was.
         if (!incremental || written > 0)
             writePassState(db, id, state);

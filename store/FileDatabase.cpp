@@ -2,6 +2,8 @@
 
 #include "store/SqlStatement.h"
 
+#include <QDir>
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
@@ -85,6 +87,8 @@ FileDatabase::~FileDatabase() {
     if (counts_)
         sqlite3_update_hook(db_->getHandle(), nullptr, nullptr);
 }
+
+QString FileDatabase::location() const { return QDir::toNativeSeparators(path_); }
 
 QString FileDatabase::quoted(const QString& name) const {
     QString escaped = name;

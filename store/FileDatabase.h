@@ -22,7 +22,7 @@ public:
     ~FileDatabase() override;
 
     Engine engine() const override { return Engine::File; }
-    QString location() const override { return path_; }
+    QString location() const override;
     QString quoted(const QString& name) const override;
     std::unique_ptr<StatementCore> prepare(std::string_view sql) override;
     void exec(std::string_view sql) override;

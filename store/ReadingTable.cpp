@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -111,6 +112,8 @@ QString passRowsSql(const QString& id, const QString& flagColumn, PassRowsQuery:
     switch (rows) {
     case PassRowsQuery::Rows::Plotted:
         return sql + whereFlagged(flagColumn) + QStringLiteral(" ORDER BY _rowid_");
+    case PassRowsQuery::Rows::PlottedInDateOrder:
+        return sql + whereFlagged(flagColumn) + inDateOrder();
     case PassRowsQuery::Rows::PlottedChanged:
         return sql + whereFlagged(flagColumn) + QStringLiteral(" AND ") + changed + QStringLiteral(" ORDER BY _rowid_");
     case PassRowsQuery::Rows::One:
@@ -447,8 +450,96 @@ double DateSeconds::operator()(std::string_view text) {
     return seconds;
 }
 
-ComputedColumnsUpdate::ComputedColumnsUpdate(Database& db, const QString& id, bool loads)
-    : SqlStatement(db, utf8(computedColumnsSql(id, loads, hasChangeMark(db, id)))) {}
+namespace {
+// Readings a server takes in one statement.
+constexpr int kReadingsPerStatement = 5000;
+}  // namespace
+
+ComputedColumnsUpdate::ComputedColumnsUpdate(Database& db, const QString& id, bool loads) {
+    const QStringList columns = computedColumnNames(loads);
+    const bool marked = hasChangeMark(db, id);
+    values_ = static_cast<int>(columns.size());
+    if (!db.isServer()) {
+        each_ = std::make_unique<SqlStatement>(db, utf8(computedColumnsSql(id, loads, marked)));
+        return;
+    }
+    // UPDATE … FROM unnest(rowids, column 1, …): every reading held back at once.
+    QStringList sets, names, arrays;
+    for (int c = 0; c < values_; ++c) {
+        sets << columns[c] + QStringLiteral(" = v.c%1").arg(c);
+        names << QStringLiteral("c%1").arg(c);
+        arrays << QStringLiteral("?::double precision[]");
+    }
+    if (marked)
+        sets << column::IsDirty() + QStringLiteral(" = 0");
+    batch_ = std::make_unique<SqlStatement>(
+        db, QStringLiteral("UPDATE ") + quotedTable(id) + QStringLiteral(" AS t SET ") +
+                sets.join(QStringLiteral(", ")) + QStringLiteral(" FROM unnest(?::bigint[], ") +
+                arrays.join(QStringLiteral(", ")) + QStringLiteral(") AS v(rowid, ") +
+                names.join(QStringLiteral(", ")) + QStringLiteral(") WHERE t._rowid_ = v.rowid"));
+    arrays_.assign(static_cast<std::size_t>(values_) + 1, std::string("{"));
+    row_.assign(static_cast<std::size_t>(values_) + 1, std::string("NULL"));
+}
+
+ComputedColumnsUpdate::~ComputedColumnsUpdate() = default;
+
+void ComputedColumnsUpdate::bind(int index, double value) {
+    if (each_) {
+        each_->bind(index, value);
+        return;
+    }
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    row_[static_cast<std::size_t>(index - 1)].assign(buffer, end);
+}
+
+void ComputedColumnsUpdate::bind(int index, std::int64_t rowid) {
+    if (each_) {
+        each_->bind(index, rowid);
+        return;
+    }
+    row_[static_cast<std::size_t>(index - 1)] = std::to_string(rowid);
+}
+
+void ComputedColumnsUpdate::bindNull(int index) {
+    if (each_)
+        each_->bindNull(index);
+    else
+        row_[static_cast<std::size_t>(index - 1)] = "NULL";
+}
+
+void ComputedColumnsUpdate::run() {
+    if (each_) {
+        each_->run();
+        return;
+    }
+    // The rowid (bound last) leads the arrays.
+    for (int p = 0; p <= values_; ++p) {
+        std::string& array = arrays_[static_cast<std::size_t>(p)];
+        if (held_ > 0)
+            array += ',';
+        array += row_[static_cast<std::size_t>(p == 0 ? values_ : p - 1)];
+    }
+    if (++held_ >= kReadingsPerStatement)
+        flush();
+}
+
+void ComputedColumnsUpdate::finish() {
+    if (batch_ && held_ > 0)
+        flush();
+}
+
+void ComputedColumnsUpdate::flush() {
+    batch_->reset();
+    for (int p = 0; p <= values_; ++p) {
+        std::string& array = arrays_[static_cast<std::size_t>(p)];
+        array += '}';
+        batch_->bind(p + 1, array);
+        array = "{";
+    }
+    batch_->exec();
+    held_ = 0;
+}
 
 StoredZerosQuery::StoredZerosQuery(Database& db, const QString& id) : SqlStatement(db, utf8(storedZerosSql(id))) {}
 

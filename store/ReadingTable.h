@@ -105,9 +105,10 @@ public:
     static constexpr int kFlagged = 13;
     static constexpr int kChanged = 14;
     enum class Rows {
-        Plotted,         // every reading with `flagColumn` set
-        PlottedChanged,  // those of them changed since the last pass
-        One,             // the reading whose rowid is parameter 1
+        Plotted,             // every reading with `flagColumn` set
+        PlottedInDateOrder,  // the same in FullDate order
+        PlottedChanged,      // those of them changed since the last pass
+        One,                 // the reading whose rowid is parameter 1
     };
     PassRowsQuery(Database& db, const QString& id, const QString& flagColumn, Rows rows = Rows::Plotted);
 };
@@ -121,12 +122,33 @@ public:
     FlaggedColumnsQuery(Database& db, const QString& id, const QString& flagColumn, const QStringList& columns);
 };
 
-// Writes the computed columns of one reading and marks it unchanged. Parameters: zero1 … zero10,
-// NumTemp, Disp1 … Disp5, with `loads` also Stretch1 … Stretch5 and Load1 …
-// Load5; the reading's rowid last.
-class ComputedColumnsUpdate : public SqlStatement {
+// Writes the computed columns of readings and marks them unchanged: for
+// each reading bind() its values, parameters zero1 … zero10, NumTemp, Disp1
+// … Disp5, with `loads` also Stretch1 … Stretch5 and Load1 … Load5, and its
+// rowid last, then run(); finish() before the transaction is committed. The
+// file takes each reading at once; a server takes them thousands at a time
+// (one statement instead of a round trip for every reading).
+class ComputedColumnsUpdate {
 public:
     ComputedColumnsUpdate(Database& db, const QString& id, bool loads);
+    ~ComputedColumnsUpdate();
+    ComputedColumnsUpdate(const ComputedColumnsUpdate&) = delete;
+    ComputedColumnsUpdate& operator=(const ComputedColumnsUpdate&) = delete;
+    void bind(int index, double value);
+    void bind(int index, std::int64_t rowid);
+    void bindNull(int index);
+    void run();
+    // Writes what the server still holds back.
+    void finish();
+
+private:
+    void flush();
+    std::unique_ptr<SqlStatement> each_;   // the file: one reading at a time
+    std::unique_ptr<SqlStatement> batch_;  // a server: the readings held back, as arrays
+    int values_ = 0;
+    std::vector<std::string> arrays_;  // each parameter's values so far, "{v,v,…"
+    std::vector<std::string> row_;     // the reading being bound, as text ("NULL" for null)
+    int held_ = 0;
 };
 
 // Marks one reading as seen by the preparation pass (which stopped at it),

@@ -91,18 +91,10 @@ double leadingNumber(std::string_view text) {
 // server once it runs a second time, its whole answer kept until the next run.
 class ServerStatement final : public StatementCore {
 public:
-    ServerStatement(ServerDatabase& db, std::string_view sql) : db_(db), sql_(numberedParameters(sql)) {
-        // As many parameters as the highest $n.
-        for (std::size_t i = 0; i < sql_.size(); ++i) {
-            if (sql_[i] != '$')
-                continue;
-            int n = 0;
-            std::size_t j = i + 1;
-            while (j < sql_.size() && sql_[j] >= '0' && sql_[j] <= '9')
-                n = n * 10 + (sql_[j++] - '0');
-            if (j > i + 1 && n > params_)
-                params_ = n;
-        }
+    ServerStatement(ServerDatabase& db, std::string_view sql) : db_(db) {
+        NumberedSql numbered = numberedParameters(sql);
+        sql_ = std::move(numbered.text);
+        params_ = numbered.parameters;
         values_.resize(static_cast<std::size_t>(params_));
         nulls_.assign(static_cast<std::size_t>(params_), 1);
     }
@@ -236,7 +228,7 @@ private:
     mutable std::vector<ValueType> types_;
 };
 
-std::string numberedParameters(std::string_view sql) {
+NumberedSql numberedParameters(std::string_view sql) {
     std::string out;
     out.reserve(sql.size() + 8);
     int highest = 0;
@@ -270,7 +262,7 @@ std::string numberedParameters(std::string_view sql) {
         out += std::to_string(n);
         i = j - 1;
     }
-    return out;
+    return {out, highest};
 }
 
 QString serverName(const QString& name) {
@@ -372,62 +364,6 @@ long long ServerDatabase::tableChanges(const QString& table) {
 }
 
 QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
-
-std::vector<ServerRow> ServerDatabase::query(const QString& sql, const std::vector<std::optional<QString>>& params) {
-    std::vector<QByteArray> utf8;
-    utf8.reserve(params.size());
-    std::vector<const char*> values;
-    for (const auto& p : params) {
-        utf8.push_back(p ? p->toUtf8() : QByteArray());
-        values.push_back(p ? utf8.back().constData() : nullptr);
-    }
-    const Result r = checked(conn_, PQexecParams(conn_, sql.toUtf8().constData(), static_cast<int>(values.size()),
-                                                 nullptr, values.data(), nullptr, nullptr, 0));
-    std::vector<ServerRow> rows;
-    const int n = PQntuples(r.get());
-    const int columns = PQnfields(r.get());
-    rows.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        ServerRow row;
-        row.reserve(static_cast<std::size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            row.push_back(PQgetisnull(r.get(), i, c)
-                              ? std::nullopt
-                              : std::optional<QString>(QString::fromUtf8(PQgetvalue(r.get(), i, c))));
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-void ServerDatabase::forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take) {
-    if (!PQsendQuery(conn_, sql.toUtf8().constData()) || !PQsetSingleRowMode(conn_))
-        fail(conn_, nullptr);
-    QString failure;
-    ServerRow row;
-    while (PGresult* raw = PQgetResult(conn_)) {
-        const Result r(raw);
-        const ExecStatusType status = PQresultStatus(raw);
-        if (status == PGRES_SINGLE_TUPLE && failure.isEmpty()) {
-            const int columns = PQnfields(raw);
-            row.clear();
-            for (int c = 0; c < columns; ++c)
-                row.push_back(PQgetisnull(raw, 0, c)
-                                  ? std::nullopt
-                                  : std::optional<QString>(QString::fromUtf8(PQgetvalue(raw, 0, c))));
-            try {
-                take(row);
-            } catch (const std::exception& e) {
-                // The rest of the answer is read and let go before saying so.
-                failure = QString::fromUtf8(e.what());
-            }
-        } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && failure.isEmpty()) {
-            const char* primary = PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY);
-            failure = QString::fromUtf8(primary ? primary : PQresultErrorMessage(raw)).trimmed();
-        }
-    }
-    if (!failure.isEmpty())
-        throw DatabaseError(1, failure.toStdString());
-}
 
 ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.handle()) {
     QStringList names;

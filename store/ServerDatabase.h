@@ -12,7 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,9 +21,8 @@ using PGresult = pg_result;
 
 namespace rv {
 
-// One row of a result: each column as text, nothing for NULL.
-using ServerRow = std::vector<std::optional<QString>>;
-
+// A name as the server keeps it: quoted, in lower case ("sensors"), the
+// same table or column as the program's SQL names without quotes.
 QString serverName(const QString& name);
 
 class ServerDatabase : public Database {
@@ -53,13 +51,6 @@ public:
     long long dataVersion() override { return 0; }
     QString user() const override;
     long long totalChanges() override { return changes_; }
-
-    // Runs a statement with parameters $1, $2, … (each text, or NULL when
-    // nothing) and returns its rows.
-    std::vector<ServerRow> query(const QString& sql, const std::vector<std::optional<QString>>& params = {});
-    // Runs a query and hands its rows over one by one as they arrive (a
-    // table of a million readings is never held whole).
-    void forEachRow(const QString& sql, const std::function<void(const ServerRow&)>& take);
 
     // A name the server gave back (folded to lower case) as the program spells it.
     QString spelt(const char* serverName) const;
@@ -97,12 +88,13 @@ private:
     bool open_ = true;
 };
 
-// A name as the server keeps it: quoted, in lower case ("sensors"), the
-// same table or column as the program's SQL names without quotes.
-QString serverName(const QString& name);
-
 // The program's SQL with its ? and ?N parameters numbered as the server
-// reads them ($1, $2 …); quoted text and names are left as they are.
-std::string numberedParameters(std::string_view sql);
+// reads them ($1, $2 …), quoted text and names left as they are; and how
+// many parameters it takes (the highest number).
+struct NumberedSql {
+    std::string text;
+    int parameters = 0;
+};
+NumberedSql numberedParameters(std::string_view sql);
 
 }  // namespace rv

@@ -58,14 +58,10 @@ QStringList versionOneSql() {
     QStringList sql;
     // Every change of a sensor or a reading counts up its row version and
     // records who made it: a save of what another user changed since it was
-    // shown finds another version and is refused. A save that changes
-    // nothing is no change, nor is one of the columns named to the trigger
-    // (what the graphs' passes compute from a reading's own values).
+    // shown finds another version and is refused. (The triggers below call
+    // this only when a value a user gives changed.)
     sql << QStringLiteral("CREATE FUNCTION \"rockvisor_row_written\"() RETURNS trigger LANGUAGE plpgsql AS $$\n"
-                          "DECLARE\n"
-                          "  ignored text[] := TG_ARGV || ARRAY['row_version', 'changed_by'];\n"
                           "BEGIN\n"
-                          "  IF (to_jsonb(NEW) - ignored) = (to_jsonb(OLD) - ignored) THEN RETURN NEW; END IF;\n"
                           "  NEW.\"row_version\" := OLD.\"row_version\" + 1;\n"
                           "  NEW.\"changed_by\" := current_user;\n"
                           "  RETURN NEW;\n"
@@ -82,26 +78,39 @@ QStringList versionOneSql() {
                "    ON CONFLICT (\"name\") DO UPDATE SET \"changes\" = \"rockvisor_changes\".\"changes\" + 1;\n"
                "  RETURN NULL;\n"
                "END $$");
-    const auto watched = [](const QString& table, const QString& computed) {
+    // `changed`: when the row version counts up; the table's triggers.
+    const auto watched = [](const QString& table, const QString& changed) {
         return QStringList{
             QStringLiteral("CREATE TRIGGER \"row_written\" BEFORE UPDATE ON ") + table +
-                QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION \"rockvisor_row_written\"(") + computed +
-                QLatin1Char(')'),
+                QStringLiteral(" FOR EACH ROW WHEN (") + changed +
+                QStringLiteral(") EXECUTE FUNCTION \"rockvisor_row_written\"()"),
             QStringLiteral("CREATE TRIGGER \"table_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") +
                 table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION \"rockvisor_table_changed\"()")};
     };
     for (const TableDef& table : serverTables())
         sql << serverTableSql(table);
-    sql << watched(quoted(QStringLiteral("Sensors")), QString());
-    // (In a format() string below: each name in two single quotes.)
-    QStringList names = computedColumnNames(true);
-    names << column::Reference() << column::IsDirty();
-    QStringList computed;
-    for (const QString& c : names)
-        computed << QStringLiteral("''") + c.toLower() + QStringLiteral("''");
+    // A sensor: any value changed.
+    sql << watched(quoted(QStringLiteral("Sensors")), QStringLiteral("OLD.* IS DISTINCT FROM NEW.*"));
+    // A reading: a value a user gives changed, not one the graphs' passes
+    // compute from them (a pass is no edit of another user's). Compared in
+    // the trigger's condition, without calling a function for every row.
+    QStringList computed = computedColumnNames(true);
+    computed << column::Reference() << column::IsDirty();
+    QStringList oldValues, newValues;
+    const std::vector<TableDef> tables = programTables();
+    for (const ColumnDef& c : tables.back().columns) {
+        if (computed.contains(c.name))
+            continue;
+        oldValues << QStringLiteral("OLD.") + quoted(c.name);
+        newValues << QStringLiteral("NEW.") + quoted(c.name);
+    }
+    const QString readingChanged = QStringLiteral("ROW(") + oldValues.join(QStringLiteral(", ")) +
+                                   QStringLiteral(") IS DISTINCT FROM ROW(") + newValues.join(QStringLiteral(", ")) +
+                                   QLatin1Char(')');
     // A sensor's reading table: the template's columns, key and row number,
     // its date index (in the readings' time order: undated first, then by
-    // row), and the triggers above.
+    // row), and the triggers above. (In a format() string: quotes doubled.)
+    const auto formatted = [](QString sql) { return sql.replace(QLatin1Char('\''), QStringLiteral("''")); };
     sql << QStringLiteral(
                "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
                "BEGIN\n"
@@ -109,8 +118,8 @@ QStringList versionOneSql() {
                "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\" NULLS FIRST, \"_rowid_\")', 'ix' || id || "
                "'_FullDate', id);\n") +
                QStringLiteral("  EXECUTE format('%1', id);\n  EXECUTE format('%2', id);\n")
-                   .arg(watched(QStringLiteral("%I"), computed.join(QStringLiteral(", ")))[0],
-                        watched(QStringLiteral("%I"), QString())[1]) +
+                   .arg(formatted(watched(QStringLiteral("%I"), readingChanged)[0]),
+                        formatted(watched(QStringLiteral("%I"), QString())[1])) +
                QStringLiteral("END $$");
     // What the program's SQL takes from the database file's engine: likely(),
     // a flag compared with True, datetime(date, modifier).

@@ -63,13 +63,30 @@ TEST(ServerUrl, TheArgumentsComeFirstThenTheDataFoldersConfiguration) {
     EXPECT_EQ(shownUrl(url), url);
 }
 
+TEST(ServerSql, TheProgramsParametersAreNumberedForTheServer) {
+    struct Case {
+        const char* sql;
+        const char* numbered;
+        int parameters;
+    };
+    for (const Case& c : {Case{"SELECT 1", "SELECT 1", 0}, Case{"a = ? AND b = ?", "a = $1 AND b = $2", 2},
+                          Case{"_rowid_ BETWEEN ?1 AND ?2", "_rowid_ BETWEEN $1 AND $2", 2},
+                          Case{"x = ?2 OR y = ?", "x = $2 OR y = $3", 3},
+                          Case{"note = '?' AND \"odd?\" = ?", "note = '?' AND \"odd?\" = $1", 1}}) {
+        const NumberedSql n = numberedParameters(c.sql);
+        EXPECT_EQ(n.text, c.numbered) << c.sql;
+        EXPECT_EQ(n.parameters, c.parameters) << c.sql;
+    }
+}
+
 // The columns of a table on the server, in order, with their types.
 std::vector<std::pair<QString, QString>> serverColumns(ServerDatabase& db, const QString& table) {
     std::vector<std::pair<QString, QString>> columns;
-    for (const auto& row : db.query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                                                   "WHERE table_name = $1 ORDER BY ordinal_position"),
-                                    {table.toLower()}))
-        columns.emplace_back(text(row[0]), text(row[1]));
+    SqlStatement st(db, "SELECT column_name, data_type FROM information_schema.columns WHERE table_name = ? ORDER BY "
+                        "ordinal_position");
+    st.bind(1, table.toLower());
+    while (st.step())
+        columns.emplace_back(st.string(0), st.string(1));
     return columns;
 }
 
@@ -110,16 +127,17 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     }
 
     // Numbers keep every digit a double holds; each write records the writer.
-    db.query(QStringLiteral("INSERT INTO \"sensors\" (\"instrumentid\", \"eval\", \"recess\") "
-                            "VALUES ('260361001', $1, $2)"),
-             {QString::number(0.1 + 0.2, 'g', 17), QString::number(1e-300, 'g', 17)});
-    const auto row = db.query(QStringLiteral("SELECT \"eval\", \"recess\", \"row_version\", \"changed_by\" "
-                                             "FROM \"sensors\""));
-    ASSERT_EQ(row.size(), 1U);
-    EXPECT_EQ(text(row[0][0]).toDouble(), 0.1 + 0.2);
-    EXPECT_EQ(text(row[0][1]).toDouble(), 1e-300);
-    EXPECT_EQ(text(row[0][2]), QStringLiteral("1"));
-    EXPECT_EQ(text(row[0][3]), db.user());
+    SqlStatement sensor(db, "INSERT INTO Sensors (InstrumentID, Eval, Recess) VALUES ('260361001', ?, ?)");
+    sensor.bind(1, 0.1 + 0.2);
+    sensor.bind(2, 1e-300);
+    sensor.exec();
+    SqlStatement row(db, "SELECT Eval, Recess, row_version, changed_by FROM Sensors");
+    ASSERT_TRUE(row.step());
+    EXPECT_EQ(row.number(0), 0.1 + 0.2);
+    EXPECT_EQ(row.number(1), 1e-300);
+    EXPECT_EQ(row.integer(2), 1);
+    EXPECT_EQ(row.string(3), db.user());
+    EXPECT_FALSE(row.step());
 
     // Each sensor's readings in a table of its own, keyed by DateTimeKey, with
     // the template's columns and the date index.
@@ -153,9 +171,7 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(ensureServerSchema(db), SchemaOutcome::Current);
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM \"260361001\"").toInt(), 1);
     // The site's levels start as a new database file's do: a reading every 7 days.
-    EXPECT_EQ(
-        text(db.query(QStringLiteral("SELECT \"readinginterval\" FROM \"sitelevels\" WHERE \"siteid\" = 1"))[0][0]),
-        QStringLiteral("7"));
+    EXPECT_EQ(db.queryValue("SELECT ReadingInterval FROM SiteLevels WHERE SiteID = 1").toDouble(), 7.0);
     EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\") VALUES (2)")), DatabaseError);
 }
 
@@ -167,18 +183,19 @@ TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
                               "'Level 1040')"));
     ServerDatabase second(database.url());
     // Both show the sensor at version 1; each saves only what is still at the version it showed.
-    const QString save = QStringLiteral("UPDATE \"sensors\" SET \"level\" = $1 WHERE \"instrumentid\" = "
-                                        "'260361001' AND \"row_version\" = $2 RETURNING \"row_version\"");
-    const auto saved = first.query(save, {QStringLiteral("Level 1115"), QStringLiteral("1")});
-    ASSERT_EQ(saved.size(), 1U);
-    EXPECT_EQ(text(saved[0][0]), QStringLiteral("2"));
-    EXPECT_TRUE(second.query(save, {QStringLiteral("Level 980"), QStringLiteral("1")}).empty());
-    const auto now = second.query(QStringLiteral("SELECT \"level\", \"row_version\", \"changed_by\" FROM "
-                                                 "\"sensors\""));
-    ASSERT_EQ(now.size(), 1U);
-    EXPECT_EQ(text(now[0][0]), QStringLiteral("Level 1115"));
-    EXPECT_EQ(text(now[0][1]), QStringLiteral("2"));
-    EXPECT_EQ(text(now[0][2]), first.user());
+    const auto save = [](Database& db, const char* level) {
+        SqlStatement st(db, "UPDATE Sensors SET Level = ? WHERE InstrumentID = '260361001' AND row_version = 1 "
+                            "RETURNING row_version");
+        st.bind(1, level);
+        return st.step() ? st.integer(0) : 0;
+    };
+    EXPECT_EQ(save(first, "Level 1115"), 2);
+    EXPECT_EQ(save(second, "Level 980"), 0);
+    SqlStatement now(second, "SELECT Level, row_version, changed_by FROM Sensors");
+    ASSERT_TRUE(now.step());
+    EXPECT_EQ(now.string(0), QStringLiteral("Level 1115"));
+    EXPECT_EQ(now.integer(1), 2);
+    EXPECT_EQ(now.string(2), first.user());
 
     // A reading's version counts the same way, whoever writes it.
     createReadingTable(first, QStringLiteral("260361001"));
@@ -329,7 +346,7 @@ TEST(Migration, TheDemonstrationDatabaseGoesToTheServerAndBackUnchanged) {
         tool({QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site})
             .first,
         1);
-    EXPECT_EQ(text(server.query(QStringLiteral("SELECT count(*) FROM \"sensors\""))[0][0]), QStringLiteral("4"));
+    EXPECT_EQ(server.queryValue("SELECT count(*) FROM Sensors").toInt(), 4);
 
     // Back into a new file: every row of every table as it was.
     const auto [backCode, backPrinted] = tool(

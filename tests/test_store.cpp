@@ -290,6 +290,7 @@ TEST(ReadingTable, APassReadsItsRowsInTableOrderAndWritesTheComputedColumnsOfOne
             update.bind(k, base + k);
         update.bind(values + 1, rowids[1]);
         update.run();
+        update.finish();
         for (int i = 0; i < order.size(); ++i) {
             // Without loads the stretches and loads are not written.
             const QVariant expected = i < values ? QVariant(base + i + 1) : QVariant();
