@@ -471,7 +471,11 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
 
 void frmRockvisor::applyReadOnly() {
     const bool on = s_.ReadOnly;
-    setWindowTitle(on ? baseTitle_ + QStringLiteral(" (read-only)") : baseTitle_);
+    // A database shared on a server is named: the engineer sees which one is open.
+    QString title = baseTitle_;
+    if (s_.DBConnection && s_.DBConnection->isServer())
+        title += QStringLiteral(" \u2014 ") + s_.DBConnection->location();
+    setWindowTitle(on ? title + QStringLiteral(" (read-only)") : title);
     // Boxes keep their text selectable; commands that change the database go.
     for (QLineEdit* box : {id().txtDateID,
                            id().txtTypeID,

@@ -8,6 +8,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "sensors/SensorRules.h"
+#include "store/DatabaseUrl.h"
 #include "store/Schema.h"
 #include "store/SensorData.h"
 #include "store/SqlStatement.h"
@@ -440,6 +441,9 @@ TEST_F(SensorSteps, ASensorAnotherEngineerChangedMeanwhileKeepsTheirEditAndTheUs
     if (!env.onServer())
         GTEST_SKIP() << "one engineer at a time works on a database file";
     ASSERT_EQ(ui->txtSensor->text(), QStringLiteral("260361004"));
+    // The window names the shared database it works on.
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("Rockvisor VIREVOZA - (sensor type 61) ver 1.1 \u2014 ") + shownUrl(env.databaseUrl()));
     clickTab(1);
     // Ann, on another PC, changes the sensor shown here.
     env.openAs(QStringLiteral("ann"))
