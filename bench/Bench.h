@@ -30,6 +30,10 @@ void benchStartup(const BenchData& data);
 void benchGraphs(const BenchData& data);
 void benchDatasheet(const BenchData& data);
 void benchLoggerImport(const BenchData& data);
+// A logger file as the logger writes it: sixteen columns a line, CR LF.
+void writeLoggerFile(const QString& path, int lines);
+// The same figures with the database on a PostgreSQL server.
+void benchServer(const BenchData& data);
 // The overview of 5,000 sensors with 1,000 readings each (a database of its own).
 void benchOverview();
 

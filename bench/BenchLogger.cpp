@@ -28,34 +28,6 @@ namespace {
 
 constexpr int kRuns = 3;  // each figure is the best of this many runs
 
-// A logger file as the logger writes it: sixteen columns a line, CR LF.
-void writeLoggerFile(const QString& path, int lines) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("the logger file cannot be written");
-    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::UTC);
-    QByteArray out;
-    out.reserve(lines * 130);
-    char line[256];
-    for (int r = 0; r < lines; ++r) {
-        const QDateTime at = start.addSecs(600LL * r);
-        const QDate d = at.date();
-        const QTime t = at.time();
-        const double temperature = 18 + 2 * std::sin(r / 5000.0);
-        double ch[10];
-        for (int c = 0; c < 10; ++c)
-            ch[c] = c < 5 ? 12 + 3.5 * c + (5 - c) * 0.8 * std::log1p(r / 2000.0) : 0.0;
-        const int n = std::snprintf(line, sizeof line,
-                                    "%04d/%02d/%02d %02d:%02d:%02d,SLUG07,61,001,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,"
-                                    "%.3f,%.3f,%.3f,%.3f,%.3f,0\r\n",
-                                    d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), temperature, ch[0],
-                                    ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8], ch[9]);
-        out.append(line, n);
-    }
-    if (f.write(out) != out.size())
-        qFatal("the logger file cannot be written");
-}
-
 // The time of the sqlite3 shell importing `file` into a fresh table of
 // sixteen text columns of database `dbPath` (created when missing), in ms;
 // the rows imported in `rows`. The table is dropped again.
@@ -92,6 +64,33 @@ double sqliteShellImport(const QString& shell, const QString& dbPath, const QStr
 }
 
 }  // namespace
+
+void writeLoggerFile(const QString& path, int lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("the logger file cannot be written");
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0, 0), Qt::UTC);
+    QByteArray out;
+    out.reserve(lines * 130);
+    char line[256];
+    for (int r = 0; r < lines; ++r) {
+        const QDateTime at = start.addSecs(600LL * r);
+        const QDate d = at.date();
+        const QTime t = at.time();
+        const double temperature = 18 + 2 * std::sin(r / 5000.0);
+        double ch[10];
+        for (int c = 0; c < 10; ++c)
+            ch[c] = c < 5 ? 12 + 3.5 * c + (5 - c) * 0.8 * std::log1p(r / 2000.0) : 0.0;
+        const int n = std::snprintf(line, sizeof line,
+                                    "%04d/%02d/%02d %02d:%02d:%02d,SLUG07,61,001,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,"
+                                    "%.3f,%.3f,%.3f,%.3f,%.3f,0\r\n",
+                                    d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), temperature, ch[0],
+                                    ch[1], ch[2], ch[3], ch[4], ch[5], ch[6], ch[7], ch[8], ch[9]);
+        out.append(line, n);
+    }
+    if (f.write(out) != out.size())
+        qFatal("the logger file cannot be written");
+}
 
 void benchLoggerImport(const BenchData& data) {
     QTemporaryDir dir;

@@ -166,7 +166,7 @@ int main(int argc, char* argv[]) {
     const auto wanted = [&](const char* part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     if (scales.empty() || std::any_of(scales.begin(), scales.end(), [](int n) { return n < 100; }) || sensors < 1) {
         std::fprintf(stderr, "usage: rockvisor-bench [--readings N[,M...]] [--sensors N] [--no-overview] "
-                             "[--only startup,graphs,datasheet,import] [--keep-databases DIR]\n");
+                             "[--only startup,graphs,datasheet,import,server] [--keep-databases DIR]\n");
         return 2;
     }
 
@@ -218,6 +218,8 @@ int main(int argc, char* argv[]) {
         report("peak memory, the sensor open on every tab", peakMemoryMb(), "MB", "< 200 MB; < 400 MB at 1,000,000");
         if (wanted("import"))
             benchLoggerImport(data);
+        if (wanted("server"))
+            benchServer(data);
     }
     if (!args.contains(QStringLiteral("--no-overview")) && only.isEmpty()) {
         std::printf("\n");
