@@ -109,10 +109,13 @@ QStringList versionOneSql() {
                                    QLatin1Char(')');
     // A sensor's reading table: the template's columns, key and row number,
     // its date index (in the readings' time order: undated first, then by
-    // row), and the triggers above. (In a format() string: quotes doubled.)
+    // row), and the triggers above; made as the owner of the program's
+    // tables, whichever engineer adds the sensor, so that every member of
+    // the owner's role may use it. (In a format() string: quotes doubled.)
     const auto formatted = [](QString sql) { return sql.replace(QLatin1Char('\''), QStringLiteral("''")); };
     sql << QStringLiteral(
-               "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql AS $$\n"
+               "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
+               "SET search_path FROM CURRENT AS $$\n"
                "BEGIN\n"
                "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
                "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\" NULLS FIRST, \"_rowid_\")', 'ix' || id || "

@@ -209,6 +209,37 @@ TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
     EXPECT_EQ(second.tableChanges(QStringLiteral("260361001")), changes + 3);
 }
 
+TEST(ServerSchema, EveryEngineerOfTheOwnersRoleUsesEveryTableWhoeverMadeIt) {
+    TestDatabase database;
+    {
+        // The site's roles (roles belong to the whole server: made once).
+        ServerDatabase admin(database.url());
+        admin.exec("DO $$ BEGIN CREATE ROLE site_owner LOGIN; CREATE ROLE site_ann LOGIN IN ROLE site_owner; "
+                   "CREATE ROLE site_bob LOGIN IN ROLE site_owner; EXCEPTION WHEN duplicate_object OR "
+                   "unique_violation THEN NULL; END $$");
+        const QString name = database.url().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0);
+        admin.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO site_owner").arg(name));
+    }
+    const auto as = [&](const char* user) {
+        QString url = database.url();
+        return url.replace(QStringLiteral("//rockvisor@"), QStringLiteral("//%1@").arg(QLatin1String(user)));
+    };
+    ServerDatabase owner(as("site_owner"));
+    ASSERT_EQ(ensureServerSchema(owner), SchemaOutcome::Created);
+    // Ann adds a sensor; its table is the owner's, and Bob may change its readings.
+    ServerDatabase ann(as("site_ann"));
+    createReadingTable(ann, QStringLiteral("260361001"));
+    ann.exec("INSERT INTO \"260361001\" (DateTimeKey, Channel1) VALUES ('260361001 2026/12/01 08:00:00', '12.00')");
+    EXPECT_EQ(ann.queryValue("SELECT tableowner FROM pg_tables WHERE tablename = '260361001'").toString(),
+              QStringLiteral("site_owner"));
+    ServerDatabase bob(as("site_bob"));
+    bob.exec("UPDATE \"260361001\" SET Channel1 = '12.50'");
+    EXPECT_EQ(bob.queryValue("SELECT changed_by FROM \"260361001\"").toString(), QStringLiteral("site_bob"));
+    EXPECT_EQ(bob.queryValue("SELECT row_version FROM \"260361001\"").toInt(), 2);
+    bob.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361001')");
+    EXPECT_EQ(ann.queryValue("SELECT count(*) FROM Sensors").toInt(), 1);
+}
+
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
     {
         TestDatabase database;
