@@ -28,8 +28,6 @@ using rv::test::TestDatabase;
 
 namespace {
 
-QString text(const std::optional<QString>& value) { return value.value_or(QStringLiteral("(null)")); }
-
 TEST(ServerUrl, TheArgumentsComeFirstThenTheDataFoldersConfiguration) {
     QTemporaryDir folder;
     const QString url = QStringLiteral("postgresql://mine@db.site/rockvisor");
