@@ -713,55 +713,58 @@ DatasheetRowUpdate::DatasheetRowUpdate(Database& db, const QString& id, const QS
     forgetSensorSummary(db, id);
 }
 
-namespace {
-const QString kIncoming = QStringLiteral("rv_logger_rows");
-}  // namespace
-
 LoggerRowsStream::LoggerRowsStream(ServerDatabase& db, const QString& id, bool temperature, int channels)
     : db_(db), table_(quotedTable(id)), columns_(loggerColumns(temperature, channels)) {
-    // A table of this connection's own, with the reading table's types,
-    // numbered in file order; gone at the end of the transaction.
-    db.exec(QStringLiteral("CREATE TEMP TABLE ") + kIncoming +
-            QStringLiteral(" ON COMMIT DROP AS SELECT 0::bigint AS ord, ") + columns_.join(QStringLiteral(", ")) +
-            QStringLiteral(" FROM ") + table_ + QStringLiteral(" WITH NO DATA"));
     forgetSensorSummary(db, id);
-    // (Nothing else goes to the server while the rows stream.)
-    copy_ = std::make_unique<ServerCopy>(db, kIncoming, QStringList{QStringLiteral("ord")} + columns_);
 }
 
 LoggerRowsStream::~LoggerRowsStream() = default;
 
 void LoggerRowsStream::add(const std::string& key, const std::string& date, const std::string& time,
                            const std::string& fullDate, const std::string* values, int count) {
-    row_.clear();
-    row_.push_back(QString::number(keys_.size()));
-    for (const std::string* field : {&key, &date, &time, &fullDate})
-        row_.push_back(QString::fromStdString(*field));
-    for (int v = 0; v < count; ++v)
-        row_.push_back(QString::fromStdString(values[v]));
-    copy_->put(row_);
+    std::string line;
+    for (const std::string* field : {&key, &date, &time, &fullDate}) {
+        ServerCopy::escape(line, *field);
+        line += '\t';
+    }
+    for (int v = 0; v < count; ++v) {
+        ServerCopy::escape(line, values[v]);
+        line += '\t';
+    }
+    line += "1\t0\t1\n";  // IsDirty, PlotSpatial, Plottemporal
+    lines_.push_back(std::move(line));
     keys_.push_back(key);
 }
 
 std::vector<std::string> LoggerRowsStream::finish() {
-    copy_->finish();
-    const QString list = columns_.join(QStringLiteral(", "));
-    // The first row of each key, in file order; a key already there is left.
-    SqlStatement insert(db_, QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") + list +
-                                 QStringLiteral(", ") + kLoggerFlags + QStringLiteral(") SELECT ") + list +
-                                 QStringLiteral(", 1, 0, 1 FROM (SELECT *, row_number() OVER (PARTITION BY ") +
-                                 column::DateTimeKey() + QStringLiteral(" ORDER BY ord) AS nth FROM ") + kIncoming +
-                                 QStringLiteral(") AS incoming WHERE nth = 1 ORDER BY ord ON CONFLICT (") +
-                                 column::DateTimeKey() + QStringLiteral(") DO NOTHING RETURNING ") +
-                                 column::DateTimeKey());
-    std::unordered_set<std::string> stored;
-    while (insert.step())
-        stored.emplace(insert.text(0));
-    db_.exec(QStringLiteral("DROP TABLE ") + kIncoming);
     std::vector<std::string> skipped;
-    for (const std::string& key : keys_)
-        if (stored.erase(key) == 0)
-            skipped.push_back(key);
+    if (keys_.empty())
+        return skipped;
+    // No other writer adds a reading of this sensor until the transaction
+    // ends: the keys found now stay the keys there.
+    db_.exec(QStringLiteral("LOCK TABLE ") + table_ + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    // The keys already there, among the file's (a key is the sensor and the
+    // time: the file's span of keys, read along the key's index).
+    const auto [low, high] = std::minmax_element(keys_.begin(), keys_.end());
+    SqlStatement there(db_, QStringLiteral("SELECT ") + column::DateTimeKey() + QStringLiteral(" FROM ") + table_ +
+                                QStringLiteral(" WHERE ") + column::DateTimeKey() + QStringLiteral(" BETWEEN ? AND ?"));
+    there.bind(1, *low);
+    there.bind(2, *high);
+    std::unordered_set<std::string> taken;
+    while (there.step())
+        taken.emplace(there.text(0));
+    // The new rows straight into the reading table, in file order.
+    QStringList names = columns_;
+    names << column::IsDirty() << column::PlotSpatial() << column::Plottemporal();
+    ServerCopy copy(db_, table_.mid(1).chopped(1), names);
+    for (std::size_t r = 0; r < keys_.size(); ++r) {
+        if (!taken.insert(keys_[r]).second) {
+            skipped.push_back(keys_[r]);
+            continue;
+        }
+        copy.putLine(lines_[r]);
+    }
+    copy.finish();
     return skipped;
 }
 

@@ -249,7 +249,8 @@ public:
 // then ChannelT when `temperature` and Channel1 … Channel<channels>), then
 // finish() stores those whose key is neither in the table nor earlier among
 // the rows, in their order, and gives the keys of the others in theirs. All
-// within the caller's transaction.
+// within the caller's transaction; other writers of the same sensor wait
+// until it ends (another sensor's are not held up).
 class LoggerRowsStream {
 public:
     LoggerRowsStream(ServerDatabase& db, const QString& id, bool temperature, int channels);
@@ -264,9 +265,8 @@ private:
     ServerDatabase& db_;
     QString table_;
     QStringList columns_;
-    std::unique_ptr<ServerCopy> copy_;
     std::vector<std::string> keys_;
-    std::vector<std::optional<QString>> row_;
+    std::vector<std::string> lines_;  // each row as the server's COPY text form takes it
 };
 
 }  // namespace rv

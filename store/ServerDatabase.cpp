@@ -382,35 +382,44 @@ ServerCopy::~ServerCopy() {
         end("abandoned");
 }
 
-void ServerCopy::put(const std::vector<std::optional<QString>>& row) {
+void ServerCopy::escape(std::string& out, std::string_view value) {
     // Each value escaped as the text form wants it.
-    for (std::size_t c = 0; c < row.size(); ++c) {
-        if (c > 0)
-            block_ += '\t';
-        if (!row[c]) {
-            block_ += "\\N";
-            continue;
-        }
-        for (const char ch : row[c]->toUtf8()) {
-            switch (ch) {
-            case '\\':
-                block_ += "\\\\";
-                break;
-            case '\t':
-                block_ += "\\t";
-                break;
-            case '\n':
-                block_ += "\\n";
-                break;
-            case '\r':
-                block_ += "\\r";
-                break;
-            default:
-                block_ += ch;
-            }
+    for (const char ch : value) {
+        switch (ch) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += ch;
         }
     }
-    block_ += '\n';
+}
+
+void ServerCopy::put(const std::vector<std::optional<QString>>& row) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        if (c > 0)
+            line += '\t';
+        if (row[c])
+            escape(line, row[c]->toStdString());
+        else
+            line += "\\N";
+    }
+    line += '\n';
+    putLine(line);
+}
+
+void ServerCopy::putLine(std::string_view line) {
+    block_.append(line.data(), static_cast<qsizetype>(line.size()));
     if (block_.size() > (1 << 20))
         send();
 }
@@ -427,7 +436,10 @@ void ServerCopy::end(const char* failure) {
     QString refused;
     while (PGresult* r = PQgetResult(conn_)) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK && refused.isEmpty())
-            refused = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            refused = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
+                                            ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)
+                                            : PQresultErrorMessage(r))
+                          .trimmed();
         PQclear(r);
     }
     if (!failure && !refused.isEmpty())

@@ -77,6 +77,9 @@ public:
     ServerCopy(const ServerCopy&) = delete;
     ServerCopy& operator=(const ServerCopy&) = delete;
     void put(const std::vector<std::optional<QString>>& row);
+    // A row already in the text form (`escape` each value, a tab between, a newline after).
+    void putLine(std::string_view line);
+    static void escape(std::string& out, std::string_view value);
     // Throws with the server's message when it refused a row.
     void finish();
 
