@@ -220,7 +220,6 @@ private:
 
     int pos_ = -1;  // index into view_; -1 = BOF, view_.size() = EOF
     bool onDeleted_ = false;
-    int deletedRow_ = -1;
 
     bool adding_ = false;
     std::map<int, QVariant> pending_;  // column → new value
