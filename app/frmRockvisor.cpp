@@ -6,8 +6,8 @@
 #include "graphs/Graphs.h"
 #include "help/HelpLinks.h"
 #include "logger/SlugImport.h"
+#include "maintenance/BackupFiles.h"
 #include "maintenance/BackupRestore.h"
-#include "maintenance/Backups.h"
 #include "overview/SiteLevelsEditor.h"
 #include "overview/SiteOverview.h"
 #include "platform/DataFolder.h"
@@ -598,7 +598,7 @@ void frmRockvisor::SSTab1_Click(int previousTab) {
         graphTabs_->enter(ui_->SSTab1->currentIndex(), previousTab);
         break;
     case 7:
-        attempt([&] { ListBackups(s_, bak().lstFiles); });
+        backups_->showBackups();
         siteLevels_->showSiteLevels();
         break;
     case 8:

@@ -40,8 +40,15 @@ void BackupRestore::imgBackup_Click() {
     BackupDB(s_, s_.AppDataFolder + QLatin1Char('/'), kDatabaseFileName);
     if (!reopenDatabase(false, wasFiltered, QStringLiteral(" imgBackup_Click")))
         return;
-    attempt([&] { ListBackups(s_, ui_.lstFiles); });
+    showBackups();
     attempt([&] { navigation_.showCurrentSensor(); });
+}
+
+void BackupRestore::showBackups() {
+    // A server restores the server's dumps, a file the copies of the file.
+    ui_.Label32->setText(s_.DatabaseUrl.isEmpty() ? QStringLiteral("Choose an mdb file to restore from:")
+                                                  : QStringLiteral("Choose a dump file to restore from:"));
+    attempt([&] { ListBackups(s_, ui_.lstFiles); });
 }
 
 void BackupRestore::imgRestore_Click() {

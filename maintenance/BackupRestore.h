@@ -37,6 +37,8 @@ public:
 
     void imgBackup_Click();
     void imgRestore_Click();
+    // Lists the backups that can be restored, under a caption naming their kind.
+    void showBackups();
 
 private:
     // Opens the database again and shows the first sensor of the ascending

@@ -275,10 +275,13 @@ bool ReadingsPanel::SaveReadings() {
     } catch (const RecordChanged& changed) {
         // Another engineer's edit is kept and shown; the user may type theirs again.
         attempt([&] { rs.CancelUpdate(); });
-        TellChanged(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), changed);
-        if (changed.deleted())
+        const QString what = QStringLiteral("The reading ") + ui_.txtReadingID->text();
+        if (changed.deleted()) {
+            TellChanged(s_, what, changed);
             return true;
-        fillreadings();
+        }
+        fillreadings();  // the stored values stand on screen when the message is read
+        TellChanged(s_, what, changed);
         return false;
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });

@@ -429,10 +429,13 @@ bool SensorRecord::savefields() {
     } catch (const RecordChanged& changed) {
         // Another engineer's edit is kept and shown; the user may type theirs again.
         attempt([&] { rs.CancelUpdate(); });
-        TellChanged(s_, QStringLiteral("Sensor ") + ui_.id.txtSensor->text(), changed);
-        if (changed.deleted())
+        const QString what = QStringLiteral("Sensor ") + ui_.id.txtSensor->text();
+        if (changed.deleted()) {
+            TellChanged(s_, what, changed);
             return true;
-        fillfields();
+        }
+        fillfields();  // the stored values stand on screen when the message is read
+        TellChanged(s_, what, changed);
         return false;
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });

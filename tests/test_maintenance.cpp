@@ -109,6 +109,8 @@ TEST_F(Backups, TheFirstBackupMakesTheFolderAndTheListShowsTheHeaderAndOneFile) 
     start();
     toUtilities();
     EXPECT_EQ(ui->lstFiles->count(), 0);
+    EXPECT_EQ(ui->Label32->text(), env.onServer() ? QStringLiteral("Choose a dump file to restore from:")
+                                                  : QStringLiteral("Choose an mdb file to restore from:"));
     ASSERT_FALSE(QFileInfo::exists(backupFolder()));
 
     ui->imgBackup->click();

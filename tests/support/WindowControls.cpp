@@ -49,6 +49,7 @@ void WindowControls::find(QWidget* window) {
     findOne(window, imgPrevData, "imgPrevData");
     findOne(window, imgReport, "imgReport");
     findOne(window, imgRestore, "imgRestore");
+    findOne(window, Label32, "Label32");
     findOne(window, lblError, "lblError");
     findOne(window, lblFilter, "lblFilter");
     findOne(window, lblW15, "lblW15");

@@ -55,6 +55,7 @@ struct WindowControls {
     QToolButton* imgPrevData = nullptr;
     QToolButton* imgReport = nullptr;
     QToolButton* imgRestore = nullptr;
+    QLabel* Label32 = nullptr;
     QLabel* lblError = nullptr;
     QLabel* lblFilter = nullptr;
     QLabel* lblW15 = nullptr;
