@@ -41,14 +41,34 @@ void LogError(const AppState& state, const std::exception& e, const QString& tag
     WriteLog(state, errorText(e) + tag);
 }
 
+namespace {
+
+QString changedText(const QString& what, const RecordChanged& changed) {
+    return changed.deleted()
+               ? what + QStringLiteral(" was deleted by another user since it was shown: your changes were not stored.")
+               : what + QStringLiteral(" was changed by ") + changed.by() + QStringLiteral(" since it was shown (") +
+                     changed.columns().join(QStringLiteral(", ")) + QStringLiteral("): your changes were not stored.");
+}
+
+const QString kTypeAgain = QStringLiteral("The stored values are shown now; type your changes again to store them.");
+
+}  // namespace
+
 void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed) {
-    const QString text =
-        changed.deleted()
-            ? what + QStringLiteral(" was deleted by another user since it was shown: your changes were not stored.")
-            : what + QStringLiteral(" was changed by ") + changed.by() + QStringLiteral(" since it was shown (") +
-                  changed.columns().join(QStringLiteral(", ")) + QStringLiteral("): your changes were not stored.") +
-                  vbCrLf + QStringLiteral("The stored values are shown now; type your changes again to store them.");
+    QString text = changedText(what, changed);
+    if (!changed.deleted())
+        text += vbCrLf + kTypeAgain;
     state.prompts->MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+}
+
+void TellChanged(const AppState& state, const QList<std::pair<QString, RecordChanged>>& refused, bool othersStored) {
+    QStringList lines;
+    for (const auto& [what, changed] : refused)
+        lines << changedText(what, changed);
+    if (othersStored)
+        lines << QStringLiteral("Your other changes were stored.");
+    lines << kTypeAgain;
+    state.prompts->MsgBox(lines.join(vbCrLf), Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
 }
 
 void TellNotStored(const AppState& state, const QString& what, const std::exception& e, const QString& tag) {

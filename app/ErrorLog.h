@@ -3,9 +3,11 @@
 // program traps is written here, never shown to the user.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <exception>
+#include <utility>
 
 namespace rv {
 
@@ -34,7 +36,10 @@ void TellNotStored(const AppState& state, const QString& what, const std::except
 class RecordChanged;
 // Tells the user that `what` ("Sensor 260361001") was not stored because
 // another user changed or deleted it since it was shown, naming who and
-// what changed; the stored values are shown afterwards.
+// what changed; the stored values are shown by then.
 void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed);
+// The same for several rows written at once (each what with its change);
+// `othersStored` when the changes of other rows were stored with them.
+void TellChanged(const AppState& state, const QList<std::pair<QString, RecordChanged>>& refused, bool othersStored);
 
 }  // namespace rv

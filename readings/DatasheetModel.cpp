@@ -37,6 +37,7 @@ void DatasheetModel::clear() {
     pages_.clear();
     edits_.clear();
     switched_.clear();
+    shown_.clear();
 }
 
 void DatasheetModel::load(Database& db, const QString& id) {
@@ -83,8 +84,12 @@ void DatasheetModel::readPage(int first, Page& page) const {
     page.refs.assign(static_cast<std::size_t>(count) * kTextColumns, TextRef{});
     page.flags.assign(static_cast<std::size_t>(count), TemporalShown | SpatialShown | SpatialTextBlank);
     page.pool.clear();
+    page.versions.clear();
     if (count <= 0 || !rows_)
         return;
+    const bool versioned = rows_->columnCount() > kColumns + 1;
+    if (versioned)
+        page.versions.assign(static_cast<std::size_t>(count), -1);
     const auto begin = bookmarks_.begin() + first;
     const auto [low, high] = std::minmax_element(begin, begin + count);
     std::vector<std::pair<std::int64_t, int>> wanted;  // rowid → row in the page, sorted
@@ -104,22 +109,9 @@ void DatasheetModel::readPage(int first, Page& page) const {
             ref.length = static_cast<std::uint32_t>(text.size());
             page.pool.append(text.data(), text.size());
         }
-        const auto flagValue = [&](int col) {
-            if (rows_->isNull(col))
-                return QVariant();
-            if (rows_->type(col) == ValueType::Integer)
-                return QVariant(static_cast<qlonglong>(rows_->integer(col)));
-            return QVariant(QString::fromUtf8(rows_->text(col)));
-        };
-        std::uint8_t bits = 0;
-        if (flagShown(flagValue(kTemporalColumn + 1)))
-            bits |= TemporalShown;
-        const QVariant spatial = flagValue(kSpatialColumn + 1);
-        if (flagShown(spatial))
-            bits |= SpatialShown;
-        if (spatial.isNull())
-            bits |= SpatialTextBlank;
-        page.flags[static_cast<std::size_t>(r)] = bits;
+        page.flags[static_cast<std::size_t>(r)] = flagBitsOf(*rows_);
+        if (versioned)
+            page.versions[static_cast<std::size_t>(r)] = rows_->integer(kColumns + 1);
     };
     const auto rowOf = [&](std::int64_t rowid) {
         const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(rowid, 0));
@@ -185,9 +177,85 @@ QVariant DatasheetModel::original(int row, int column) const {
     return storedText(row, column);
 }
 
+std::uint8_t DatasheetModel::flagBitsOf(const SqlStatement& row) {
+    const auto flagValue = [&](int col) {
+        if (row.isNull(col))
+            return QVariant();
+        if (row.type(col) == ValueType::Integer)
+            return QVariant(static_cast<qlonglong>(row.integer(col)));
+        return QVariant(QString::fromUtf8(row.text(col)));
+    };
+    std::uint8_t bits = 0;
+    if (flagShown(flagValue(kTemporalColumn + 1)))
+        bits |= TemporalShown;
+    const QVariant spatial = flagValue(kSpatialColumn + 1);
+    if (flagShown(spatial))
+        bits |= SpatialShown;
+    if (spatial.isNull())
+        bits |= SpatialTextBlank;
+    return bits;
+}
+
+void DatasheetModel::keepShown(int row) {
+    if (shown_.contains(row))
+        return;
+    Shown shown;
+    const Page& page = pageOf(row);
+    if (!page.versions.empty())
+        shown.version = page.versions[static_cast<std::size_t>(row % kPageRows)];
+    for (int c = 0; c < kTextColumns; ++c)
+        shown.texts[static_cast<std::size_t>(c)] = original(row, c);
+    shown.flags = storedFlags(row);
+    shown_.insert(row, shown);
+}
+
+std::optional<std::int64_t> DatasheetModel::shownVersion(int row) const {
+    const auto it = shown_.constFind(row);
+    if (it != shown_.cend())
+        return it->version;
+    const Page& page = pageOf(row);
+    if (page.versions.empty())
+        return std::nullopt;
+    return page.versions[static_cast<std::size_t>(row % kPageRows)];
+}
+
+RecordChanged DatasheetModel::changeSinceShown(int row) const {
+    Shown shown;
+    if (const auto it = shown_.constFind(row); it != shown_.cend()) {
+        shown = *it;
+    } else {
+        for (int c = 0; c < kTextColumns; ++c)
+            shown.texts[static_cast<std::size_t>(c)] = original(row, c);
+        shown.flags = storedFlags(row);
+    }
+    const auto rowid = static_cast<std::int64_t>(bookmark(row));
+    rows_->reset();
+    rows_->bind(1, rowid);
+    rows_->bind(2, rowid);
+    if (!rows_->step()) {
+        rows_->reset();
+        return RecordChanged(QString(), {}, true);
+    }
+    QStringList columns;
+    for (int c = 0; c < kTextColumns; ++c) {
+        const QVariant now = rows_->isNull(c + 1) ? QVariant() : QVariant(QString::fromUtf8(rows_->text(c + 1)));
+        if (now != shown.texts[static_cast<std::size_t>(c)])
+            columns << columnNames_[c];
+    }
+    const std::uint8_t flags = flagBitsOf(*rows_);
+    if ((flags & TemporalShown) != (shown.flags & TemporalShown))
+        columns << columnNames_[kTemporalColumn];
+    if ((flags & (SpatialShown | SpatialTextBlank)) != (shown.flags & (SpatialShown | SpatialTextBlank)))
+        columns << columnNames_[kSpatialColumn];
+    const QString by = rows_->columnCount() > kColumns + 2 ? rows_->string(kColumns + 2) : QString();
+    rows_->reset();
+    return RecordChanged(by, columns, false);
+}
+
 void DatasheetModel::setText(int row, int column, const QString& text) {
     if (text == this->text(row, column))
         return;
+    keepShown(row);
     if (text == storedText(row, column))
         edits_.remove(key(row, column));
     else
@@ -217,6 +285,7 @@ bool DatasheetModel::flag(int row, int column) const {
 void DatasheetModel::switchFlag(int row, int column) {
     if (!isFlagColumn(column))
         return;
+    keepShown(row);
     std::uint8_t bits = flagBits(row);
     bits ^= column == kTemporalColumn ? TemporalShown : SpatialShown;
     if (column == kSpatialColumn)

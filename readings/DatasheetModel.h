@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +72,13 @@ public:
     // other rows are left exactly as they are.
     std::vector<int> rowsToWrite() const;
 
+    // On a server: the version the row was shown at when first changed here
+    // (or as last read), which a write back must still find stored.
+    std::optional<std::int64_t> shownVersion(int row) const;
+    // What another user changed in a row since it was shown (its writer and
+    // the columns that differ), read from the table now.
+    RecordChanged changeSinceShown(int row) const;
+
     // Read when first shown: a grid only exported never loads them.
     const QIcon& flagIcon(bool shown) const;
 
@@ -98,6 +106,7 @@ private:
         std::vector<TextRef> refs;  // rows × 9
         std::string pool;           // the texts (UTF-8), one after another
         std::vector<std::uint8_t> flags;
+        std::vector<std::int64_t> versions;  // on a server: each row's version
         std::uint64_t used = 0;
         // The text of `row` (of the whole grid) in `column`.
         const TextRef& ref(int row, int column) const;
@@ -105,7 +114,17 @@ private:
     static constexpr int kPageRows = 256;
     static constexpr std::size_t kKeptPages = 64;
 
+    // A row as shown when it was first changed here.
+    struct Shown {
+        std::optional<std::int64_t> version;
+        std::array<QVariant, kTextColumns> texts;
+        std::uint8_t flags = 0;
+    };
+
+    // The flag pictures of a row read by the rows query.
+    static std::uint8_t flagBitsOf(const SqlStatement& row);
     void clear();
+    void keepShown(int row);
     const Page& pageOf(int row) const;
     void readPage(int first, Page& page) const;
     const TextRef& ref(int row, int column) const;
@@ -125,6 +144,7 @@ private:
     mutable std::uint64_t pageClock_ = 0;
     QHash<quint64, QString> edits_;      // (row, column) → typed text
     QHash<int, std::uint8_t> switched_;  // row → its flags once switched
+    QHash<int, Shown> shown_;            // row → as shown when first changed
     mutable QIcon onIcon_;
     mutable QIcon offIcon_;
 };

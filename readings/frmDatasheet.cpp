@@ -232,6 +232,8 @@ bool frmDatasheet::Read_Values_From_Grid() {
         ui_->MSFlexGrid1->setFocus();
         return false;
     }
+    QList<std::pair<int, RecordChanged>> refused;  // row → what another user changed
+    bool othersStored = false;
     try {
         // The key, date and time columns cannot be edited here and are not written.
         Database& db = *s_.DBConnection;
@@ -239,20 +241,31 @@ bool frmDatasheet::Read_Values_From_Grid() {
             grid_->columnNames().mid(kFirstChannelColumn, kSpatialColumn - kFirstChannelColumn + 1);
         Transaction tx(db);
         DatasheetRowUpdate update(db, grid_->tableName(), written);
-        // Only the readings this changes are written (and marked for the next pass).
-        for (const int r : grid_->rowsToWrite()) {
+        // Only the readings this changes are written (and marked for the next
+        // pass); on a server, a reading another user changed since it was
+        // shown is left as they stored it.
+        const std::vector<int> rows = grid_->rowsToWrite();
+        for (const int r : rows) {
             int k = 1;
             for (int c = kFirstChannelColumn; c <= kLastChannelColumn; ++c)
                 bindValue(update, k++, grid_->edited(r, c) ? QVariant(grid_->text(r, c)) : grid_->original(r, c));
             update.bind(k++, grid_->flag(r, kTemporalColumn) ? 1 : 0);
             update.bind(k++, grid_->flag(r, kSpatialColumn) ? 1 : 0);
-            update.bind(k, static_cast<std::int64_t>(grid_->bookmark(r)));
-            if (update.exec() != 1)
-                throw RvError(err::NoCurrentRecord,
-                              QStringLiteral("The reading %1 is no longer in the table.").arg(grid_->text(r, 0)));
+            update.bind(k++, static_cast<std::int64_t>(grid_->bookmark(r)));
+            const auto version = grid_->shownVersion(r);
+            if (version)
+                update.bind(k, *version);
+            if (update.exec() != 1) {
+                const RecordChanged changed = version ? grid_->changeSinceShown(r) : RecordChanged(QString(), {}, true);
+                if (changed.deleted())
+                    throw RvError(err::NoCurrentRecord,
+                                  QStringLiteral("The reading %1 is no longer in the table.").arg(grid_->text(r, 0)));
+                refused.append({r, changed});
+            }
             update.reset();
         }
         tx.commit();
+        othersStored = refused.size() < static_cast<qsizetype>(rows.size());
     } catch (const std::exception& e) {
         // Nothing was stored (the transaction is rolled back); the changes are
         // still in the grid.
@@ -263,6 +276,17 @@ bool frmDatasheet::Read_Values_From_Grid() {
                                                     QStringLiteral("(No closes it and the changes are lost.)"),
                                                 Buttons::YesNo, Icon::Exclamation, kTitle);
         return again != Answer::Yes;
+    }
+    if (!refused.isEmpty()) {
+        // The grid shows what is stored now, at the first reading refused.
+        QList<std::pair<QString, RecordChanged>> told;
+        for (const auto& [row, changed] : refused)
+            told.append({QStringLiteral("The reading ") + grid_->text(row, 0), changed});
+        const int first = refused.front().first;
+        Form_Load();
+        selectCell(std::min(first, grid_->readingCount() - 1), 0);
+        TellChanged(s_, told, othersStored);
+        return false;
     }
     s_.ReadingsRS.Close();
     return true;

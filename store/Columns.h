@@ -32,6 +32,11 @@ inline QString Disp(int n) { return QStringLiteral("Disp") + QString::number(n);
 inline QString Reference() { return QStringLiteral("Reference"); }
 inline QString IsDirty() { return QStringLiteral("IsDirty"); }
 
+// On a server, a sensor's row and each reading carry the count of their
+// edits and the user who wrote them last.
+inline QString RowVersion() { return QStringLiteral("row_version"); }
+inline QString ChangedBy() { return QStringLiteral("changed_by"); }
+
 // ------------------------------------------------------- the Sensors table
 
 inline QString InstrumentID() { return QStringLiteral("InstrumentID"); }

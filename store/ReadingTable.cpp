@@ -154,6 +154,9 @@ QString datasheetRowsSql(Database& db, const QString& id, const QStringList& col
     QStringList quoted;
     for (const QString& c : columns)
         quoted << db.quoted(c);
+    // A server's rows carry their version and their last writer.
+    if (db.isServer())
+        quoted << column::RowVersion() << column::ChangedBy();
     return QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
            quotedTable(id) + QStringLiteral(" WHERE _rowid_ BETWEEN ?1 AND ?2");
 }
@@ -165,7 +168,8 @@ QString datasheetRowUpdateSql(Database& db, const QString& id, const QStringList
     // A reading changed here is marked, so that the next preparation pass recomputes it.
     const bool marked = hasChangeMark(db, id) && !columns.contains(column::IsDirty(), Qt::CaseInsensitive);
     return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) +
-           (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 1") : QString()) + whereRowid();
+           (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 1") : QString()) + whereRowid() +
+           (db.isServer() ? QStringLiteral(" AND ") + column::RowVersion() + QStringLiteral(" = ?") : QString());
 }
 
 // The columns a logger row fills, in the order they are given.

@@ -217,14 +217,16 @@ std::vector<std::int64_t> readUnsettledFlagRowids(Database& db, const QString& i
                                                   const QString& spatial);
 
 // Reads datasheet rows of sensor `id` by rowid, from ?1 to ?2: the rowid,
-// then `columns` (named as the table names them) in the order given.
+// then `columns` (named as the table names them) in the order given, then on
+// a server the row's version and its last writer.
 class DatasheetRowsQuery : public SqlStatement {
 public:
     DatasheetRowsQuery(Database& db, const QString& id, const QStringList& columns);
 };
 
 // Writes back one datasheet row, marked changed (the sensor's kept summary is forgotten): parameters are the values of
-// `columns` in the order given, then the row's rowid; exec() tells whether it was there.
+// `columns` in the order given, then the row's rowid, then on a server the
+// version it was shown at; exec() tells whether it was there (and unchanged).
 class DatasheetRowUpdate : public SqlStatement {
 public:
     DatasheetRowUpdate(Database& db, const QString& id, const QStringList& columns);

@@ -1,5 +1,7 @@
 #include "store/Recordset.h"
 
+#include "store/Columns.h"
+
 #include "platform/Errors.h"
 #include "store/PageCache.h"
 #include "store/SqlStatement.h"
@@ -680,7 +682,7 @@ void Recordset::Update() {
     for (const auto& [col, value] : pending_)
         sets << db_->quoted(columns_[col]) + QStringLiteral(" = ?");
     // Where rows carry a version, only the version read is written over.
-    const int version = FieldIndex(kRowVersion);
+    const int version = FieldIndex(column::RowVersion());
     auto& upd =
         cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                QStringLiteral(" WHERE _rowid_ = ?") +
@@ -703,7 +705,7 @@ void Recordset::Update() {
         for (const auto& [col, value] : pending_)
             storeCell(row, col, value);
         storeCell(row, version, now);
-        if (const int writer = FieldIndex(kChangedBy); writer >= 0)
+        if (const int writer = FieldIndex(column::ChangedBy()); writer >= 0)
             storeCell(row, writer, by);
     } else {
         const int changed = upd.exec();
@@ -735,15 +737,15 @@ void Recordset::refuseChanged(int row) {
     for (int col = 0; col < static_cast<int>(columns_.size()); ++col) {
         now << columnValue(sel, col);
         const QString& name = columns_[col];
-        const bool bookkeeping = name.compare(kRowVersion, Qt::CaseInsensitive) == 0 ||
-                                 name.compare(kChangedBy, Qt::CaseInsensitive) == 0 ||
+        const bool bookkeeping = name.compare(column::RowVersion(), Qt::CaseInsensitive) == 0 ||
+                                 name.compare(column::ChangedBy(), Qt::CaseInsensitive) == 0 ||
                                  name.compare(QStringLiteral("_rowid_"), Qt::CaseInsensitive) == 0;
         if (!bookkeeping && now.back() != currentValue(row, col))
             changed << name;
     }
     for (int col = 0; col < static_cast<int>(columns_.size()); ++col)
         storeCell(row, col, now[col]);
-    const int writer = FieldIndex(kChangedBy);
+    const int writer = FieldIndex(column::ChangedBy());
     throw RecordChanged(writer >= 0 ? now[writer].toString() : QString(), changed, false);
 }
 

@@ -180,9 +180,6 @@ private:
     mutable QVariantList pinned_;
     // Reads a row another user changed, keeps it and throws RecordChanged.
     [[noreturn]] void refuseChanged(int row);
-    // The columns of a row's version and last writer (on a server).
-    inline static const QString kRowVersion = QStringLiteral("row_version");
-    inline static const QString kChangedBy = QStringLiteral("changed_by");
     void rebuildView();
     void requireOpen() const;
     int requireCurrentRow() const;  // index into rows, or throws

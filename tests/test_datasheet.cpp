@@ -670,6 +670,56 @@ TEST_F(Datasheet, TypingReplacesACellEscGivesItBackAndClosingAsksWhetherToStore)
               QVariant(QStringLiteral("3.00")));
 }
 
+TEST_F(Datasheet, AReadingAnotherEngineerChangedMeanwhileKeepsTheirEditAndTheOthersAreStored) {
+    if (!env.onServer())
+        GTEST_SKIP() << "one engineer at a time works on a database file";
+    arrangeThree();
+    start();
+    toReadings();
+    withDatasheet([&](frmDatasheet& sheet) {
+        QTableView* v = view(sheet);
+        const DatasheetModel& grid = sheet.grid();
+        select(sheet, 0, 4);  // Channel1 "1.00" of 2015/06/01
+        QTest::keyClicks(v, QStringLiteral("-2.5"));
+        select(sheet, 1, 4);  // Channel1 "2.00" of 2015/06/02
+        QTest::keyClicks(v, QStringLiteral("7"));
+        select(sheet, 2, 4);
+        // Ann, on another PC, corrects channel 2 of the first reading shown here.
+        {
+            auto ann = env.openAs(QStringLiteral("ann"));
+            SqlStatement fix(*ann, "UPDATE \"150361001\" SET Channel2 = '9.99' WHERE ReadingDate = '2015/06/01'");
+            ASSERT_EQ(fix.exec(), 1);
+        }
+        env.prompts.clear();
+        env.prompts.answer(Answer::Yes);
+        sheet.close();
+        ASSERT_TRUE(sheet.isVisible());  // the user sees what is stored now
+        EXPECT_EQ(env.prompts.texts().last(),
+                  QStringLiteral("The reading 150361001 2015/06/01 08:00:00 was changed by ann since it was shown "
+                                 "(Channel2): your changes were not stored.\r\nYour other changes were stored.\r\n"
+                                 "The stored values are shown now; type your changes again to store them."));
+        EXPECT_EQ(v->currentIndex().row(), 0);
+        EXPECT_EQ(grid.text(0, 4), QStringLiteral("1.00"));
+        EXPECT_EQ(grid.text(0, 5), QStringLiteral("9.99"));
+        EXPECT_EQ(grid.text(1, 4), QStringLiteral("7"));
+        EXPECT_FALSE(sheet.GridChanged());
+        EXPECT_EQ(storedReading(QStringLiteral("2015/06/02"), QStringLiteral("Channel1")),
+                  QVariant(QStringLiteral("7")));
+
+        // Typed again over Ann's reading, the change is stored beside hers.
+        select(sheet, 0, 4);
+        QTest::keyClicks(v, QStringLiteral("-2.5"));
+        select(sheet, 1, 4);
+        env.prompts.clear();
+        env.prompts.answer(Answer::Yes);
+    });
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel1")),
+              QVariant(QStringLiteral("-2.5")));
+    EXPECT_EQ(storedReading(QStringLiteral("2015/06/01"), QStringLiteral("Channel2")),
+              QVariant(QStringLiteral("9.99")));
+    EXPECT_EQ(env.prompts.texts().size(), 1);  // only the question on closing
+}
+
 TEST_F(Datasheet, TwoClicksReturnAFlagAndClosingWritesTheReadingsThatChange) {
     arrangeThree();
     start();
