@@ -60,6 +60,18 @@ static void initResources() { Q_INIT_RESOURCE(rockvisor); }
 
 namespace rv {
 
+namespace {
+
+// What the user can do about a database that cannot be used.
+QString mendingAdvice(const Database& db) {
+    return db.isServer() ? QStringLiteral("Restore a backup on the 8. Utilities tab, or ask the server's "
+                                          "administrator to mend the database.")
+                         : QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database file "
+                                          "in its place.");
+}
+
+}  // namespace
+
 frmRockvisor::frmRockvisor(AppState& state, QWidget* parent)
     : QMainWindow(parent), s_(state), ui_(std::make_unique<Ui::frmRockvisor>()) {
     initResources();
@@ -335,12 +347,10 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         // A database whose tables cannot be read (a damaged page, say) is not
         // written into either; the user is told what is wrong.
         if (dynamic_cast<const DatabaseError*>(&e) && !s_.ReadOnly) {
-            s_.prompts->MsgBox(QStringLiteral("The database ") + QDir::toNativeSeparators(s_.DatabasePath) +
+            s_.prompts->MsgBox(QStringLiteral("The database ") + s_.DBConnection->location() +
                                    QStringLiteral(" cannot be used: ") + QString::fromUtf8(e.what()) +
                                    QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") +
-                                   vbCrLf +
-                                   QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database "
-                                                  "file in its place."),
+                                   vbCrLf + mendingAdvice(*s_.DBConnection),
                                Buttons::OK, Icon::Critical, QStringLiteral("Quellstone's Rockvisor"));
             s_.ReadOnly = true;
             applyReadOnly();
@@ -432,21 +442,24 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
         // Nothing is written into a file that is not the program's database
         // (told once: a backup reopens the same file).
         if (atStartUp || !wasReadOnly)
-            s_.prompts->MsgBox(
-                QStringLiteral("The database ") + file + QStringLiteral(" cannot be used: ") + *problem +
-                    QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") + vbCrLf +
-                    QStringLiteral("Restore a backup on the 8. Utilities tab, or put a good database file "
-                                   "in its place."),
-                Buttons::OK, Icon::Critical, title);
+            s_.prompts->MsgBox(QStringLiteral("The database ") + file + QStringLiteral(" cannot be used: ") + *problem +
+                                   QStringLiteral(".") + vbCrLf + QStringLiteral("Nothing was changed in it.") +
+                                   vbCrLf + mendingAdvice(*s_.DBConnection),
+                               Buttons::OK, Icon::Critical, title);
         s_.ReadOnly = true;
     } else if (const auto why = writeProblem(*s_.DBConnection)) {
         const QString text = QStringLiteral("The database ") + file + QStringLiteral(" cannot be written (") + *why +
                              QStringLiteral("): nothing you change could be stored.");
         if (atStartUp) {
-            const Answer open = s_.prompts->MsgBox(
-                text + vbCrLf + vbCrLf + QStringLiteral("Open it read-only? Graphs, reports and exports still work.") +
-                    vbCrLf + QStringLiteral("No ends the program."),
-                Buttons::YesNo, Icon::Exclamation, title, Answer::Yes);
+            // On a server the graphs show what was last prepared by an engineer who can write.
+            const QString still =
+                s_.DBConnection->isServer()
+                    ? QStringLiteral("Open it read-only? Graphs (as last prepared by an engineer who can write), "
+                                     "reports and exports still work.")
+                    : QStringLiteral("Open it read-only? Graphs, reports and exports still work.");
+            const Answer open =
+                s_.prompts->MsgBox(text + vbCrLf + vbCrLf + still + vbCrLf + QStringLiteral("No ends the program."),
+                                   Buttons::YesNo, Icon::Exclamation, title, Answer::Yes);
             if (open != Answer::Yes) {
                 s_.DBConnection.reset();
                 return Connection::Ended;
@@ -456,12 +469,14 @@ frmRockvisor::Connection frmRockvisor::connectDatabase(bool atStartUp) {
             s_.prompts->MsgBox(text + vbCrLf + QStringLiteral("It is open read-only."), Buttons::OK, Icon::Exclamation,
                                title);
         }
-        // The run works on a copy in memory: the graphs can be prepared, the
-        // file is never touched.
-        try {
-            s_.DBConnection = memoryCopy(*s_.DBConnection);
-        } catch (const std::exception& e) {
-            LogError(s_, e, QStringLiteral(" Form_Load"));
+        // A file's run works on a copy in memory: the graphs can be
+        // prepared, the file is never touched.
+        if (!s_.DBConnection->isServer()) {
+            try {
+                s_.DBConnection = memoryCopy(*s_.DBConnection);
+            } catch (const std::exception& e) {
+                LogError(s_, e, QStringLiteral(" Form_Load"));
+            }
         }
         s_.ReadOnly = true;
     }

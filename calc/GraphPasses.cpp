@@ -112,6 +112,11 @@ std::optional<Row> unchangedPlottedRow(Database& db, const QString& id, GraphFor
 }
 
 void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
+    // A server this run cannot write keeps what the last pass of an engineer
+    // who can stored: the graphs show that (the file's read-only run works on
+    // a copy in memory and prepares its own).
+    if (s.ReadOnly && s.DBConnection && s.DBConnection->isServer())
+        return;
     QString id;
     try {
         id = currentId(s);
@@ -124,6 +129,11 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         // reading is recomputed when the reference reading (the earliest
         // plotted) or the reading the last pass stopped at changed or went,
         // or when a changed reading comes before the reference.
+        // One transaction from the first reading read to the last written:
+        // on a server, another engineer's edit of a reading meanwhile waits
+        // for the pass to end (it is then marked for the next one).
+        Transaction tx(db);
+        holdReadingTable(db, id);
         std::optional<PassState> last;
         attempt([&] { last = readPassState(db, id); });
         std::optional<Row> reference;
@@ -169,9 +179,8 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
         if (reference)
             offsets = reference->channels;
 
-        // One statement, reused for every row, in one transaction.
+        // One statement, reused for every row.
         ComputedColumnsUpdate update(db, id, loads);
-        Transaction tx(db);
 
         bool referenceMissingLogged = false;
         int written = 0;
@@ -289,20 +298,23 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                     if (!store(r))
                         break;
             } else {
-                // Every plotted reading in date order, one at a time (a
-                // million readings are never held at once). Readings stored
-                // in time order are read in the table's own order, several
-                // times quicker than following the date index; otherwise
-                // each is read by its rowid in the index's order (a server,
-                // a round trip away, sends them all in that order at once).
-                const std::vector<std::int64_t> byDate = readRowidsInDateOrder(db, id);
-                if (keeping) {
+                // Every plotted reading in date order. From the file, one at
+                // a time (a million readings are never held at once):
+                // readings stored in time order are read in the table's own
+                // order, several times quicker than following the date
+                // index; otherwise each is read by its rowid in the index's
+                // order. A server, a round trip away, sends them all in date
+                // order at once.
+                std::vector<std::int64_t> byDate;
+                if (!db.isServer())
+                    byDate = readRowidsInDateOrder(db, id);
+                if (keeping && !byDate.empty()) {
                     // Room for every reading, taken once (what is not filled is never touched).
                     kept.seconds.reserve(static_cast<qsizetype>(byDate.size()));
                     for (QVector<double>& c : kept.columns)
                         c.reserve(static_cast<qsizetype>(byDate.size()));
                 }
-                const bool inTableOrder = std::is_sorted(byDate.begin(), byDate.end());
+                const bool inTableOrder = !db.isServer() && std::is_sorted(byDate.begin(), byDate.end());
                 if (inTableOrder || db.isServer()) {
                     PassRowsQuery select(db, id, flagColumn(form),
                                          inTableOrder ? PassRowsQuery::Rows::Plotted
@@ -331,11 +343,11 @@ void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const
                 });
             else
                 attempt([&] { forgetPassState(db, id); });
-            tx.commit();
+            attempt([&] { tx.commit(); });  // a server rolls back after a failed statement
             throw;
         } catch (...) {
             attempt([&] { forgetPassState(db, id); });
-            tx.commit();
+            attempt([&] { tx.commit(); });
             throw;
         }
         update.finish();

@@ -54,9 +54,13 @@ QString serverUrlOf(const QStringList& args, const QString& dataFolder) {
 }
 
 QString shownUrl(const QString& url) {
+    // A password in the user part ("user:secret@") or among the parameters ("?password=secret").
     static const QRegularExpression password(QStringLiteral(R"(^(\w+://[^:/@]*):[^@/]*@)"));
+    static const QRegularExpression parameter(QStringLiteral(R"(([?&]password=)[^&]*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
     QString shown = url;
-    return shown.replace(password, QStringLiteral("\\1:***@"));
+    shown.replace(password, QStringLiteral("\\1:***@"));
+    return shown.replace(parameter, QStringLiteral("\\1***"));
 }
 
 }  // namespace rv

@@ -135,6 +135,17 @@ bool hasChangeMark(Database& db, const QString& id) {
     return db.columnsOf(id).contains(column::IsDirty(), Qt::CaseInsensitive);
 }
 
+// Whether the table's rows carry a version (a server's reading table does).
+bool hasRowVersion(Database& db, const QString& id) {
+    if (!db.isServer())
+        return false;
+    SqlStatement st(db, "SELECT count(*) FROM pg_attribute WHERE attrelid = to_regclass(?) AND attname = ? AND "
+                        "NOT attisdropped");
+    st.bind(1, quotedTable(id).toStdString());
+    st.bind(2, column::RowVersion().toStdString());
+    return st.step() && st.integer(0) == 1;
+}
+
 QString computedColumnsSql(const QString& id, bool loads, bool marked) {
     // The reading's values are up to date with its inputs: it is no longer changed.
     return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(computedColumnNames(loads)) +
@@ -155,7 +166,7 @@ QString datasheetRowsSql(Database& db, const QString& id, const QStringList& col
     for (const QString& c : columns)
         quoted << db.quoted(c);
     // A server's rows carry their version and their last writer.
-    if (db.isServer())
+    if (hasRowVersion(db, id))
         quoted << column::RowVersion() << column::ChangedBy();
     return QStringLiteral("SELECT _rowid_, ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
            quotedTable(id) + QStringLiteral(" WHERE _rowid_ BETWEEN ?1 AND ?2");
@@ -169,7 +180,9 @@ QString datasheetRowUpdateSql(Database& db, const QString& id, const QStringList
     const bool marked = hasChangeMark(db, id) && !columns.contains(column::IsDirty(), Qt::CaseInsensitive);
     return QStringLiteral("UPDATE ") + quotedTable(id) + setParameters(quoted) +
            (marked ? QStringLiteral(", ") + column::IsDirty() + QStringLiteral(" = 1") : QString()) + whereRowid() +
-           (db.isServer() ? QStringLiteral(" AND ") + column::RowVersion() + QStringLiteral(" = ?") : QString());
+           (hasRowVersion(db, id) ? QStringLiteral(" AND ") + column::RowVersion() + QStringLiteral(" = COALESCE(?, ") +
+                                        column::RowVersion() + QStringLiteral(")")
+                                  : QString());
 }
 
 // The columns a logger row fills, in the order they are given.
@@ -406,6 +419,11 @@ void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid) {
                              QStringLiteral(" = 0") + whereRowid()));
     st.bind(1, rowid);
     st.exec();
+}
+
+void holdReadingTable(Database& db, const QString& id) {
+    if (db.isServer())
+        db.exec(QStringLiteral("LOCK TABLE ") + quotedTable(id) + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
 }
 
 QStringList computedColumnNames(bool loads) {
@@ -718,7 +736,7 @@ DatasheetRowUpdate::DatasheetRowUpdate(Database& db, const QString& id, const QS
 }
 
 LoggerRowsStream::LoggerRowsStream(ServerDatabase& db, const QString& id, bool temperature, int channels)
-    : db_(db), table_(quotedTable(id)), columns_(loggerColumns(temperature, channels)) {
+    : db_(db), id_(id), table_(quotedTable(id)), columns_(loggerColumns(temperature, channels)) {
     forgetSensorSummary(db, id);
 }
 
@@ -746,7 +764,7 @@ std::vector<std::string> LoggerRowsStream::finish() {
         return skipped;
     // No other writer adds a reading of this sensor until the transaction
     // ends: the keys found now stay the keys there.
-    db_.exec(QStringLiteral("LOCK TABLE ") + table_ + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+    holdReadingTable(db_, id_);
     // The keys already there, among the file's (a key is the sensor and the
     // time: the file's span of keys, read along the key's index).
     const auto [low, high] = std::minmax_element(keys_.begin(), keys_.end());

@@ -155,6 +155,11 @@ private:
 // when the table has the mark.
 void markReadingUnchanged(Database& db, const QString& id, std::int64_t rowid);
 
+// Within a transaction on a server: other writers of sensor `id`'s readings
+// wait until it ends (readers go on; other sensors are not held up). The
+// file has one writer at a time already.
+void holdReadingTable(Database& db, const QString& id);
+
 // Reads back zero1 … zero10 and NumTemp (columns 0 … 10) stored for the
 // reading whose rowid is parameter 1.
 class StoredZerosQuery : public SqlStatement {
@@ -226,7 +231,8 @@ public:
 
 // Writes back one datasheet row, marked changed (the sensor's kept summary is forgotten): parameters are the values of
 // `columns` in the order given, then the row's rowid, then on a server the
-// version it was shown at; exec() tells whether it was there (and unchanged).
+// version it was shown at (null: whatever is stored); exec() tells whether it
+// was there (and unchanged).
 class DatasheetRowUpdate : public SqlStatement {
 public:
     DatasheetRowUpdate(Database& db, const QString& id, const QStringList& columns);
@@ -265,6 +271,7 @@ public:
 
 private:
     ServerDatabase& db_;
+    QString id_;
     QString table_;
     QStringList columns_;
     std::vector<std::string> keys_;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace rv {
 
@@ -26,42 +27,74 @@ public:
             env.insert(QStringLiteral("PGPASSWORD"), parsed.password());
             parsed.setPassword(QString());
         }
+        QUrlQuery parameters(parsed);
+        if (parameters.hasQueryItem(QStringLiteral("password"))) {
+            env.insert(QStringLiteral("PGPASSWORD"),
+                       parameters.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded));
+            parameters.removeAllQueryItems(QStringLiteral("password"));
+            parsed.setQuery(parameters);
+        }
         url_ = parsed.isValid() ? parsed.toString() : url;
         process_.setProcessEnvironment(env);
         process_.setProgram(program);
     }
     // Runs the program with `args` (the database's URL where "%url" stands),
-    // feeding it `input`; its output, or a thrown RvError with its own words.
-    QByteArray run(QStringList args, const QByteArray& input = {}, ProgressTask* progress = nullptr) {
+    // its input the output of `source` (another client, run with its own
+    // arguments) when given; its output, or a thrown RvError with its own words.
+    QByteArray run(QStringList args, ProgressTask* progress = nullptr, Client* source = nullptr) {
         for (QString& a : args)
             a.replace(QStringLiteral("%url"), url_);
         process_.setArguments(args);
         if (progress && !progress->advance(0))
             throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
+        if (source)
+            source->process_.setStandardOutputProcess(&process_);
         process_.start();
+        if (source)
+            source->start();
         if (!process_.waitForStarted(30000))
             throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
                                                                                  "client programs are needed)"));
-        if (!input.isEmpty())
-            process_.write(input);
-        process_.closeWriteChannel();
+        if (!source)
+            process_.closeWriteChannel();
         QByteArray output;
         while (!process_.waitForFinished(100)) {
             output += process_.readAllStandardOutput();
             if (progress && !progress->advance(0)) {
+                if (source)
+                    source->stop();
                 process_.kill();
                 process_.waitForFinished();
                 throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
             }
         }
         output += process_.readAllStandardOutput();
+        if (source)
+            source->finished();
+        finished();
+        return output;
+    }
+    void setArguments(const QStringList& args) { process_.setArguments(args); }
+
+private:
+    void start() {
+        process_.start();
+        if (!process_.waitForStarted(30000))
+            throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
+                                                                                 "client programs are needed)"));
+    }
+    void stop() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    // Throws with the program's own words when it failed.
+    void finished() {
+        process_.waitForFinished(-1);
         if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
             throw RvError(err::PermissionDenied, QFileInfo(process_.program()).fileName() + QStringLiteral(": ") +
                                                      QString::fromLocal8Bit(process_.readAllStandardError()).trimmed());
-        return output;
     }
 
-private:
     QProcess process_;
     QString url_;
 };
@@ -96,7 +129,7 @@ void dumpServerDatabase(const QString& url, const QString& target, ProgressTask*
         QStringLiteral("--dbname=%url"),   QStringLiteral("--table=[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]")};
     for (const QString& t : programTableNames())
         args << QStringLiteral("--table=") + t.toLower();
-    Client(QStringLiteral("pg_dump"), url).run(args, {}, progress);
+    Client(QStringLiteral("pg_dump"), url).run(args, progress);
 }
 
 std::optional<QString> serverDumpProblem(const QString& path) {
@@ -128,16 +161,25 @@ void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString
         if (isSensorNumber(t) || program.contains(t, Qt::CaseInsensitive))
             tables << t;
     tables.removeDuplicates();
-    QByteArray script = "SET client_min_messages = warning;\n";
+    // The tables are made again as the role that owns them now, whoever of
+    // the site's engineers restores: each of them can go on using them.
+    QString first = QStringLiteral("SET client_min_messages = warning;\n");
+    const QString owner = db.queryValue("SELECT pg_get_userbyid(relowner) FROM pg_class WHERE oid = "
+                                        "to_regclass('sensors')")
+                              .toString();
+    if (!owner.isEmpty() && owner != db.user())
+        first += QStringLiteral("SET ROLE ") + serverName(owner) + QStringLiteral(";\n");
     for (const QString& t : tables)
-        script += "DROP TABLE IF EXISTS " + serverName(t).toUtf8() + " CASCADE;\n";
-    script +=
-        Client(QStringLiteral("pg_restore"), QString())
-            .run({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), path});
+        first += QStringLiteral("DROP TABLE IF EXISTS ") + serverName(t) + QStringLiteral(" CASCADE;\n");
+    // The dump's statements go straight from pg_restore into psql, never held whole.
+    Client dump(QStringLiteral("pg_restore"), QString());
+    dump.setArguments(
+        {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), path});
     Client(QStringLiteral("psql"), url)
         .run({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--single-transaction"),
-              QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"), QStringLiteral("--file=-")},
-             script, progress);
+              QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"),
+              QStringLiteral("--command=") + first, QStringLiteral("--file=-")},
+             progress, &dump);
 }
 
 }  // namespace rv

@@ -323,8 +323,21 @@ void ServerDatabase::counted(const PGresult* r) {
         changes_ += std::atoll(PQcmdTuples(const_cast<PGresult*>(r)));
 }
 
-void ServerDatabase::begin() { exec("BEGIN"); }
-void ServerDatabase::commit() { exec("COMMIT"); }
+void ServerDatabase::begin() {
+    // As the file's engine: no transaction within another.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        throw DatabaseError(1, "cannot start a transaction within a transaction");
+    exec("BEGIN");
+}
+
+void ServerDatabase::commit() {
+    // A transaction in which a statement failed is rolled back by COMMIT:
+    // that is no commit.
+    const bool failed = PQtransactionStatus(conn_) == PQTRANS_INERROR;
+    const auto result = checked(conn_, PQexec(conn_, "COMMIT"));
+    if (failed || std::string_view(PQcmdStatus(result.get())) != "COMMIT")
+        throw DatabaseError(1, "the transaction was rolled back after a failed statement; nothing of it was stored");
+}
 void ServerDatabase::rollback() { exec("ROLLBACK"); }
 bool ServerDatabase::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 

@@ -58,6 +58,8 @@ TEST(ServerUrl, TheArgumentsComeFirstThenTheDataFoldersConfiguration) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("line 1"))) << e.what();
     }
     EXPECT_EQ(shownUrl(QStringLiteral("postgresql://ann:s3cret@db/rv")), QStringLiteral("postgresql://ann:***@db/rv"));
+    EXPECT_EQ(shownUrl(QStringLiteral("postgresql://db/rv?user=ann&Password=s3cret&sslmode=require")),
+              QStringLiteral("postgresql://db/rv?user=ann&Password=***&sslmode=require"));
     EXPECT_EQ(shownUrl(url), url);
 }
 
@@ -207,6 +209,21 @@ TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
     EXPECT_EQ(second.tableChanges(QStringLiteral("260361001")), changes + 3);
 }
 
+TEST(ServerTransactions, AFailedStatementLeavesNothingAndIsNoCommit) {
+    TestDatabase database;
+    ServerDatabase db(database.url());
+    ASSERT_EQ(ensureServerSchema(db), SchemaOutcome::Created);
+    {
+        Transaction tx(db);
+        EXPECT_THROW(db.begin(), DatabaseError);  // none within another
+        db.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361001')");
+        EXPECT_THROW(db.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361001')"), DatabaseError);
+        EXPECT_THROW(tx.commit(), DatabaseError);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM Sensors").toInt(), 0);
+}
+
 TEST(ServerSchema, EveryEngineerOfTheOwnersRoleUsesEveryTableWhoeverMadeIt) {
     TestDatabase database;
     {
@@ -236,6 +253,20 @@ TEST(ServerSchema, EveryEngineerOfTheOwnersRoleUsesEveryTableWhoeverMadeIt) {
     EXPECT_EQ(bob.queryValue("SELECT row_version FROM \"260361001\"").toInt(), 2);
     bob.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361001')");
     EXPECT_EQ(ann.queryValue("SELECT count(*) FROM Sensors").toInt(), 1);
+
+    // A backup Ann takes and restores leaves the tables the owner's: Bob goes on.
+    QTemporaryDir folder;
+    const QString dump = folder.filePath(QStringLiteral("MPBXbackup_2026-12-01.dump"));
+    dumpServerDatabase(as("site_ann"), dump);
+    bob.exec("DELETE FROM Sensors");
+    restoreServerDatabase(ann, as("site_ann"), dump);
+    EXPECT_EQ(ann.queryValue("SELECT count(*) FROM pg_tables WHERE schemaname = 'public' AND tableowner <> "
+                             "'site_owner'")
+                  .toInt(),
+              0);
+    EXPECT_EQ(bob.queryValue("SELECT count(*) FROM Sensors").toInt(), 1);
+    bob.exec("UPDATE \"260361001\" SET Channel1 = '12.75'");
+    createReadingTable(bob, QStringLiteral("260361002"));
 }
 
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
