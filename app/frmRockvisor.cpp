@@ -299,8 +299,14 @@ bool frmRockvisor::Form_Load(const DataFolders& folders) {
         s_.DatabasePath = s_.AppDataFolder + QLatin1Char('/') + kDatabaseFileName;
         s_.ConnectionString = s_.DatabaseUrl.isEmpty() ? s_.DatabasePath : s_.DatabaseUrl;
 
-        // What an earlier run that ended abruptly left of its own work.
-        attempt([&] { removeLeftovers(s_.AppDataFolder); });
+        // What an earlier run that ended abruptly left of its own work (on a
+        // server, other engineers' windows may be at work in the folder: only
+        // what was left a day ago goes).
+        attempt([&] {
+            removeLeftovers(s_.AppDataFolder, s_.DatabaseUrl.isEmpty()
+                                                  ? std::nullopt
+                                                  : std::optional(QDateTime::currentDateTime().addDays(-1)));
+        });
 
         if (s_.DatabaseUrl.isEmpty() && !QFileInfo::exists(s_.DatabasePath))
             offerNewDatabase();

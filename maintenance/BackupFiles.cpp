@@ -36,12 +36,12 @@ QStringList backupFiles(const QString& appDataFolder) {
     return files;
 }
 
-QStringList removeLeftovers(const QString& appDataFolder) {
+QStringList removeLeftovers(const QString& appDataFolder, const std::optional<QDateTime>& before) {
     QStringList removed;
     const QDir data(appDataFolder);
     auto remove = [&](const QDir& folder, const QString& name) {
         const QFileInfo file(folder.filePath(name));
-        if (file.isFile() && QFile::remove(file.filePath()))
+        if (file.isFile() && (!before || file.lastModified() < *before) && QFile::remove(file.filePath()))
             removed << name;
     };
     for (const QString& name :

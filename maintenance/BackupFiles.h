@@ -4,6 +4,7 @@
 // end. None of it shows a window: the user is told through the prompts.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +23,10 @@ QStringList backupFiles(const QString& appDataFolder);
 // Removes the program's own temporary files that a run ended abruptly left
 // behind (a compaction copy, a restore or backup in the making, a spreadsheet
 // or report being written), found by their exact names; nothing else.
-// Returns the names removed.
-QStringList removeLeftovers(const QString& appDataFolder);
+// Returns the names removed. With `before`, only files last written before
+// it go (a data folder shared by the windows of a server's engineers may
+// hold another window's work in the making).
+QStringList removeLeftovers(const QString& appDataFolder, const std::optional<QDateTime>& before = std::nullopt);
 
 // "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day (".dump" for a
 // database shared on a server).

@@ -35,16 +35,13 @@ private:
 class DatabaseError : public std::runtime_error {
 public:
     // `number`: the file engine's error number (a broken key or constraint is
-    // 19 on both engines); `state`: the server's five-character code.
-    DatabaseError(int number, const std::string& message, std::string state = {})
-        : std::runtime_error(message), number_(number), state_(std::move(state)) {}
+    // 19 on both engines).
+    DatabaseError(int number, const std::string& message) : std::runtime_error(message), number_(number) {}
     int number() const { return number_; }
-    const std::string& state() const { return state_; }
     static constexpr int kConstraint = 19;
 
 private:
     int number_;
-    std::string state_;
 };
 
 // Runs one step of a procedure whose steps are each attempted on their own:

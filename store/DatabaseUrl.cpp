@@ -28,6 +28,8 @@ QString serverUrlOf(const QStringList& args, const QString& dataFolder) {
                           QStringLiteral("--database needs a server address such as postgresql://user@host/dbname"));
         return value;
     }
+    if (dataFolder.isEmpty())
+        return {};
     QFile config(QDir(dataFolder).filePath(kConfigFileName));
     if (!config.exists())
         return {};

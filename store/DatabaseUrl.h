@@ -15,9 +15,9 @@ inline const QString kConfigFileName = QStringLiteral("Rockvisor.conf");
 bool isServerUrl(const QString& text);
 
 // The server named by "--database URL" (or "--database=URL") among the
-// arguments, else by a line "database = URL" of Rockvisor.conf in the data
-// folder (blank lines and lines starting with "#" are ignored); empty for the
-// database file. Throws RvError naming what is wrong: a --database without a
+// arguments, else (when `dataFolder` is not empty) by a line "database = URL"
+// of Rockvisor.conf in the data folder (blank lines and lines starting with
+// "#" are ignored); empty for the database file. Throws RvError naming what is wrong: a --database without a
 // server URL, a configuration line that is not one.
 QString serverUrlOf(const QStringList& args, const QString& dataFolder);
 

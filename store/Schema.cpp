@@ -244,8 +244,11 @@ std::optional<QString> writeProblem(Database& db) {
     auto* file = dynamic_cast<FileDatabase*>(&db);
     if (!file) {
         // The server says whether this user may write the program's rows.
-        if (db.queryValue(QStringLiteral("SELECT has_table_privilege('sensors', 'INSERT, UPDATE, DELETE')")).toInt() !=
-            1)
+        // (Each privilege on its own: a list asks whether any one is held.)
+        if (db.queryValue(QStringLiteral("SELECT has_table_privilege('sensors', 'INSERT') AND "
+                                         "has_table_privilege('sensors', 'UPDATE') AND "
+                                         "has_table_privilege('sensors', 'DELETE')"))
+                .toInt() != 1)
             return QStringLiteral("the server lets user %1 read the database but not change it").arg(db.user());
         return std::nullopt;
     }

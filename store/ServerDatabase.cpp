@@ -30,7 +30,7 @@ QString serverMessage(const pg_conn* conn) { return QString::fromUtf8(PQerrorMes
     // The server's message itself, without its severity and the place in the statement.
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const std::string message = (primary ? QString::fromUtf8(primary) : serverMessage(conn)).toStdString();
-    throw DatabaseError(code.starts_with("23") ? DatabaseError::kConstraint : 1, message, code);
+    throw DatabaseError(code.starts_with("23") ? DatabaseError::kConstraint : 1, message);
 }
 
 Result checked(pg_conn* conn, PGresult* raw) {

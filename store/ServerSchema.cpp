@@ -117,6 +117,9 @@ QStringList versionOneSql() {
                "CREATE FUNCTION \"rockvisor_reading_table\"(id text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER "
                "SET search_path FROM CURRENT AS $$\n"
                "BEGIN\n"
+               "  IF id !~ '^[0-9]{9}$' THEN\n"
+               "    RAISE EXCEPTION 'not a sensor number: %', id;\n"
+               "  END IF;\n"
                "  EXECUTE format('CREATE TABLE %I (LIKE \"sensordata\" INCLUDING ALL)', id);\n"
                "  EXECUTE format('CREATE INDEX %I ON %I (\"fulldate\" NULLS FIRST, \"_rowid_\")', 'ix' || id || "
                "'_FullDate', id);\n") +
@@ -124,11 +127,13 @@ QStringList versionOneSql() {
                    .arg(formatted(watched(QStringLiteral("%I"), readingChanged)[0]),
                         formatted(watched(QStringLiteral("%I"), QString())[1])) +
                QStringLiteral("END $$");
+    // Only the owner's role (the site's engineers) makes tables through it.
+    sql << QStringLiteral("REVOKE EXECUTE ON FUNCTION \"rockvisor_reading_table\"(text) FROM PUBLIC");
     // What the program's SQL takes from the database file's engine: likely(),
-    // a flag compared with True, datetime(date, modifier).
+    // a flag compared with True (1) or False (0), datetime(date, modifier).
     sql << QStringLiteral("CREATE FUNCTION likely(boolean) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT $1'")
         << QStringLiteral("CREATE FUNCTION rockvisor_flag_is(bigint, boolean) RETURNS boolean LANGUAGE sql IMMUTABLE "
-                          "AS 'SELECT ($1 <> 0) = $2'")
+                          "AS 'SELECT $1 = CASE WHEN $2 THEN 1 ELSE 0 END'")
         << QStringLiteral("CREATE OPERATOR = (LEFTARG = bigint, RIGHTARG = boolean, FUNCTION = rockvisor_flag_is)")
         << QStringLiteral("CREATE FUNCTION datetime(text, text) RETURNS text LANGUAGE sql IMMUTABLE AS "
                           "'SELECT to_char($1::timestamp + $2::interval, ''YYYY-MM-DD HH24:MI:SS'')'")

@@ -5,6 +5,7 @@
 // test has a database of its own on a server the tests start themselves.
 
 #include "platform/Errors.h"
+#include "platform/SingleInstance.h"
 #include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
 #include "store/FileDatabase.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -269,6 +271,25 @@ TEST(ServerSchema, EveryEngineerOfTheOwnersRoleUsesEveryTableWhoeverMadeIt) {
     createReadingTable(bob, QStringLiteral("260361002"));
 }
 
+TEST(ServerSchema, AUserWhoMayNotChangeEveryRowIsToldSo) {
+    TestDatabase database;
+    ServerDatabase owner(database.url());
+    ASSERT_EQ(ensureServerSchema(owner), SchemaOutcome::Created);
+    EXPECT_EQ(writeProblem(owner), std::nullopt);
+    owner.exec("DO $$ BEGIN CREATE ROLE site_viewer LOGIN; CREATE ROLE site_adder LOGIN; EXCEPTION WHEN "
+               "duplicate_object OR unique_violation THEN NULL; END $$");
+    owner.exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO site_viewer, site_adder");
+    owner.exec("GRANT INSERT ON Sensors TO site_adder");  // adds, but may not change or delete
+    for (const char* user : {"site_viewer", "site_adder"}) {
+        QString url = database.url();
+        ServerDatabase db(
+            url.replace(QStringLiteral("//rockvisor@"), QStringLiteral("//%1@").arg(QLatin1String(user))));
+        EXPECT_EQ(
+            writeProblem(db),
+            QStringLiteral("the server lets user %1 read the database but not change it").arg(QLatin1String(user)));
+    }
+}
+
 TEST(ServerSchema, TablesOfANewerProgramOrOfAnotherAreLeftAsTheyAre) {
     {
         TestDatabase database;
@@ -338,6 +359,17 @@ TEST(ServerSchema, TheToolMakesTheTablesOnceAndLeavesThemThen) {
         tool({QStringLiteral("check"), option, database.url(), QStringLiteral("--data-folder"), folder.path()});
     EXPECT_EQ(checked, 0) << problems.toStdString();
     EXPECT_TRUE(problems.contains(QStringLiteral("4 sensors"))) << problems.toStdString();
+    // A window open on the same data folder does not hold up a command that writes.
+    SingleInstance window(folder.path());
+    ASSERT_TRUE(window.acquire());
+    const QString out = folder.filePath(QStringLiteral("260361001.csv"));
+    const auto [exported, said] =
+        tool({QStringLiteral("export"), QStringLiteral("260361001"), QStringLiteral("--computed"),
+              QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), out, QStringLiteral("--wait"),
+              QStringLiteral("0"), option, database.url(), QStringLiteral("--data-folder"),
+              folder.filePath(QStringLiteral("office"))});
+    EXPECT_EQ(exported, 0) << said.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
 }
 
 // Every row of every table of a database file, in key order, as text: to

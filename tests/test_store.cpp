@@ -139,6 +139,10 @@ TEST(ReadingTable, CountsAndDeletesByPlotFlagAndByDay) {
 
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal")), 3);
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial")), 1);
+    // A flag counts when it holds 1, as the file's engine reads True, on either engine.
+    db->exec("INSERT INTO \"150361001\" (DateTimeKey, PlotSpatial) VALUES ('e', 2), ('f', -1), ('g', NULL)");
+    EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial")), 1);
+    db->exec("DELETE FROM \"150361001\" WHERE DateTimeKey IN ('e', 'f', 'g')");
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("Plottemporal"), 2), 2);  // enough to draw
     EXPECT_EQ(countPlottedReadings(*db, id, QStringLiteral("PlotSpatial"), 2), 1);
 

@@ -191,12 +191,13 @@ bool openSensor(AppState& s, const QString& id, const char* command, QTextStream
     return true;
 }
 
-// Takes the program's lock for a command that writes, waiting up to
-// `waitSeconds` for a window open on the data folder to end; false (and the
-// user told what did not happen) when it does not.
-bool awaitWindow(SingleInstance& lock, const DataFolders& folders, int waitSeconds, const char* command,
-                 const char* notDone, QTextStream& err) {
-    if (lock.acquire(waitSeconds * 1000))
+// Takes the program's lock for a command that writes into the data folder's
+// database file, waiting up to `waitSeconds` for a window open on it to end;
+// false (and the user told what did not happen) when it does not. A
+// database on a server has a writer at each engineer's window: no lock.
+bool awaitWindow(SingleInstance& lock, const DataFolders& folders, const QString& database, int waitSeconds,
+                 const char* command, const char* notDone, QTextStream& err) {
+    if (isServerUrl(database) || lock.acquire(waitSeconds * 1000))
         return true;
     err << "rockvisor-tool " << command << ": Rockvisor is open on " << QDir::toNativeSeparators(folders.appDataFolder)
         << "; " << notDone << " (close it and try again)\n";
@@ -325,7 +326,7 @@ int importOne(const DataFolders& folders, const QString& id, const QString& file
     const int waitSeconds = o.waitSeconds;
     // Nothing is written under a running window: its end is awaited a while.
     SingleInstance lock(folders.companyFolder);
-    if (!awaitWindow(lock, folders, waitSeconds, "import", "nothing was imported", err))
+    if (!awaitWindow(lock, folders, o.database, waitSeconds, "import", "nothing was imported", err))
         return 1;
     ToolSession session(o.database, folders, today, err);
     AppState& s = session.state;
@@ -582,7 +583,7 @@ int runExport(const QStringList& args, QTextStream& out, QTextStream& err) {
     // which writes into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
     if (computed &&
-        !awaitWindow(lock, folders, *wait, "export", "the computed values cannot be brought up to date", err))
+        !awaitWindow(lock, folders, database, *wait, "export", "the computed values cannot be brought up to date", err))
         return 1;
     ToolSession session(database, folders, QDate(), err);
     AppState& s = session.state;
@@ -650,7 +651,7 @@ int runReport(const QStringList& args, QTextStream& out, QTextStream& err) {
     // The charts' preparation passes write into the database: never under a running window.
     SingleInstance lock(folders.companyFolder);
     if ((request.temporal || request.spatial || request.loadTime || request.loadLength) &&
-        !awaitWindow(lock, folders, *wait, "report", "the charts cannot be brought up to date", err))
+        !awaitWindow(lock, folders, database, *wait, "report", "the charts cannot be brought up to date", err))
         return 1;
     ToolSession session(database, folders, *today, err);
     AppState& s = session.state;

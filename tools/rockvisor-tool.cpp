@@ -1,29 +1,34 @@
 // The command-line companion of Rockvisor VIREVOZA.
 //
-//   rockvisor-tool init [--demo] [--data-folder DIR]
-//   rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]
-//   rockvisor-tool check [--data-folder DIR]
+//   rockvisor-tool init [--demo] [--data-folder DIR] | init --database URL [--demo]
+//   rockvisor-tool status [--format table|csv|json] [--today yyyy-mm-dd] [--database URL] [--data-folder DIR]
+//   rockvisor-tool check [--database URL] [--data-folder DIR]
 //   rockvisor-tool import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd]
-//                        [--wait SECONDS] [--data-folder DIR]
+//                        [--wait SECONDS] [--database URL] [--data-folder DIR]
 //   rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] [...]
-//   rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]
+//   rockvisor-tool export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [...]
 //   rockvisor-tool report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--loads] [...]
-//   rockvisor-tool backup [--today yyyy-mm-dd] [--data-folder DIR]
+//   rockvisor-tool migrate --to URL | --from URL [--data-folder DIR]
+//   rockvisor-tool backup [--today yyyy-mm-dd] [--database URL] [--data-folder DIR]
 //
 // init delivers the database file the program expects into its data folder,
 // with the user manual RockvisorManual.pdf and the logo qslogo.jpg of the
 // reports; with --demo the database gets a few demonstration sensors with
 // months of readings. An existing database is never overwritten; a manual or
-// logo missing from a data folder that has its database is added.
+// logo missing from a data folder that has its database is added. With
+// --database it makes the program's tables on a PostgreSQL server's database.
 //
 // The other commands do what the window does, for scheduled jobs: status
 // prints every sensor with its status (exit code 3 when one is in alarm or
 // overdue), check looks the database over, import appends a logger file (or
 // watches a folder for them), export writes the datasheet (with the
 // computed values when asked), report writes the sensor report (.docx or
-// PDF) with its charts, backup makes the day's backup. Commands that write
-// wait up to 10 s (--wait) for a window open on the same data folder to end.
-// Nothing here needs a display.
+// PDF) with its charts, backup makes the day's backup, migrate moves a data
+// folder's database to a server or back. They work on the data folder's
+// database file, or on the server that --database or the data folder's
+// Rockvisor.conf names. Commands that write into a file wait up to 10 s
+// (--wait) for a window open on the same data folder to end. Nothing here
+// needs a display.
 
 #include "platform/DataFolder.h"
 #include "store/DatabaseUrl.h"
@@ -53,32 +58,35 @@ struct Command {
 };
 
 const std::array<Command, 8> kCommands = {{
-    {"init", "init [--demo] [--data-folder DIR] | init --database URL",
+    {"init", "init [--demo] [--data-folder DIR] | init --database URL [--demo]",
      "Delivers an empty database (or with --demo the demonstration one), the manual and the report logo into the "
      "data folder; an existing database is never overwritten. With --database postgresql://user@host/dbname it "
      "makes the program's tables on that server's empty database, or brings older ones up to date.",
      nullptr},
-    {"status", "status [--format table|csv|json] [--today yyyy-mm-dd] [--data-folder DIR]",
+    {"status", "status [--format table|csv|json] [--today yyyy-mm-dd] [--database URL] [--data-folder DIR]",
      "Prints every sensor with its status, latest reading, largest displacement and load and 7-day rate; exit "
      "code 3 when a sensor is in Alarm or Overdue.",
      rv::tool::runStatus},
-    {"check", "check [--data-folder DIR]",
+    {"check", "check [--database URL] [--data-folder DIR]",
      "Checks the database: the file, the program's tables, every sensor's reading table and its columns.",
      rv::tool::runCheck},
     {"import",
      "import SENSOR FILE [--layout ymd|dmy|mdy] [--interval HOURS] [--today yyyy-mm-dd] [--wait SECONDS] "
-     "[--data-folder DIR]\n       rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after SECONDS] "
+     "[--database URL] [--data-folder DIR]\n       rockvisor-tool import --watch DIR [--poll SECONDS] [--stop-after "
+     "SECONDS] "
      "[the options above but SENSOR FILE]",
      "Appends a logger file's readings to a sensor as the window's import does; with --watch imports every "
      "RV<sensor>.txt dropped into DIR and logs each result in import.log of the data folder.",
      rv::tool::runImport},
-    {"export", "export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--data-folder DIR]",
+    {"export",
+     "export SENSOR [--computed] [--format xlsx|csv] [--out FILE] [--wait SECONDS] [--database URL] "
+     "[--data-folder DIR]",
      "Writes the sensor's datasheet as a spreadsheet (Datasheet.xlsx in the data folder unless --out), with "
      "--computed also the zero readings, temperature, displacements, strains and loads.",
      rv::tool::runExport},
     {"report",
      "report SENSOR [--pdf] [--out FILE] [--no-cover] [--no-time] [--no-length] [--loads] [--today yyyy-mm-dd] "
-     "[--wait SECONDS] [--data-folder DIR]",
+     "[--wait SECONDS] [--database URL] [--data-folder DIR]",
      "Writes the sensor report with its Disp v Time and Disp v Length charts, with --loads also Load v Time and "
      "Load v Length (SensorReport.docx, or with --pdf SensorReport.pdf, in the data folder unless --out).",
      rv::tool::runReport},
@@ -87,7 +95,7 @@ const std::array<Command, 8> kCommands = {{
      "new database file in the data folder (--from), then compares every table on both sides (rows and checksum) "
      "and prints them.",
      rv::tool::runMigrate},
-    {"backup", "backup [--today yyyy-mm-dd] [--data-folder DIR]",
+    {"backup", "backup [--today yyyy-mm-dd] [--database URL] [--data-folder DIR]",
      "Makes the day's backup of the database into the backup folder, as the Utilities tab does.", rv::tool::runBackup},
 }};
 
@@ -164,7 +172,7 @@ int initServerDemo(const QString& url, QTextStream& out, QTextStream& err) {
 int runInit(const QStringList& args, QTextStream& out, QTextStream& err) {
     QString server;
     try {
-        server = rv::serverUrlOf(args, QString());
+        server = rv::serverUrlOf(args, QString());  // named on the command line only
     } catch (const std::exception& e) {
         err << "rockvisor-tool init: " << e.what() << '\n';
         return 2;
