@@ -114,11 +114,7 @@ public:
         row_ = -1;
         rows_ = 0;
     }
-    void clearBindings() override {
-        if (row_ < 0)
-            result_.reset();
-        nulls_.assign(nulls_.size(), 1);
-    }
+    void clearBindings() override { nulls_.assign(nulls_.size(), 1); }
     void bindNull(int index) override { slot(index) = 1; }
     void bind(int index, double value) override {
         char buffer[32];
@@ -128,18 +124,10 @@ public:
     void bind(int index, std::int64_t value) override { set(index, std::to_string(value)); }
     void bind(int index, std::string_view utf8) override { set(index, utf8); }
 
-    // The server tells a statement's columns with its answer: asked before
-    // the first step, the statement runs then.
-    int columnCount() const override {
-        if (!result_)
-            run();
-        return PQnfields(result_.get());
-    }
-    QString columnName(int col) const override {
-        if (!result_)
-            run();
-        return db_.spelt(PQfname(result_.get(), col));
-    }
+    // Asked before the first step, the columns are those the server
+    // describes the statement with (prepared then, nothing run).
+    int columnCount() const override { return PQnfields(columns()); }
+    QString columnName(int col) const override { return db_.spelt(PQfname(columns(), col)); }
     ValueType type(int col) const override {
         return PQgetisnull(result_.get(), row_, col) ? ValueType::Null : types_[static_cast<std::size_t>(col)];
     }
@@ -174,10 +162,23 @@ private:
     char& slot(int index) {
         if (index < 1 || index > params_)
             throw DatabaseError(25, "column index out of range");
-        // A run only to learn the columns is done again with the values bound.
-        if (row_ < 0)
-            result_.reset();
         return nulls_[static_cast<std::size_t>(index - 1)];
+    }
+    const PGresult* columns() const {
+        if (result_)
+            return result_.get();
+        if (!described_) {
+            prepare();
+            described_ = checked(db_.conn_, PQdescribePrepared(db_.conn_, name_.c_str()));
+        }
+        return described_.get();
+    }
+    void prepare() const {
+        if (!name_.empty())
+            return;
+        const std::string name = "rv" + std::to_string(++db_.statements_);
+        checked(db_.conn_, PQprepare(db_.conn_, name.c_str(), sql_.c_str(), params_, nullptr));
+        name_ = name;
     }
     void set(int index, std::string_view value) {
         slot(index) = 0;
@@ -195,11 +196,8 @@ private:
             values[i] = nulls_[i] ? nullptr : values_[i].c_str();
         pg_conn* conn = db_.conn_;
         // Run once as it is; a statement run again is worth preparing.
-        if (name_.empty() && runs_ > 0) {
-            const std::string name = "rv" + std::to_string(++db_.statements_);
-            checked(conn, PQprepare(conn, name.c_str(), sql_.c_str(), params_, nullptr));
-            name_ = name;
-        }
+        if (runs_ > 0)
+            prepare();
         ++runs_;
         result_ =
             name_.empty()
@@ -218,10 +216,10 @@ private:
     std::string sql_;
     int params_ = 0;
     std::vector<std::string> values_;
-    std::vector<char> nulls_;  // 1 where NULL
-    // What a run leaves (a run may come from reading the columns' names).
+    std::vector<char> nulls_;   // 1 where NULL
     mutable std::string name_;  // once prepared on the server
     mutable int runs_ = 0;
+    mutable Result described_;  // the columns, when asked for before a run
     mutable Result result_;
     mutable int rows_ = 0;
     mutable int row_ = -1;

@@ -224,6 +224,15 @@ TEST(ServerTransactions, AFailedStatementLeavesNothingAndIsNoCommit) {
     }
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(db.queryValue("SELECT count(*) FROM Sensors").toInt(), 0);
+
+    // A statement's columns are known before it runs, without running it.
+    SqlStatement add(db, "INSERT INTO Sensors (InstrumentID) VALUES (?) RETURNING InstrumentID, Level");
+    ASSERT_EQ(add.columnCount(), 2);
+    EXPECT_EQ(add.columnName(0), QStringLiteral("InstrumentID"));
+    EXPECT_EQ(db.queryValue("SELECT count(*) FROM Sensors").toInt(), 0);
+    add.bind(1, "260361001");
+    ASSERT_TRUE(add.step());
+    EXPECT_EQ(add.string(0), QStringLiteral("260361001"));
 }
 
 TEST(ServerSchema, EveryEngineerOfTheOwnersRoleUsesEveryTableWhoeverMadeIt) {
