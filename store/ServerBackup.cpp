@@ -4,6 +4,7 @@
 #include "platform/Progress.h"
 #include "store/Schema.h"
 #include "store/ServerDatabase.h"
+#include "store/SqlStatement.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 namespace rv {
 
@@ -171,6 +174,27 @@ void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString
         first += QStringLiteral("SET ROLE ") + serverName(owner) + QStringLiteral(";\n");
     for (const QString& t : tables)
         first += QStringLiteral("DROP TABLE IF EXISTS ") + serverName(t) + QStringLiteral(" CASCADE;\n");
+    // The tables' change counts go on from above every count before (what a
+    // program kept of a table at a count is never taken for the restored
+    // table's): each restored count is raised by more than the highest.
+    QStringList counted;
+    std::int64_t highest = 0;
+    {
+        SqlStatement before(db, "SELECT name, changes FROM rockvisor_changes");
+        while (before.step()) {
+            counted << QStringLiteral("('") + before.string(0).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                           QStringLiteral("', %1)");
+            highest = std::max(highest, before.integer(1));
+        }
+    }
+    const QString offset = QString::number(highest + 1);
+    // (The dump's statements leave the search path empty.)
+    QString last = QStringLiteral("RESET search_path;\nUPDATE rockvisor_changes SET changes = changes + ") + offset +
+                   QStringLiteral(";\n");
+    if (!counted.isEmpty())
+        last += QStringLiteral("INSERT INTO rockvisor_changes (name, changes) VALUES ") +
+                counted.join(QStringLiteral(", ")).replace(QStringLiteral("%1"), offset) +
+                QStringLiteral(" ON CONFLICT (name) DO NOTHING;\n");
     // The dump's statements go straight from pg_restore into psql, never held whole.
     Client dump(QStringLiteral("pg_restore"), QString());
     dump.setArguments(
@@ -178,7 +202,7 @@ void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString
     Client(QStringLiteral("psql"), url)
         .run({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--single-transaction"),
               QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"),
-              QStringLiteral("--command=") + first, QStringLiteral("--file=-")},
+              QStringLiteral("--command=") + first, QStringLiteral("--file=-"), QStringLiteral("--command=") + last},
              progress, &dump);
 }
 

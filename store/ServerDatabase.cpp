@@ -374,6 +374,15 @@ long long ServerDatabase::tableChanges(const QString& table) {
     return st.step() ? st.integer(0) : 0;
 }
 
+void ServerDatabase::noteTableChanged(const QString& table) {
+    // As the tables' own statement trigger counts (a table dropped and made
+    // again is not seen by it).
+    SqlStatement st(*this, "INSERT INTO rockvisor_changes (name, changes) VALUES (?, 1) ON CONFLICT (name) DO "
+                           "UPDATE SET changes = rockvisor_changes.changes + 1");
+    st.bind(1, table.toLower());
+    st.exec();
+}
+
 QString ServerDatabase::user() const { return QString::fromUtf8(PQuser(conn_)); }
 
 ServerCopy::ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns) : conn_(db.handle()) {

@@ -47,7 +47,7 @@ public:
     std::vector<Column> columnInfo(const QString& table) override;
     QStringList userTables() override;
     long long tableChanges(const QString& table) override;
-    void noteTableChanged(const QString&) override {}
+    void noteTableChanged(const QString& table) override;
     long long dataVersion() override { return 0; }
     QString user() const override;
     long long totalChanges() override { return changes_; }

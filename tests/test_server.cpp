@@ -209,6 +209,10 @@ TEST(ServerSchema, OfTwoEditsOfOneSensorTheSecondFindsAnotherVersion) {
     // Every writer's change of a table is counted, seen by every connection.
     EXPECT_EQ(first.tableChanges(QStringLiteral("260361001")), changes + 3);
     EXPECT_EQ(second.tableChanges(QStringLiteral("260361001")), changes + 3);
+    // A table dropped and made again (its readings gone at once) is a change too.
+    dropReadingTable(first, QStringLiteral("260361001"));
+    createReadingTable(first, QStringLiteral("260361001"));
+    EXPECT_GT(second.tableChanges(QStringLiteral("260361001")), changes + 3);
 }
 
 TEST(ServerTransactions, AFailedStatementLeavesNothingAndIsNoCommit) {
@@ -524,8 +528,10 @@ TEST(ServerBackup, ADumpPutsEveryTableBackInOneTransaction) {
     createReadingTable(db, QStringLiteral("260361099"));
     db.exec("INSERT INTO Sensors (InstrumentID) VALUES ('260361099')");
 
+    const long long changedBefore = db.tableChanges(QStringLiteral("260361001"));
     restoreServerDatabase(db, database.url(), dump);
     EXPECT_EQ(count("SELECT count(*) FROM \"260361001\""), readings);
+    EXPECT_GT(db.tableChanges(QStringLiteral("260361001")), changedBefore);  // counts never go back
     EXPECT_EQ(db.queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361001'").toString(),
               QStringLiteral("Level 1040"));
     EXPECT_EQ(count("SELECT count(*) FROM Sensors"), 4);
