@@ -277,6 +277,17 @@ ServerDatabase::ServerDatabase(const QString& url) : shown_(shownUrl(url)) {
         conn_ = nullptr;
         throw RvError(err::PermissionDenied, QStringLiteral("The database server cannot be reached: ") + why);
     }
+    // Whatever the role or the database sets: numbers given back to the last
+    // bit, text in UTF-8, dates written and read year first.
+    const Result set(PQexec(conn_, "SET extra_float_digits = 3; SET client_encoding = 'UTF8'; "
+                                   "SET DateStyle = 'ISO, YMD'"));
+    if (PQresultStatus(set.get()) != PGRES_COMMAND_OK) {
+        const QString why = serverMessage(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw RvError(err::PermissionDenied,
+                      QStringLiteral("The database server refused the session's settings: ") + why);
+    }
     // Quiet about what it does itself (notices of IF NOT EXISTS and the like).
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);

@@ -140,6 +140,11 @@ TEST(ServerSchema, AnEmptyDatabaseGetsTheFileTablesColumnsAtTheSamePrecision) {
     EXPECT_EQ(row.integer(2), 1);
     EXPECT_EQ(row.string(3), db.user());
     EXPECT_FALSE(row.step());
+    // Also where the database is set to give numbers back shortened.
+    const QString name = database.url().section(QLatin1Char('/'), 3).section(QLatin1Char('?'), 0, 0);
+    db.exec(QStringLiteral("ALTER DATABASE %1 SET extra_float_digits = -3").arg(name));
+    ServerDatabase later(database.url());
+    EXPECT_EQ(later.queryValue("SELECT Eval FROM Sensors").toDouble(), 0.1 + 0.2);
 
     // Each sensor's readings in a table of its own, keyed by DateTimeKey, with
     // the template's columns and the date index.
