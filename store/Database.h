@@ -74,8 +74,9 @@ public:
     virtual void rollback() = 0;
     virtual bool inTransaction() const = 0;
 
-    // The catalogue. Table names are compared without regard to case, as the
-    // program's SQL names them; a sensor's readings are a table under its number.
+    // The catalogue. The program's own table names are compared without regard
+    // to case, as its SQL names them (on the file any name is); a sensor's
+    // readings are a table under its number.
     virtual bool tableExists(const QString& name) = 0;
     // The columns of a table in table order, spelt as the program spells
     // them, with their types as the engine declares them.

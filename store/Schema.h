@@ -1,5 +1,6 @@
 #pragma once
-// The tables of the database file and the names the program gives them.
+// The program's tables (in the file and on a server alike) and the names the
+// program gives them.
 
 #include <QString>
 #include <QStringList>

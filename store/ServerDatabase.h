@@ -69,7 +69,8 @@ private:
 
 // Rows sent to a table of the server in one stream (COPY … FROM STDIN, text
 // form), as they are read: put() each row's values (nothing for NULL), then
-// finish(). A stream not finished is abandoned, and no row of it stays.
+// finish(). A stream not finished is abandoned, and no row of it stays:
+// the caller's whole transaction then fails with it.
 class ServerCopy {
 public:
     ServerCopy(ServerDatabase& db, const QString& table, const QStringList& columns);

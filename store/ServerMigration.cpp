@@ -124,15 +124,16 @@ void readTable(Database& db, const QString& table, const std::vector<ColumnDef>&
     }
 }
 
-// Every column of a sensor's table must have its place in the template's:
-// a column the target does not have would be lost.
-void requireKnownColumns(Database& db, const QString& id, const std::vector<ColumnDef>& columns) {
-    for (const QString& have : db.columnsOf(id))
+// Every column of a table copied must have its place in the program's
+// definition of it: a column the target does not have would be lost.
+// `what` names the table ("The reading table of sensor 260361001").
+void requireKnownColumns(Database& db, const QString& table, const std::vector<ColumnDef>& columns,
+                         const QString& what) {
+    for (const QString& have : db.columnsOf(table))
         if (std::none_of(columns.begin(), columns.end(),
                          [&](const ColumnDef& c) { return c.name.compare(have, Qt::CaseInsensitive) == 0; }))
-            throw RvError(err::TypeMismatch, QStringLiteral("The reading table of sensor ") + id +
-                                                 QStringLiteral(" has a column ") + have +
-                                                 QStringLiteral(" that Rockvisor's reading tables do not have."));
+            throw RvError(err::TypeMismatch, what + QStringLiteral(" has a column ") + have +
+                                                 QStringLiteral(" that Rockvisor does not know: it would be lost."));
 }
 
 // Rows written into one table of the target: streamed to a server, inserted into a file.
@@ -234,8 +235,11 @@ std::vector<TableCheck> copyTables(Database& from, Database& to) {
     const std::vector<ColumnDef> columns = readingColumns();
     requireEmpty(to, tables);
     const QStringList sensors = readingTables(from);
+    for (const TableDef& t : tables)
+        if (from.tableExists(t.name))
+            requireKnownColumns(from, t.name, t.columns, QStringLiteral("The table ") + t.name);
     for (const QString& id : sensors)
-        requireKnownColumns(from, id, columns);
+        requireKnownColumns(from, id, columns, QStringLiteral("The reading table of sensor ") + id);
     Transaction tx(to);
     to.exec("DELETE FROM SiteLevels");
     for (const TableDef& t : tables) {

@@ -208,6 +208,11 @@ SchemaOutcome ensureServerSchema(ServerDatabase& db) {
     }
     if (version == kServerSchemaVersion)
         return SchemaOutcome::Current;
+    // One step from each version to the next, from the first on.
+    static_assert(kServerSchemaVersion >= 1);
+    if (upgradeSteps().size() != static_cast<std::size_t>(kServerSchemaVersion - 1))
+        throw RvError(err::TypeMismatch, QStringLiteral("This program lacks the steps that bring the tables on the "
+                                                        "server up to date"));
     for (int v = version; v < kServerSchemaVersion; ++v) {
         QStringList step = upgradeSteps()[static_cast<std::size_t>(v - 1)]();
         step << QStringLiteral("UPDATE \"rockvisor_schema\" SET \"version\" = %1").arg(v + 1);

@@ -493,6 +493,18 @@ TEST(Migration, ARowTheServerCannotHoldLeavesItEmpty) {
         EXPECT_EQ(server.queryValue(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt(), 0)
             << table;
     EXPECT_FALSE(server.tableExists(QStringLiteral("260361001")));
+
+    // A column Rockvisor does not know, in any table, would be lost: refused before anything is copied.
+    {
+        FileDatabase db(QDir(site).filePath(kDatabaseFileName), FileDatabase::Mode::ReadWrite);
+        db.exec("UPDATE \"260361004\" SET zero1 = NULL");
+        db.exec("ALTER TABLE Sensors ADD COLUMN Contractor TEXT");
+    }
+    const auto [refused, told] = tool(
+        {QStringLiteral("migrate"), QStringLiteral("--to"), database.url(), QStringLiteral("--data-folder"), site});
+    EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(told.contains(QStringLiteral("The table Sensors has a column Contractor"))) << told.toStdString();
+    EXPECT_EQ(server.queryValue("SELECT count(*) FROM Sensors").toInt(), 0);
 }
 
 TEST(ServerSchema, AnUnreachableServerIsNamed) {
