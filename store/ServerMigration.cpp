@@ -257,14 +257,16 @@ std::vector<TableCheck> copyTables(Database& from, Database& to) {
         readTable(from, id, columns, [&](const Row& r) { writer.put(r); });
         writer.finish();
     }
-    tx.commit();
 
+    // Compared before the copy is committed: a copy that differs is not kept.
     const std::deque<TableSum> source = sumsOf(from, tables);
     const std::deque<TableSum> target = sumsOf(to, tables);
     std::vector<TableCheck> checks;
     for (std::size_t i = 0; i < source.size(); ++i)
         checks.push_back({i < tables.size() ? tables[i].name : kReadings, source[i].rows(), target[i].rows(),
                           source[i].sum(), target[i].sum()});
+    if (std::all_of(checks.begin(), checks.end(), [](const TableCheck& c) { return c.equal(); }))
+        tx.commit();
     return checks;
 }
 

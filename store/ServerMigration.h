@@ -28,8 +28,9 @@ struct TableCheck {
 
 // Copies the file's tables into the server's database, which must hold no
 // rows of the program's (its tables are made when missing), in one
-// transaction: nothing stays on the server when any row is refused. Throws
-// naming what stopped it.
+// transaction, then compares both sides table by table: nothing stays on the
+// server when any row is refused or any table differs. Throws naming what
+// stopped it.
 std::vector<TableCheck> copyFileToServer(Database& file, ServerDatabase& server);
 
 // Copies the server's tables into `file`, a database just made (its fixed

@@ -748,7 +748,10 @@ int runMigrate(const QStringList& args, QTextStream& out, QTextStream& err) {
             }
             FileDatabase file(path, FileDatabase::Mode::ReadOnly);
             out << "Copying " << QDir::toNativeSeparators(path) << " to " << shownUrl(url) << '\n';
-            return printChecks(copyFileToServer(file, server), out) ? 0 : 1;
+            if (printChecks(copyFileToServer(file, server), out))
+                return 0;
+            err << "rockvisor-tool migrate: the copy differs from the file; nothing was kept on the server\n";
+            return 1;
         }
         if (QFileInfo::exists(path)) {
             err << "rockvisor-tool migrate: " << QDir::toNativeSeparators(path)
