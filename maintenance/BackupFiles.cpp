@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Progress.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseUrl.h"
 #include "store/FileDatabase.h"
 #include "store/Schema.h"
 #include "store/ServerBackup.h"
@@ -60,8 +61,13 @@ QStringList removeLeftovers(const QString& appDataFolder, const std::optional<QD
     return removed;
 }
 
-QString backupFileName(const QDate& day, const QString& extension) {
-    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) + extension;
+QString backupFileName(const QDate& day, bool onServer) {
+    return kBackupFolderName + QLatin1Char('_') + day.toString(QStringLiteral("yyyy-MM-dd")) +
+           (onServer ? kServerBackupExtension : QStringLiteral(".mdb"));
+}
+
+QString dayBackupPath(const AppState& s, const QString& folder) {
+    return folder + kBackupFolderName + QLatin1Char('/') + backupFileName(s.clock->today(), !s.DatabaseUrl.isEmpty());
 }
 
 std::optional<QString> restoreSourceProblem(const QString& path) {
@@ -103,12 +109,13 @@ std::optional<QString> restoreSourceProblem(const QString& path) {
 bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
     const QString backupFolder = folder + kBackupFolderName;
     const bool onServer = !s.DatabaseUrl.isEmpty();
-    const QString target = backupFolder + QLatin1Char('/') +
-                           backupFileName(s.clock->today(), onServer ? kServerBackupExtension : QStringLiteral(".mdb"));
+    const QString target = dayBackupPath(s, folder);
     const QString partial = target + QStringLiteral(".partial");
+    // The database as the user knows it: the file, or the server's database.
+    const QString shown = onServer ? shownUrl(s.DatabaseUrl) : fileName;
     // A copy of years of readings takes a while: the user sees it and may
     // cancel, and then no backup is made (the earlier one stays).
-    auto task = beginProgress(s.progress, QStringLiteral("Backing up ") + fileName + QStringLiteral(" …"), 0);
+    auto task = beginProgress(s.progress, QStringLiteral("Backing up ") + shown + QStringLiteral(" …"), 0);
     try {
         if (!QFileInfo(backupFolder).isDir() && !QDir().mkpath(backupFolder))
             throw RvError(err::PathNotFound,
@@ -131,7 +138,7 @@ bool BackupDB(AppState& s, const QString& folder, const QString& fileName) {
             return false;
         }
         task.reset();
-        s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + fileName, Buttons::OK);
+        s.prompts->MsgBox(QStringLiteral("Error encountered during backup process of ") + shown, Buttons::OK);
         LogError(s, e, QStringLiteral(" G_BackupDB"));
         return false;
     }

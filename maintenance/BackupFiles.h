@@ -30,7 +30,9 @@ QStringList removeLeftovers(const QString& appDataFolder, const std::optional<QD
 
 // "MPBXbackup_yyyy-MM-dd.mdb": the one backup file of a day (".dump" for a
 // database shared on a server).
-QString backupFileName(const QDate& day, const QString& extension = QStringLiteral(".mdb"));
+QString backupFileName(const QDate& day, bool onServer);
+// Where BackupDB puts the run's backup of its day (folder ends with a separator).
+QString dayBackupPath(const AppState& s, const QString& folder);
 
 // Why the file at `path` cannot be restored from (it is not a database, or
 // it lacks one of the program's tables), or nothing when it can. Throws when

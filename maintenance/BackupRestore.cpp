@@ -9,6 +9,7 @@
 #include "sensors/SensorNavigation.h"
 #include "sensors/SensorRecord.h"
 #include "store/DatabaseFile.h"
+#include "store/DatabaseUrl.h"
 #include "store/RunRecordsets.h"
 #include "store/Schema.h"
 #include "ui_BackupPanel.h"
@@ -58,8 +59,13 @@ void BackupRestore::imgRestore_Click() {
         return;
     }
     const QString name = item->text();
+    // A database on a server is every engineer's: they are named too.
+    const QString shared = s_.DatabaseUrl.isEmpty()
+                               ? QString()
+                               : vbCrLf + QStringLiteral("It is shared: every engineer working on ") +
+                                     shownUrl(s_.DatabaseUrl) + QStringLiteral(" will see the restored one.");
     if (s_.prompts->MsgBox(QStringLiteral("Restoring Rockvisor from backup ") + name + vbCrLf +
-                               QStringLiteral("will permanently overwrite current database. Continue?"),
+                               QStringLiteral("will permanently overwrite current database. Continue?") + shared,
                            Buttons::YesNo, Icon::Exclamation, QStringLiteral("Quellstone's ROCKVISOR")) != Answer::Yes)
         return;
     const bool wasFiltered = s_.SensorsRS.Filtered();

@@ -5,6 +5,7 @@
 #include "maintenance/BackupRestore.h"
 #include "maintenance/Backups.h"
 #include "sensors/SensorFilter.h"
+#include "store/DatabaseUrl.h"
 #include "store/Delivery.h"
 #include "store/FileDatabase.h"
 #include "store/Schema.h"
@@ -173,8 +174,10 @@ TEST_F(Backups, AFailedBackupIsReportedAndLoggedAndTheProgramGoesOn) {
     start();
     toUtilities();
     window->backups().imgBackup_Click();
+    // (On a server the database is named by its address.)
     EXPECT_EQ(env.prompts.texts(),
-              QStringList{QStringLiteral("Error encountered during backup process of RockvisorVIREVOZA.mdb")});
+              QStringList{QStringLiteral("Error encountered during backup process of ") +
+                          (env.onServer() ? shownUrl(env.databaseUrl()) : QStringLiteral("RockvisorVIREVOZA.mdb"))});
     EXPECT_TRUE(env.readLog().contains(QStringLiteral(" G_BackupDB")));
     expectRunning();
     EXPECT_EQ(ui->txtSCount->text(), QStringLiteral("1"));
@@ -200,7 +203,10 @@ TEST_F(Backups, RestoreWithTheHeaderOrNothingSelectedOrAnsweredNoChangesNothing)
         {"answered No",
          [&] { select(backupOf("2015-06-30")); },
          {QStringLiteral("Restoring Rockvisor from backup ") + backupOf("2015-06-30") +
-          QStringLiteral("\r\nwill permanently overwrite current database. Continue?")}},
+          QStringLiteral("\r\nwill permanently overwrite current database. Continue?") +
+          (env.onServer() ? QStringLiteral("\r\nIt is shared: every engineer working on ") +
+                                shownUrl(env.databaseUrl()) + QStringLiteral(" will see the restored one.")
+                          : QString())}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

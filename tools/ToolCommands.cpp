@@ -489,10 +489,7 @@ int runBackup(const QStringList& args, QTextStream& out, QTextStream& err) {
         err << "rockvisor-tool backup: no backup of " << shownDatabase(path) << " was made\n";
         return 1;
     }
-    out << QDir::toNativeSeparators(
-               folders.appDataFolder + QLatin1Char('/') + kBackupFolderName + QLatin1Char('/') +
-               backupFileName(session.today(), isServerUrl(path) ? kServerBackupExtension : QStringLiteral(".mdb")))
-        << '\n';
+    out << QDir::toNativeSeparators(dayBackupPath(session.state, folders.appDataFolder + QLatin1Char('/'))) << '\n';
     return 0;
 }
 
