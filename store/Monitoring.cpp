@@ -53,6 +53,18 @@ TriggerLevels effectiveLevels(const TriggerLevels& sensor, const TriggerLevels& 
     return l;
 }
 
+QString siteDefaultsSql() {
+    return QStringLiteral("INSERT INTO SiteLevels (SiteID, ReadingInterval) VALUES (1, %1) ON CONFLICT (SiteID) DO "
+                          "NOTHING")
+        .arg(kDefaultReadingInterval);
+}
+
+QString notSiteDefaultsSql() {
+    return QStringLiteral("NOT (SiteID = 1 AND ReadingInterval = %1 AND AlertDisp IS NULL AND AlarmDisp IS NULL AND "
+                          "AlertLoad IS NULL AND AlarmLoad IS NULL)")
+        .arg(kDefaultReadingInterval);
+}
+
 void ensureMonitoringTables(Database& db) {
     if (db.tableExists(QStringLiteral("TriggerLevels")) && db.tableExists(QStringLiteral("SiteLevels")) &&
         db.tableExists(QStringLiteral("SensorSummaries")))
@@ -62,7 +74,7 @@ void ensureMonitoringTables(Database& db) {
     for (const TableDef& table : settingsTables())
         if (table.name != kDisplaySettingsTable)
             db.exec(createTableSql(table, true));
-    db.exec("INSERT INTO SiteLevels (SiteID, ReadingInterval) VALUES (1, 7) ON CONFLICT (SiteID) DO NOTHING");
+    db.exec(siteDefaultsSql());
     db.exec(createTableSql(keptTable(QStringLiteral("SensorSummaries")), true));
 }
 

@@ -21,6 +21,12 @@ inline const QString kSensorSummaryTable = QStringLiteral("SensorSummaries");
 // The expected interval between readings when the site has none stored, days.
 inline constexpr double kDefaultReadingInterval = 7.0;
 
+// The site's row as a new database has it: the default interval, no levels
+// (added where missing; on either engine).
+QString siteDefaultsSql();
+// A condition on SiteLevels that holds for every row but that one.
+QString notSiteDefaultsSql();
+
 // Alert and alarm levels of the displacement (mm) and of the load (kN), and
 // the expected interval between readings (days); nothing where none is set.
 struct TriggerLevels {

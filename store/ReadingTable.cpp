@@ -694,7 +694,7 @@ std::vector<StoredReading> readPlottedReadings(Database& db, const QString& id) 
 }
 
 QStringList readingColumnNames(Database& db, const QString& id) {
-    const QStringList names = db.columnsOf(quotedTable(id).mid(1).chopped(1));
+    const QStringList names = db.columnsOf(checkedSensorNumber(id));
     if (names.isEmpty())
         throw DatabaseError(1, "no such table: " + id.toStdString());
     return names;
@@ -778,7 +778,7 @@ std::vector<std::string> LoggerRowsStream::finish() {
     // The new rows straight into the reading table, in file order.
     QStringList names = columns_;
     names << column::IsDirty() << column::PlotSpatial() << column::Plottemporal();
-    ServerCopy copy(db_, table_.mid(1).chopped(1), names);
+    ServerCopy copy(db_, id_, names);
     for (std::size_t r = 0; r < keys_.size(); ++r) {
         if (!taken.insert(keys_[r]).second) {
             skipped.push_back(keys_[r]);

@@ -180,11 +180,15 @@ bool isSensorNumber(const QString& text) {
     return true;
 }
 
-QString quotedTable(const QString& id) {
+const QString& checkedSensorNumber(const QString& id) {
     if (!isSensorNumber(id))
         throw RvError(err::TypeMismatch, QStringLiteral("Invalid sensor number '%1'").arg(id));
+    return id;
+}
+
+QString quotedTable(const QString& id) {
     // Double quotes: the standard's quoting, which every SQL engine reads.
-    return QLatin1Char('"') + id + QLatin1Char('"');
+    return QLatin1Char('"') + checkedSensorNumber(id) + QLatin1Char('"');
 }
 
 void createReadingTable(Database& db, const QString& id) {

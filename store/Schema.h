@@ -55,6 +55,9 @@ void createSchema(Database& db);
 // ever written into SQL as a table name.
 bool isSensorNumber(const QString& text);
 
+// `id` itself when it is a sensor number (throws otherwise): the name of its
+// reading table.
+const QString& checkedSensorNumber(const QString& id);
 // `id` quoted for SQL; id must be a sensor number (throws otherwise).
 QString quotedTable(const QString& id);
 

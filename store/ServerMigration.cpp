@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/Monitoring.h"
 #include "store/Schema.h"
 #include "store/ServerSchema.h"
 #include "store/SqlStatement.h"
@@ -200,11 +201,8 @@ void requireEmpty(Database& target, const std::vector<TableDef>& tables) {
     for (const TableDef& t : tables) {
         if (!target.tableExists(t.name))
             continue;
-        const QString condition = t.name == QStringLiteral("SiteLevels")
-                                      ? QStringLiteral(" WHERE NOT (SiteID = 1 AND ReadingInterval = 7 AND "
-                                                       "AlertDisp IS NULL AND AlarmDisp IS NULL AND "
-                                                       "AlertLoad IS NULL AND AlarmLoad IS NULL)")
-                                      : QString();
+        const QString condition =
+            t.name == kSiteLevelsTable ? QStringLiteral(" WHERE ") + notSiteDefaultsSql() : QString();
         if (target.queryValue(QStringLiteral("SELECT count(*) FROM ") + t.name + condition).toLongLong() != 0)
             throw RvError(err::TypeMismatch, QStringLiteral("The target database is not empty (table ") + t.name +
                                                  QStringLiteral(" has rows); nothing was copied."));

@@ -2,7 +2,9 @@
 
 #include "platform/Errors.h"
 #include "store/Columns.h"
+#include "store/DatabaseFile.h"
 #include "store/DatabaseUrl.h"
+#include "store/Monitoring.h"
 #include "store/ReadingTable.h"
 #include "store/Schema.h"
 #include "store/SqlStatement.h"
@@ -145,8 +147,7 @@ QStringList versionOneSql() {
                           "  RETURN extract(epoch FROM $2::timestamp)::bigint::text;\n"
                           "EXCEPTION WHEN others THEN RETURN NULL;\n"
                           "END $$");
-    sql << QStringLiteral("INSERT INTO \"sitelevels\" (\"siteid\", \"readinginterval\") VALUES (1, 7)")
-        << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
+    sql << siteDefaultsSql() << QStringLiteral("CREATE TABLE \"rockvisor_schema\" (\n  \"version\" integer NOT NULL\n)")
         << QStringLiteral("INSERT INTO \"rockvisor_schema\" (\"version\") VALUES (1)");
     return sql;
 }
@@ -170,9 +171,14 @@ std::unique_ptr<ServerDatabase> openServerDatabase(const QString& url) {
     return db;
 }
 
+std::unique_ptr<Database> openDatabase(const QString& urlOrPath) {
+    if (isServerUrl(urlOrPath))
+        return openServerDatabase(urlOrPath);
+    return openDatabaseFile(urlOrPath);
+}
+
 QString createServerReadingTableSql(const QString& id) {
-    return QStringLiteral("SELECT \"rockvisor_reading_table\"('") + quotedTable(id).mid(1).chopped(1) +
-           QStringLiteral("')");
+    return QStringLiteral("SELECT \"rockvisor_reading_table\"('") + checkedSensorNumber(id) + QStringLiteral("')");
 }
 
 int serverSchemaVersion(ServerDatabase& db) {

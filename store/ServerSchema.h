@@ -36,6 +36,10 @@ SchemaOutcome ensureServerSchema(ServerDatabase& db);
 // init), or a newer program's.
 std::unique_ptr<ServerDatabase> openServerDatabase(const QString& url);
 
+// The database a command names: a server's (by its URL, as above) or a
+// file's (by its path; nothing when it cannot be opened).
+std::unique_ptr<Database> openDatabase(const QString& urlOrPath);
+
 // The statement that makes sensor `id`'s reading table on the server (with
 // its key, date index, row versions and change count), as one call.
 QString createServerReadingTableSql(const QString& id);

@@ -96,10 +96,7 @@ public:
 
     // Opens the database and checks that it is the program's; throws what is wrong.
     void open() {
-        if (!state.DatabaseUrl.isEmpty())
-            state.DBConnection = openServerDatabase(state.DatabaseUrl);
-        else
-            state.DBConnection = openDatabaseFile(state.DatabasePath);
+        state.DBConnection = openDatabase(state.DatabaseUrl.isEmpty() ? state.DatabasePath : state.DatabaseUrl);
         if (!state.DBConnection)
             throw std::runtime_error("the database cannot be opened");
         if (const auto problem = schemaProblem(*state.DBConnection))
@@ -501,11 +498,7 @@ int runCheck(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList problems;
     int sensors = 0;
     try {
-        std::unique_ptr<Database> db;
-        if (isServerUrl(path))
-            db = openServerDatabase(path);
-        else
-            db = openDatabaseFile(path);
+        const std::unique_ptr<Database> db = openDatabase(path);
         if (!db)
             throw std::runtime_error("the database cannot be opened");
         if (!db->isServer()) {
