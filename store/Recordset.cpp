@@ -650,20 +650,14 @@ void Recordset::Update() {
         ins.reset();
 
         // Read the stored row back so that column defaults are seen.
-        QStringList names;
-        for (const auto& c : columns_)
-            names << db_->quoted(c);
-        SqlStatement sel(*db_, (QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
-                                QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE _rowid_ = ?"))
-                                   .toStdString());
-        sel.bind(1, static_cast<std::int64_t>(rowid));
-        if (!sel.step())
+        const auto sel = storedRow(rowid);
+        if (!sel)
             throw RvError(err::NoCurrentRecord, QStringLiteral("The new row cannot be read back."));
         const int row = static_cast<int>(rowids_.size());
         if (paged_)
             pages_.erase(row / kPageRows);  // the new row is read with its page
         else
-            readRow(sel, 0);
+            readRow(*sel, 0);
         rowids_.push_back(rowid);
         deleted_.push_back(false);
         rowOfRowid_.insert(rowid, row);
@@ -720,16 +714,24 @@ void Recordset::Update() {
     wrote();
 }
 
-void Recordset::refuseChanged(int row) {
-    const auto rowid = static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]);
+std::unique_ptr<SqlStatement> Recordset::storedRow(std::int64_t rowid) {
     QStringList names;
     for (const auto& c : columns_)
         names << db_->quoted(c);
-    SqlStatement sel(*db_, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                               db_->quoted(table_) + QStringLiteral(" WHERE _rowid_ = ?"));
-    sel.bind(1, rowid);
-    if (!sel.step())
+    auto sel = std::make_unique<SqlStatement>(*db_, QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) +
+                                                        QStringLiteral(" FROM ") + db_->quoted(table_) +
+                                                        QStringLiteral(" WHERE _rowid_ = ?"));
+    sel->bind(1, rowid);
+    if (!sel->step())
+        return nullptr;
+    return sel;
+}
+
+void Recordset::refuseChanged(int row) {
+    const auto stored = storedRow(static_cast<std::int64_t>(rowids_[static_cast<std::size_t>(row)]));
+    if (!stored)
         throw RecordChanged(QString(), {}, true);
+    SqlStatement& sel = *stored;
     // What differs from what was shown, then the row as stored now (a
     // paged row is read again once a cell of it is stored).
     QStringList changed;

@@ -180,6 +180,9 @@ private:
     mutable QVariantList pinned_;
     // Reads a row another user changed, keeps it and throws RecordChanged.
     [[noreturn]] void refuseChanged(int row);
+    // The row `rowid` as stored now, its columns the recordset's, stepped
+    // onto; nothing when the row is not there.
+    std::unique_ptr<SqlStatement> storedRow(std::int64_t rowid);
     void rebuildView();
     void requireOpen() const;
     int requireCurrentRow() const;  // index into rows, or throws

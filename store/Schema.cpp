@@ -114,6 +114,13 @@ std::vector<TableDef> settingsTables() {
     };
 }
 
+std::vector<TableDef> allProgramTables() {
+    std::vector<TableDef> tables = programTables();
+    for (const auto& more : {settingsTables(), keptTables()})
+        tables.insert(tables.end() - 1, more.begin(), more.end());
+    return tables;
+}
+
 std::vector<TableDef> keptTables() {
     const QString text = QStringLiteral("TEXT");
     const QString real = QStringLiteral("REAL");

@@ -40,6 +40,8 @@ std::vector<TableDef> settingsTables();
 // summary, where each sensor's last pass stopped), made when first written.
 std::vector<TableDef> keptTables();
 TableDef keptTable(const QString& name);
+// All of the above: every table of the program, the reading-table template last.
+std::vector<TableDef> allProgramTables();
 // "CREATE TABLE [IF NOT EXISTS] name (…)" of a table, a column a line.
 QString createTableSql(const TableDef& table, bool ifNotExists = false);
 

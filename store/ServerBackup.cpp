@@ -115,9 +115,8 @@ QStringList dumpedTables(const QByteArray& contents) {
 // The program's tables on the server beside the sensors' reading tables.
 QStringList programTableNames() {
     QStringList names = {QStringLiteral("rockvisor_schema"), QStringLiteral("rockvisor_changes")};
-    for (const auto& defs : {programTables(), settingsTables(), keptTables()})
-        for (const TableDef& t : defs)
-            names << t.name;
+    for (const TableDef& t : allProgramTables())
+        names << t.name;
     return names;
 }
 

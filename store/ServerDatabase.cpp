@@ -292,10 +292,7 @@ ServerDatabase::ServerDatabase(const QString& url) : shown_(shownUrl(url)) {
     PQsetNoticeProcessor(
         conn_, [](void*, const char*) {}, nullptr);
     // The names the program gives its tables and columns, as it spells them.
-    std::vector<TableDef> tables = programTables();
-    for (const auto& more : {settingsTables(), keptTables()})
-        tables.insert(tables.end(), more.begin(), more.end());
-    for (const TableDef& table : tables) {
+    for (const TableDef& table : allProgramTables()) {
         spellings_.insert(table.name.toLower().toUtf8(), table.name);
         for (const ColumnDef& c : table.columns)
             spellings_.insert(c.name.toLower().toUtf8(), c.name);

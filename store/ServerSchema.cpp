@@ -17,15 +17,6 @@ namespace {
 
 QString quoted(const QString& name) { return serverName(name); }
 
-// Every table of the program: the fixed ones, the settings, what is kept to
-// answer quickly, and the template of the reading tables.
-std::vector<TableDef> serverTables() {
-    std::vector<TableDef> tables = programTables();
-    for (const auto& more : {settingsTables(), keptTables()})
-        tables.insert(tables.end() - 1, more.begin(), more.end());
-    return tables;
-}
-
 // The server's type of a column declared so in the database file: the same
 // precision (text, 64-bit integers, double precision); text compared and
 // sorted byte by byte, as the file's engine does.
@@ -89,7 +80,7 @@ QStringList versionOneSql() {
             QStringLiteral("CREATE TRIGGER \"table_changed\" AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON ") +
                 table + QStringLiteral(" FOR EACH STATEMENT EXECUTE FUNCTION \"rockvisor_table_changed\"()")};
     };
-    for (const TableDef& table : serverTables())
+    for (const TableDef& table : allProgramTables())
         sql << serverTableSql(table);
     // A sensor: any value changed.
     sql << watched(quoted(QStringLiteral("Sensors")), QStringLiteral("OLD.* IS DISTINCT FROM NEW.*"));
@@ -203,7 +194,7 @@ SchemaOutcome ensureServerSchema(ServerDatabase& db) {
     };
     if (version == 0) {
         // Tables of the same names that are not the program's stay as they are.
-        for (const TableDef& table : serverTables()) {
+        for (const TableDef& table : allProgramTables()) {
             if (db.tableExists(table.name))
                 throw RvError(err::TypeMismatch, QStringLiteral("The database already holds a table ") + table.name +
                                                      QStringLiteral(" that Rockvisor did not make; nothing was "
