@@ -75,10 +75,13 @@ struct AppState {
     std::array<float, 6> A{};
     std::array<float, 6> M{};
 
-    // The database is open read-only: it cannot be written (the run works on
-    // a copy in memory), or it cannot be used at all. Nothing is stored, the
-    // file is never compacted.
+    // The database is open read-only: it cannot be written (a file's run
+    // works on a copy in memory), or it cannot be used at all. Nothing is
+    // stored, the file is never compacted.
     bool ReadOnly = false;
+    // On a server this run cannot write: the sensors (and graphs) whose
+    // graphs the user was told are not prepared for what is stored now.
+    QSet<QString> UnpreparedGraphsTold;
 
     // Sensors whose number is not a sensor number (put into the database by
     // another tool), the user already told that their readings cannot be opened.

@@ -111,12 +111,42 @@ std::optional<Row> unchangedPlottedRow(Database& db, const QString& id, GraphFor
     return readRow(one);
 }
 
+// Tells the user (once a sensor and graph) when what the graph shows may
+// not be what a pass would store now: the sensor's last pass was another
+// graph's or ran over other inputs, or readings changed since.
+void tellUnprepared(AppState& s, GraphForm form, const PassInput& in, bool loads) {
+    const QString id = currentId(s);
+    const QString which = id + QLatin1Char('|') + passSignature(s, form, in, loads);
+    if (s.UnpreparedGraphsTold.contains(which))
+        return;
+    Database& db = *s.DBConnection;
+    const std::optional<PassState> last = readPassState(db, id);
+    bool prepared = last && last->signature == passSignature(s, form, in, loads);
+    if (prepared) {
+        PassRowsQuery changed(db, id, flagColumn(form), PassRowsQuery::Rows::PlottedChanged);
+        prepared = !changed.step();
+    }
+    if (prepared)
+        return;
+    s.UnpreparedGraphsTold.insert(which);
+    s.prompts->MsgBox(QStringLiteral("The graph of sensor ") + id +
+                          QStringLiteral(" may not show its readings and settings as stored now: it was last "
+                                         "prepared for another graph or other settings, or readings changed since "
+                                         "(or it was never prepared).") +
+                          vbCrLf +
+                          QStringLiteral("An engineer who may change the database prepares it by opening the graph."),
+                      Buttons::OK, Icon::Information, QStringLiteral("Quellstone's Rockvisor"));
+}
+
 void runPass(AppState& s, GraphForm form, const PassInput& in, bool loads, const QString& tag) {
     // A server this run cannot write keeps what the last pass of an engineer
-    // who can stored: the graphs show that (the file's read-only run works on
-    // a copy in memory and prepares its own).
-    if (s.ReadOnly && s.DBConnection && s.DBConnection->isServer())
+    // who can stored: the graphs show that, and the user is told once when
+    // it is not what a pass would store now (the file's read-only run works
+    // on a copy in memory and prepares its own).
+    if (s.ReadOnly && s.DBConnection && s.DBConnection->isServer()) {
+        attempt([&] { tellUnprepared(s, form, in, loads); });
         return;
+    }
     QString id;
     try {
         id = currentId(s);

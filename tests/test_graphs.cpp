@@ -156,6 +156,36 @@ TEST_F(GraphTabsTest, DispVTimeIsPreparedAndDrawnAtTheCollar) {
     EXPECT_EQ(env.prompts.calls()[0].text.split(QStringLiteral("\r\n")).size(), 4);
 }
 
+TEST_F(GraphTabsTest, AnEngineerWhoMayOnlyReadTheServerIsToldOnceThatAGraphIsNotPrepared) {
+    if (!env.onServer())
+        GTEST_SKIP() << "a read-only file is prepared in a copy in memory";
+    arrange(three());
+    // The window logs in as a viewer of the site's database.
+    const QString viewer = QStringLiteral("site_viewer");
+    env.open()->exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR "
+                                    "unique_violation THEN NULL; END $$; GRANT SELECT ON ALL TABLES IN SCHEMA public "
+                                    "TO %1")
+                         .arg(viewer));
+    QString url = env.databaseUrl();
+    url.replace(QStringLiteral("//rockvisor@"), QStringLiteral("//%1@").arg(viewer));
+    QFile config(env.dataFolder() + QStringLiteral("/Rockvisor.conf"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write("database = " + url.toUtf8() + '\n');
+    config.close();
+    env.prompts.answer(Answer::Yes);  // opened read-only
+    start();
+    ASSERT_TRUE(env.state->ReadOnly);
+
+    ui->SSTab1->setCurrentIndex(3);
+    ASSERT_EQ(env.prompts.texts().size(), 1);
+    EXPECT_TRUE(env.prompts.texts()[0].startsWith(QStringLiteral("The graph of sensor 150361001 may not show")))
+        << env.prompts.texts()[0].toStdString();
+    EXPECT_TRUE(std::isnan(stored(QStringLiteral("Disp1"), 3)));  // nothing written
+    ui->SSTab1->setCurrentIndex(0);
+    ui->SSTab1->setCurrentIndex(3);
+    EXPECT_EQ(env.prompts.texts().size(), 1);  // told once
+}
+
 TEST_F(GraphTabsTest, OneDayShowsHoursAndTheDateAsTitle) {
     arrange({{at(30, 8), {"1", "1", "1", "1", "1"}}, {at(30, 14, 30), {"2", "2", "2", "2", "2"}}});
     start();
