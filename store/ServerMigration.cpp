@@ -229,6 +229,13 @@ std::deque<TableSum> sumsOf(Database& db, const std::vector<TableDef>& tables) {
 
 // Copies every table of `from` into `to` in one transaction and compares them afterwards.
 std::vector<TableCheck> copyTables(Database& from, Database& to) {
+    // A server's tables are read as they stood at one moment, whatever its
+    // engineers write meanwhile (the file is held by the program's lock).
+    std::optional<Transaction> snapshot;
+    if (from.isServer()) {
+        snapshot.emplace(from);
+        from.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    }
     const std::vector<TableDef> tables = copiedTables();
     const std::vector<ColumnDef> columns = readingColumns();
     requireEmpty(to, tables);
@@ -265,6 +272,8 @@ std::vector<TableCheck> copyTables(Database& from, Database& to) {
                           source[i].sum(), target[i].sum()});
     if (std::all_of(checks.begin(), checks.end(), [](const TableCheck& c) { return c.equal(); }))
         tx.commit();
+    if (snapshot)
+        snapshot->commit();
     return checks;
 }
 
