@@ -54,11 +54,15 @@ const QString kTypeAgain = QStringLiteral("The stored values are shown now; type
 
 }  // namespace
 
-void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed) {
+bool TellChanged(const AppState& state, const QString& what, const RecordChanged& changed,
+                 const std::function<void()>& showStored) {
     QString text = changedText(what, changed);
-    if (!changed.deleted())
+    if (!changed.deleted()) {
+        showStored();
         text += vbCrLf + kTypeAgain;
+    }
     state.prompts->MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Quellstone's Rockvisor"));
+    return changed.deleted();
 }
 
 void TellChanged(const AppState& state, const QList<std::pair<QString, RecordChanged>>& refused, bool othersStored) {

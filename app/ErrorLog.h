@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace rv {
@@ -36,8 +37,10 @@ void TellNotStored(const AppState& state, const QString& what, const std::except
 class RecordChanged;
 // Tells the user that `what` ("Sensor 260361001") was not stored because
 // another user changed or deleted it since it was shown, naming who and
-// what changed; the stored values are shown by then.
-void TellChanged(const AppState& state, const QString& what, const RecordChanged& changed);
+// what changed, once `showStored` has put the stored values on screen (when
+// the row is still there). True when the row was deleted.
+bool TellChanged(const AppState& state, const QString& what, const RecordChanged& changed,
+                 const std::function<void()>& showStored);
 // The same for several rows written at once (each what with its change);
 // `othersStored` when the changes of other rows were stored with them.
 void TellChanged(const AppState& state, const QList<std::pair<QString, RecordChanged>>& refused, bool othersStored);

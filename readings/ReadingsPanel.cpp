@@ -275,14 +275,8 @@ bool ReadingsPanel::SaveReadings() {
     } catch (const RecordChanged& changed) {
         // Another engineer's edit is kept and shown; the user may type theirs again.
         attempt([&] { rs.CancelUpdate(); });
-        const QString what = QStringLiteral("The reading ") + ui_.txtReadingID->text();
-        if (changed.deleted()) {
-            TellChanged(s_, what, changed);
-            return true;
-        }
-        fillreadings();  // the stored values stand on screen when the message is read
-        TellChanged(s_, what, changed);
-        return false;
+        return TellChanged(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), changed,
+                           [this] { fillreadings(); });
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         TellNotStored(s_, QStringLiteral("The reading ") + ui_.txtReadingID->text(), e,

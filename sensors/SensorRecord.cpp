@@ -429,14 +429,7 @@ bool SensorRecord::savefields() {
     } catch (const RecordChanged& changed) {
         // Another engineer's edit is kept and shown; the user may type theirs again.
         attempt([&] { rs.CancelUpdate(); });
-        const QString what = QStringLiteral("Sensor ") + ui_.id.txtSensor->text();
-        if (changed.deleted()) {
-            TellChanged(s_, what, changed);
-            return true;
-        }
-        fillfields();  // the stored values stand on screen when the message is read
-        TellChanged(s_, what, changed);
-        return false;
+        return TellChanged(s_, QStringLiteral("Sensor ") + ui_.id.txtSensor->text(), changed, [this] { fillfields(); });
     } catch (const std::exception& e) {
         attempt([&] { rs.CancelUpdate(); });
         if (!onRow)
