@@ -294,8 +294,11 @@ TEST(ServerSchema, AUserWhoMayNotChangeEveryRowIsToldSo) {
     ServerDatabase owner(database.url());
     ASSERT_EQ(ensureServerSchema(owner), SchemaOutcome::Created);
     EXPECT_EQ(writeProblem(owner), std::nullopt);
-    owner.exec("DO $$ BEGIN CREATE ROLE site_viewer LOGIN; CREATE ROLE site_adder LOGIN; EXCEPTION WHEN "
-               "duplicate_object OR unique_violation THEN NULL; END $$");
+    // (Roles belong to the whole server, which other tests share: each made once, by whichever test asks first.)
+    for (const char* user : {"site_viewer", "site_adder"})
+        owner.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN; EXCEPTION WHEN duplicate_object OR "
+                                  "unique_violation THEN NULL; END $$")
+                       .arg(QLatin1String(user)));
     owner.exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO site_viewer, site_adder");
     owner.exec("GRANT INSERT ON Sensors TO site_adder");  // adds, but may not change or delete
     for (const char* user : {"site_viewer", "site_adder"}) {
