@@ -41,56 +41,58 @@ public:
         process_.setProcessEnvironment(env);
         process_.setProgram(program);
     }
-    // Runs the program with `args` (the database's URL where "%url" stands),
-    // its input the output of `source` (another client, run with its own
-    // arguments) when given; its output, or a thrown RvError with its own words.
-    QByteArray run(QStringList args, ProgressTask* progress = nullptr, Client* source = nullptr) {
-        for (QString& a : args)
-            a.replace(QStringLiteral("%url"), url_);
-        process_.setArguments(args);
+    // Runs the program with `args` (the database's URL where "%url" stands)
+    // to its end; its output, or a thrown RvError with its own words.
+    QByteArray run(const QStringList& args, ProgressTask* progress = nullptr) {
         if (progress && !progress->advance(0))
             throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
-        if (source)
-            source->process_.setStandardOutputProcess(&process_);
-        process_.start();
-        if (source)
-            source->start();
-        if (!process_.waitForStarted(30000))
-            throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
-                                                                                 "client programs are needed)"));
-        if (!source)
-            process_.closeWriteChannel();
+        start(args);
+        process_.closeWriteChannel();
         QByteArray output;
         while (!process_.waitForFinished(100)) {
             output += process_.readAllStandardOutput();
-            if (progress && !progress->advance(0)) {
-                if (source)
-                    source->stop();
-                process_.kill();
-                process_.waitForFinished();
-                throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
-            }
+            cancelIf(progress);
         }
         output += process_.readAllStandardOutput();
-        if (source)
-            source->finished();
         finished();
         return output;
     }
-    void setArguments(const QStringList& args) { process_.setArguments(args); }
-
-private:
-    void start() {
+    // Starts the program with `args`, its input left open for write().
+    void start(QStringList args) {
+        for (QString& a : args)
+            a.replace(QStringLiteral("%url"), url_);
+        process_.setArguments(args);
         process_.start();
         if (!process_.waitForStarted(30000))
             throw RvError(err::FileNotFound, process_.program() + QStringLiteral(" cannot be started (the server's "
                                                                                  "client programs are needed)"));
     }
+    // Feeds the running program; waits while much is still unread by it.
+    void write(const QByteArray& bytes) {
+        process_.write(bytes);
+        while (process_.bytesToWrite() > kHeldBack && process_.state() == QProcess::Running)
+            process_.waitForBytesWritten(100);
+        process_.readAllStandardOutput();  // (what it says is not needed; its pipe must not fill)
+    }
+    // The program's output come so far, waiting up to `ms` for some.
+    QByteArray read(int ms) {
+        process_.waitForReadyRead(ms);
+        return process_.readAllStandardOutput();
+    }
+    bool running() const { return process_.state() == QProcess::Running; }
+    void closeInput() { process_.closeWriteChannel(); }
     void stop() {
         process_.kill();
         process_.waitForFinished();
     }
-    // Throws with the program's own words when it failed.
+    // Stops the program and throws when the user cancelled.
+    void cancelIf(ProgressTask* progress) {
+        if (progress && !progress->advance(0)) {
+            stop();
+            throw RvError(err::PermissionDenied, QStringLiteral("cancelled"));
+        }
+    }
+    // Waits for the program's end; throws with its own words when it failed.
     void finished() {
         process_.waitForFinished(-1);
         if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0)
@@ -98,6 +100,8 @@ private:
                                                      QString::fromLocal8Bit(process_.readAllStandardError()).trimmed());
     }
 
+private:
+    static constexpr qint64 kHeldBack = 4 << 20;
     QProcess process_;
     QString url_;
 };
@@ -194,15 +198,35 @@ void restoreServerDatabase(ServerDatabase& db, const QString& url, const QString
         last += QStringLiteral("INSERT INTO rockvisor_changes (name, changes) VALUES ") +
                 counted.join(QStringLiteral(", ")).replace(QStringLiteral("%1"), offset) +
                 QStringLiteral(" ON CONFLICT (name) DO NOTHING;\n");
-    // The dump's statements go straight from pg_restore into psql, never held whole.
+    // The dump's statements go from pg_restore into psql as they come, never
+    // held whole; psql's transaction is committed only once pg_restore has
+    // given the whole dump (a damaged one ends without COMMIT: the server
+    // then rolls everything back).
     Client dump(QStringLiteral("pg_restore"), QString());
-    dump.setArguments(
-        {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), path});
-    Client(QStringLiteral("psql"), url)
-        .run({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--single-transaction"),
-              QStringLiteral("--set=ON_ERROR_STOP=1"), QStringLiteral("--dbname=%url"),
-              QStringLiteral("--command=") + first, QStringLiteral("--file=-"), QStringLiteral("--command=") + last},
-             progress, &dump);
+    Client psql(QStringLiteral("psql"), url);
+    psql.start({QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"), QStringLiteral("--set=ON_ERROR_STOP=1"),
+                QStringLiteral("--dbname=%url"), QStringLiteral("--file=-")});
+    try {
+        dump.start({QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--file=-"), path});
+        dump.closeInput();
+        psql.write(QByteArrayLiteral("BEGIN;\n") + first.toUtf8());
+        while (dump.running() && psql.running()) {
+            psql.write(dump.read(100));
+            dump.cancelIf(progress);
+        }
+        if (!psql.running()) {  // it stopped at a statement the server refused
+            dump.stop();
+            psql.finished();
+        }
+        psql.write(dump.read(0));
+        dump.finished();
+        psql.write(last.toUtf8() + QByteArrayLiteral("COMMIT;\n"));
+        psql.closeInput();
+        psql.finished();
+    } catch (...) {
+        psql.stop();
+        throw;
+    }
 }
 
 }  // namespace rv

@@ -585,16 +585,19 @@ TEST(ServerBackup, ADumpPutsEveryTableBackInOneTransaction) {
     QFile whole(dump);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
-    QFile cut(folders.filePath(QStringLiteral("cut.dump")));
-    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() * 3 / 4));
-    cut.close();
     db.exec("UPDATE Sensors SET Level = 'Level 1300' WHERE InstrumentID = '260361001'");
-    EXPECT_THROW(restoreServerDatabase(db, database.url(), cut.fileName()), RvError);
-    EXPECT_EQ(db.queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361001'").toString(),
-              QStringLiteral("Level 1300"));
-    EXPECT_TRUE(db.tableExists(QStringLiteral("260361098")));
-    EXPECT_EQ(count("SELECT count(*) FROM \"260361001\""), readings);
+    for (const int percent : {50, 75, 90, 99}) {  // wherever the dump ends, nothing of it is kept
+        SCOPED_TRACE(percent);
+        QFile cut(folders.filePath(QStringLiteral("cut.dump")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        cut.write(bytes.left(bytes.size() * percent / 100));
+        cut.close();
+        EXPECT_THROW(restoreServerDatabase(db, database.url(), cut.fileName()), RvError);
+        EXPECT_EQ(db.queryValue("SELECT Level FROM Sensors WHERE InstrumentID = '260361001'").toString(),
+                  QStringLiteral("Level 1300"));
+        EXPECT_TRUE(db.tableExists(QStringLiteral("260361098")));
+        EXPECT_EQ(count("SELECT count(*) FROM \"260361001\""), readings);
+    }
 }
 
 }  // namespace
