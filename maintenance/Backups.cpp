@@ -1,6 +1,7 @@
 #include "maintenance/Backups.h"
 
 #include "app/AppState.h"
+#include "store/ServerBackup.h"
 
 #include <QListWidget>
 
@@ -8,7 +9,10 @@ namespace rv {
 
 void ListBackups(const AppState& s, QListWidget* lstFiles) {
     lstFiles->clear();
-    const QStringList files = backupFiles(s.AppDataFolder);
+    QStringList files = backupFiles(s.AppDataFolder);
+    // A server restores only its own dumps (copies of a file the site had before stay in the folder).
+    if (!s.DatabaseUrl.isEmpty())
+        files.removeIf([](const QString& name) { return !name.endsWith(kServerBackupExtension); });
     if (files.isEmpty())
         return;
     lstFiles->addItem(QStringLiteral("List of Backups:"));

@@ -125,6 +125,15 @@ TEST_F(Backups, TheFirstBackupMakesTheFolderAndTheListShowsTheHeaderAndOneFile) 
     EXPECT_EQ(sensorsIn(backupPath(backupOf("2015-06-30"))), 1);
     EXPECT_EQ(ui->cboSensors->currentText(), QStringLiteral("150361001"));
     expectRunning();
+    if (env.onServer()) {
+        // A copy of the file the site had before is no backup the server restores.
+        QFile before(backupPath(QStringLiteral("MPBXbackup_2014-12-31.mdb")));
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.close();
+        ui->SSTab1->setCurrentIndex(0);
+        toUtilities();
+        EXPECT_EQ(items(ui->lstFiles), (QStringList{QStringLiteral("List of Backups:"), backupOf("2015-06-30")}));
+    }
 }
 
 TEST_F(Backups, AfterABackupTheFilterPanelAgreesWithTheUnfilteredList) {
