@@ -387,15 +387,18 @@ TEST_F(Readings, TheUtilitiesTabListsTheBackups) {
     ui->SSTab1->setCurrentIndex(7);
     EXPECT_EQ(ui->lstFiles->count(), 0);
     QDir().mkpath(env.dataFolder() + QStringLiteral("/MPBXbackup"));
-    for (const auto* name : {"MPBXbackup_2015-06-30.mdb", "notes.txt"}) {
-        QFile f(env.dataFolder() + QStringLiteral("/MPBXbackup/") + QLatin1String(name));
+    // The backup of a day: a copy of the file, or the server's dump (which lists its dumps only).
+    const QString backup =
+        QStringLiteral("MPBXbackup_2015-06-30") + (env.onServer() ? QStringLiteral(".dump") : QStringLiteral(".mdb"));
+    for (const QString& name : {backup, QStringLiteral("notes.txt")}) {
+        QFile f(env.dataFolder() + QStringLiteral("/MPBXbackup/") + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ui->SSTab1->setCurrentIndex(0);
     ui->SSTab1->setCurrentIndex(7);
-    ASSERT_EQ(ui->lstFiles->count(), 3);
+    ASSERT_EQ(ui->lstFiles->count(), env.onServer() ? 2 : 3);
     EXPECT_EQ(ui->lstFiles->item(0)->text(), QStringLiteral("List of Backups:"));
-    EXPECT_EQ(ui->lstFiles->item(1)->text(), QStringLiteral("MPBXbackup_2015-06-30.mdb"));
+    EXPECT_EQ(ui->lstFiles->item(1)->text(), backup);
     EXPECT_EQ(ui->lstFiles->currentRow(), 0);
 }
 
