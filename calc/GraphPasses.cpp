@@ -116,12 +116,13 @@ std::optional<Row> unchangedPlottedRow(Database& db, const QString& id, GraphFor
 // graph's or ran over other inputs, or readings changed since.
 void tellUnprepared(AppState& s, GraphForm form, const PassInput& in, bool loads) {
     const QString id = currentId(s);
-    const QString which = id + QLatin1Char('|') + passSignature(s, form, in, loads);
+    const QString signature = passSignature(s, form, in, loads);
+    const QString which = id + QLatin1Char('|') + signature;
     if (s.UnpreparedGraphsTold.contains(which))
         return;
     Database& db = *s.DBConnection;
     const std::optional<PassState> last = readPassState(db, id);
-    bool prepared = last && last->signature == passSignature(s, form, in, loads);
+    bool prepared = last && last->signature == signature;
     if (prepared) {
         PassRowsQuery changed(db, id, flagColumn(form), PassRowsQuery::Rows::PlottedChanged);
         prepared = !changed.step();

@@ -40,6 +40,7 @@ LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const Logger
     auto* server = dynamic_cast<ServerDatabase*>(&db);
     std::unique_ptr<LoggerRowInsert> insert;
     std::unique_ptr<LoggerRowsStream> stream;
+    int streamed = 0;
     if (server)
         stream = std::make_unique<LoggerRowsStream>(*server, id, fields.temperature, channels);
     else
@@ -78,7 +79,7 @@ LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const Logger
         }
         if (stream) {
             stream->add(key, date, time, fullDate, values.data(), valueCount);
-            ++count.appended;
+            ++streamed;
             continue;
         }
         insert->reset();
@@ -97,12 +98,13 @@ LoggerAppendCount appendLoggerRows(Database& db, const QString& id, const Logger
         }
     }
     if (stream) {
-        for (const std::string& key : stream->finish()) {
-            --count.appended;
-            ++count.duplicates;
-            if (duplicate)
+        // The rows whose key was there already (or earlier in the file) are skipped.
+        const std::vector<std::string> skipped = stream->finish();
+        count.appended = streamed - static_cast<int>(skipped.size());
+        count.duplicates += static_cast<int>(skipped.size());
+        if (duplicate)
+            for (const std::string& key : skipped)
                 duplicate(QString::fromStdString(key));
-        }
     }
     if (progress)
         progress(n);

@@ -680,7 +680,9 @@ void Recordset::Update() {
     auto& upd =
         cached(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                QStringLiteral(" WHERE _rowid_ = ?") +
-               (version >= 0 ? QStringLiteral(" AND row_version = ? RETURNING row_version, changed_by") : QString()));
+               (version >= 0 ? QStringLiteral(" AND ") + column::RowVersion() + QStringLiteral(" = ? RETURNING ") +
+                                   column::RowVersion() + QStringLiteral(", ") + column::ChangedBy()
+                             : QString()));
     int k = 1;
     for (const auto& [col, value] : pending_)
         bindValue(upd, k++, value);

@@ -8,8 +8,9 @@
 // Rows are kept compactly (16 bytes a cell, text in one pool) so that a
 // sensor with 100,000 readings stays small in memory. Writes go through to
 // the database by row identity (the file's rowid, the server's _rowid_
-// column); the bookmark of a row is that number, so a bookmark stays valid across moves, filters, requeries
-// and even a fresh recordset over the same table.
+// column); the bookmark of a row is that number, so a bookmark stays valid
+// across moves, filters, requeries and even a fresh recordset over the same
+// table.
 
 #include "store/SqlStatement.h"
 

@@ -121,7 +121,6 @@ QString shownDatabase(const QString& database) {
 // The database of a command: the server named by --database or the data
 // folder's Rockvisor.conf, else the data folder's file; empty (and the user
 // told) when there is none.
-
 QString databaseOf(const DataFolders& folders, const QStringList& args, const char* command, QTextStream& err) {
     try {
         if (const QString server = serverUrlOf(args, folders.appDataFolder); !server.isEmpty())
